@@ -1,0 +1,58 @@
+# Shared build rules: warnings, sanitizers, and one library target per source folder.
+include_guard(GLOBAL)
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+
+add_library(rainfold_options INTERFACE)
+target_compile_options(rainfold_options INTERFACE -Wall -Wextra -Wpedantic -Wshadow
+  -Wnon-virtual-dtor -Woverloaded-virtual -Wno-missing-field-initializers)
+if(RAINFOLD_WERROR)
+  target_compile_options(rainfold_options INTERFACE -Werror)
+endif()
+if(RAINFOLD_SANITIZE)
+  set(_san -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_compile_options(${_san})
+  add_link_options(${_san})
+endif()
+
+# rainfold_library(<target> [DEPS <public deps>...] [PRIVATE_DEPS <deps>...])
+# Builds every .cpp of the calling folder into one static library; sources are
+# included from the project root ("game/model/board_entity.h").
+function(rainfold_library target)
+  cmake_parse_arguments(A "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+  file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  if(_srcs)
+    add_library(${target} STATIC ${_srcs})
+    target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${target} PUBLIC ${A_DEPS} PRIVATE ${A_PRIVATE_DEPS} rainfold_options)
+  else()
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${target} INTERFACE ${A_DEPS})
+  endif()
+endfunction()
+
+# rainfold_tests(<name> LIBS <libs>...): every *_test.cpp of the calling folder
+# becomes one GoogleTest executable registered with CTest. Tests run headless,
+# with their own data directory so they never touch a player's saved progress.
+function(rainfold_tests name)
+  cmake_parse_arguments(A "" "" "LIBS;ENV" ${ARGN})
+  file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  if(NOT _srcs)
+    return()
+  endif()
+  add_executable(test_${name} ${_srcs})
+  target_link_libraries(test_${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main rainfold_options)
+  target_compile_definitions(test_${name} PRIVATE
+    RAINFOLD_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    RAINFOLD_ASSET_DIR="${RAINFOLD_ASSET_DIR}"
+    RAINFOLD_TEST_OUTPUT_DIR="${PROJECT_BINARY_DIR}/test-output")
+  set(_env
+    SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+    RAINFOLD_DATA_DIR=${PROJECT_BINARY_DIR}/test-data/${name}
+    LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0
+    UBSAN_OPTIONS=print_stacktrace=1
+    ${A_ENV})
+  gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "${_env}" TIMEOUT 600)
+endfunction()
