@@ -4,6 +4,7 @@
 // keeps the object calls retain() and later release().
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
