@@ -12,7 +12,9 @@ namespace fs = std::filesystem;
 class AssetPaths : public ::testing::Test {
 protected:
     void SetUp() override {
-        root_ = fs::path(RAINFOLD_TEST_OUTPUT_DIR) / "asset_paths";
+        // Tests run in parallel processes: each gets its own folder.
+        root_ = fs::path(RAINFOLD_TEST_OUTPUT_DIR) / "asset_paths" /
+                ::testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::remove_all(root_);
         fs::create_directories(root_ / "prefix" / "bin");
         fs::create_directories(root_ / "build");

@@ -43,7 +43,9 @@ TEST(WebPages, OnlyPlainHttpAddressesAreOpened) {
 class FakeBrowser : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = std::filesystem::path(RAINFOLD_TEST_OUTPUT_DIR) / "fake-xdg-open";
+        // Tests run in parallel processes: each gets its own folder.
+        dir_ = std::filesystem::path(RAINFOLD_TEST_OUTPUT_DIR) / "fake-xdg-open" /
+               ::testing::UnitTest::GetInstance()->current_test_info()->name();
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
         log_ = dir_ / "args.txt";
