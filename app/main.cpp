@@ -1,13 +1,4 @@
-// Rainfold's entry point. The title screen is not wired in yet: for now the
-// program checks that its pieces link and tells the player what this build holds.
-#include <cstdio>
+// Rainfold's entry point.
+#include "app/app_main.h"
 
-int main() {
-    std::printf(
-        "Rainfold %s\n"
-        "This build holds the game's foundations (pieces, board, saved progress);\n"
-        "the title screen and the playable game are not wired in yet.\n"
-        "Run 'make test' to see every part exercised.\n",
-        RAINFOLD_VERSION);
-    return 0;
-}
+int main(int argc, char** argv) { return app::run_app(argc, argv); }

@@ -1,0 +1,23 @@
+// Where the built assets are: the --assets folder, else the installed folder next
+// to the program (<prefix>/share/rainfold/assets), else the build tree's.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct AssetDir {
+    std::string dir;    // the folder found, empty when none holds the assets
+    std::string error;  // what was looked at, for the player
+};
+
+// A folder holds the assets when its first sprite sheet is there.
+bool holds_assets(const std::string& dir);
+
+// `chosen` is the --assets value (may be empty); `program` the path the program was
+// started from; `build_dir` the build tree's asset folder.
+AssetDir find_asset_dir(const std::string& chosen, const std::string& program,
+                        const std::string& build_dir);
+
+}  // namespace app

@@ -1,0 +1,165 @@
+#include "app/command_line.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <map>
+
+namespace app {
+namespace {
+
+bool parse_int(const std::string& text, int& out) {
+    const char* end = text.data() + text.size();
+    auto [p, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc() && p == end && !text.empty();
+}
+
+bool parse_seconds(const std::string& text, double& out) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    out = std::strtod(text.c_str(), &end);
+    return end == text.c_str() + text.size() && std::isfinite(out);
+}
+
+// "450x800" (an 'X' works too).
+bool parse_size(const std::string& text, int& w, int& h) {
+    size_t x = text.find_first_of("xX");
+    if (x == std::string::npos) return false;
+    return parse_int(text.substr(0, x), w) && parse_int(text.substr(x + 1), h);
+}
+
+constexpr int kMinWindow = 64;
+constexpr int kMaxWindow = 16384;
+
+}  // namespace
+
+CommandLine parse_command_line(const std::vector<std::string>& args) {
+    CommandLine cl;
+    AppOptions& o = cl.options;
+    using Setter = std::function<std::string(const std::string&)>;  // returns an error or ""
+    const std::map<std::string, Setter> with_value = {
+        {"--window",
+         [&](const std::string& v) -> std::string {
+             int w = 0, h = 0;
+             if (!parse_size(v, w, h)) return "--window wants WIDTHxHEIGHT in pixels, not '" + v + "'";
+             if (w < kMinWindow || h < kMinWindow || w > kMaxWindow || h > kMaxWindow)
+                 return "--window " + v + ": each side must lie between " +
+                        std::to_string(kMinWindow) + " and " + std::to_string(kMaxWindow) +
+                        " pixels";
+             o.window_width = w;
+             o.window_height = h;
+             return "";
+         }},
+        {"--assets",
+         [&](const std::string& v) -> std::string {
+             if (v.empty()) return "--assets wants a folder";
+             o.asset_dir = v;
+             return "";
+         }},
+        {"--data",
+         [&](const std::string& v) -> std::string {
+             if (v.empty()) return "--data wants a folder";
+             o.data_dir = v;
+             return "";
+         }},
+        {"--frames",
+         [&](const std::string& v) -> std::string {
+             int n = 0;
+             if (!parse_int(v, n) || n < 1) return "--frames wants a whole number of at least 1, not '" + v + "'";
+             o.frames = n;
+             return "";
+         }},
+        {"--frame-time",
+         [&](const std::string& v) -> std::string {
+             double s = 0;
+             if (!parse_seconds(v, s) || s <= 0 || s > 10)
+                 return "--frame-time wants seconds above 0 and at most 10, not '" + v + "'";
+             o.frame_time = s;
+             return "";
+         }},
+        {"--screenshot",
+         [&](const std::string& v) -> std::string {
+             if (v.empty()) return "--screenshot wants a file name";
+             o.screenshot = v;
+             return "";
+         }},
+        {"--script",
+         [&](const std::string& v) -> std::string {
+             if (v.empty()) return "--script wants a file name";
+             o.script = v;
+             return "";
+         }},
+    };
+    const std::map<std::string, bool*> flags = {
+        {"--help", &o.help},     {"-h", &o.help},
+        {"--version", &o.version}, {"--fullscreen", &o.fullscreen},
+        {"--headless", &o.headless},
+    };
+
+    for (size_t i = 0; i < args.size(); ++i) {
+        std::string name = args[i];
+        std::string value;
+        bool has_value = false;
+        if (size_t eq = name.find('='); name.rfind("--", 0) == 0 && eq != std::string::npos) {
+            value = name.substr(eq + 1);
+            name = name.substr(0, eq);
+            has_value = true;
+        }
+        if (auto f = flags.find(name); f != flags.end()) {
+            if (has_value) {
+                cl.error = name + " takes no value";
+                return cl;
+            }
+            *f->second = true;
+            continue;
+        }
+        auto s = with_value.find(name);
+        if (s == with_value.end()) {
+            cl.error = "unknown option '" + args[i] + "'";
+            return cl;
+        }
+        if (!has_value) {
+            if (i + 1 >= args.size()) {
+                cl.error = name + " is missing its value";
+                return cl;
+            }
+            value = args[++i];
+        }
+        if (std::string e = s->second(value); !e.empty()) {
+            cl.error = e;
+            return cl;
+        }
+    }
+    if (o.headless && o.fullscreen) cl.error = "--fullscreen needs a window; it cannot go with --headless";
+    return cl;
+}
+
+std::string usage_text(const std::string& program) {
+    return "Usage: " + program +
+           " [options]\n"
+           "Rainfold, a falling-block puzzle game.\n"
+           "\n"
+           "Window:\n"
+           "  --window WxH        window size in pixels (default 450x800, a 9:16 phone)\n"
+           "  --fullscreen        fill the screen\n"
+           "Files:\n"
+           "  --assets DIR        where the built game assets are\n"
+           "  --data DIR          where saved progress is kept (default: $RAINFOLD_DATA_DIR,\n"
+           "                      else $XDG_DATA_HOME/rainfold, else ~/.local/share/rainfold)\n"
+           "Automation:\n"
+           "  --headless          run without a display or audio device\n"
+           "  --frames N          stop after N frames\n"
+           "  --frame-time S      advance every frame by S seconds (headless default 1/60)\n"
+           "  --screenshot FILE   write the last frame as a PNG\n"
+           "  --script FILE       play an input script (see README: \"Input scripts\")\n"
+           "Other:\n"
+           "  --help              show this text\n"
+           "  --version           show the version\n";
+}
+
+std::string headless_hint(const std::string& program) {
+    return "  " + program + " --headless --frames 120 --screenshot title.png";
+}
+
+}  // namespace app

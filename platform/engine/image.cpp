@@ -1,0 +1,149 @@
+#include "platform/engine/image.h"
+
+#include <cstdio>
+#include <memory>
+
+#define STBI_NO_STDIO
+#define STBI_FAILURE_USERMSG
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb_image.h>
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb_image_write.h>
+
+namespace engine {
+
+void Image::resize(int w, int h) {
+    width = w > 0 ? w : 0;
+    height = h > 0 ? h : 0;
+    pixels.assign(static_cast<size_t>(width) * height * 4, 0);
+}
+
+bool decode_image(const uint8_t* data, size_t size, Image& out, std::string& error) {
+    out = Image{};
+    if (!data || size == 0) {
+        error = "empty picture data";
+        return false;
+    }
+    if (size > kMaxImageFileBytes || size > static_cast<size_t>(INT32_MAX)) {
+        error = "picture data too large";
+        return false;
+    }
+    int w = 0, h = 0, channels = 0;
+    const int len = static_cast<int>(size);
+    if (!stbi_info_from_memory(data, len, &w, &h, &channels)) {
+        error = std::string("not a picture (") + stbi_failure_reason() + ")";
+        return false;
+    }
+    if (w <= 0 || h <= 0 || w > kMaxImageSide || h > kMaxImageSide) {
+        error = "picture size " + std::to_string(w) + "x" + std::to_string(h) + " out of range";
+        return false;
+    }
+    std::unique_ptr<stbi_uc, void (*)(void*)> decoded(
+        stbi_load_from_memory(data, len, &w, &h, &channels, 4), stbi_image_free);
+    if (!decoded) {
+        error = std::string("corrupt picture (") + stbi_failure_reason() + ")";
+        return false;
+    }
+    out.width = w;
+    out.height = h;
+    out.pixels.assign(decoded.get(), decoded.get() + static_cast<size_t>(w) * h * 4);
+    return true;
+}
+
+bool read_file_bytes(const std::string& path, size_t limit, std::vector<uint8_t>& out,
+                     std::string& error) {
+    out.clear();
+    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
+    if (!file) {
+        error = path + ": cannot open file";
+        return false;
+    }
+    uint8_t buffer[1 << 16];
+    size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) {
+        if (out.size() + got > limit) {
+            error = path + ": file larger than " + std::to_string(limit) + " bytes";
+            out.clear();
+            return false;
+        }
+        out.insert(out.end(), buffer, buffer + got);
+    }
+    if (std::ferror(file.get())) {
+        error = path + ": read error";
+        out.clear();
+        return false;
+    }
+    return true;
+}
+
+bool load_image_file(const std::string& path, Image& out, std::string& error) {
+    std::vector<uint8_t> bytes;
+    if (!read_file_bytes(path, kMaxImageFileBytes, bytes, error)) return false;
+    std::string why;
+    if (!decode_image(bytes.data(), bytes.size(), out, why)) {
+        error = path + ": " + why;
+        return false;
+    }
+    return true;
+}
+
+namespace {
+void write_to_file(void* context, void* data, int size) {
+    auto* file = static_cast<FILE*>(context);
+    if (size > 0) std::fwrite(data, 1, static_cast<size_t>(size), file);
+}
+}  // namespace
+
+bool save_png(const std::string& path, const Image& image, std::string& error) {
+    if (image.empty() || image.pixels.size() != static_cast<size_t>(image.width) * image.height * 4) {
+        error = path + ": nothing to save (empty picture)";
+        return false;
+    }
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) {
+        error = path + ": cannot create file";
+        return false;
+    }
+    const int ok = stbi_write_png_to_func(write_to_file, file, image.width, image.height, 4,
+                                          image.pixels.data(), image.width * 4);
+    const bool flushed = std::fflush(file) == 0 && !std::ferror(file);
+    const bool closed = std::fclose(file) == 0;
+    if (!ok || !flushed || !closed) {
+        error = path + ": write failed";
+        std::remove(path.c_str());
+        return false;
+    }
+    return true;
+}
+
+namespace {
+// 4x4 Bayer matrix: thresholds 0..15 spread evenly over every 2x2 and 4x4 tile.
+constexpr uint8_t kBayer4[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+
+// Quantises an 8-bit value to `levels` steps (levels - 1 = top code) with a threshold in (0, 1)
+// taken from the dither cell, and expands the code back to 8 bits.
+inline uint8_t dither_channel(uint8_t value, int top, int cell) {
+    // threshold = (cell + 0.5) / 16 scaled to 0..255, so 0 stays 0 and 255 stays 255.
+    const int threshold = ((cell * 2 + 1) * 255) / 32;
+    const int code = (value * top + threshold) / 255;
+    return static_cast<uint8_t>((code * 255 + top / 2) / top);
+}
+
+void dither(Image& image, int top_r, int top_g, int top_b, int top_a) {
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            uint8_t* p = image.pixel(x, y);
+            const int cell = kBayer4[y & 3][x & 3];
+            p[0] = dither_channel(p[0], top_r, cell);
+            p[1] = dither_channel(p[1], top_g, cell);
+            p[2] = dither_channel(p[2], top_b, cell);
+            p[3] = top_a ? dither_channel(p[3], top_a, cell) : 255;
+        }
+    }
+}
+}  // namespace
+
+void quantize_rgba4444(Image& image) { dither(image, 15, 15, 15, 15); }
+void quantize_rgb565(Image& image) { dither(image, 31, 63, 31, 0); }
+
+}  // namespace engine

@@ -1,0 +1,52 @@
+// Decoded pictures in memory: 8-bit RGBA with straight (not premultiplied) alpha, rows top to
+// bottom. Straight alpha is the engine's one convention: SDL's renderers (the software one that
+// headless runs use included) blend straight alpha natively, and vertex colour then multiplies
+// colour and opacity into the picture directly.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> pixels;  // width * height * 4 bytes: r, g, b, a
+
+    bool empty() const { return width <= 0 || height <= 0; }
+    uint8_t* pixel(int x, int y) { return &pixels[(static_cast<size_t>(y) * width + x) * 4]; }
+    const uint8_t* pixel(int x, int y) const {
+        return &pixels[(static_cast<size_t>(y) * width + x) * 4];
+    }
+    void resize(int w, int h);  // zero-filled (transparent black)
+};
+
+// Largest side we accept from a file; anything bigger is refused before decoding.
+inline constexpr int kMaxImageSide = 8192;
+// Largest picture file we read.
+inline constexpr size_t kMaxImageFileBytes = 64u << 20;
+
+// Decodes a PNG (or any format stb_image reads) from memory. On failure returns false and sets
+// `error` to a short reason; `out` is left empty.
+bool decode_image(const uint8_t* data, size_t size, Image& out, std::string& error);
+
+// Reads and decodes a picture file; errors name the file.
+bool load_image_file(const std::string& path, Image& out, std::string& error);
+
+// Writes `image` as a PNG file; errors name the file.
+bool save_png(const std::string& path, const Image& image, std::string& error);
+
+// Reads a whole file into `out`, refusing files above `limit` bytes; errors name the file.
+bool read_file_bytes(const std::string& path, size_t limit, std::vector<uint8_t>& out,
+                     std::string& error);
+
+// Reduce the image to 4 bits per channel in place (values stay expanded to 8 bits, each a multiple
+// of 17), with a 4x4 ordered (Bayer) dither so smooth gradients do not band.
+void quantize_rgba4444(Image& image);
+// The same for 5-6-5 colour with opaque alpha.
+void quantize_rgb565(Image& image);
+
+}  // namespace engine

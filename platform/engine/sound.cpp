@@ -1,0 +1,129 @@
+#include "platform/engine/sound.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include "platform/engine/texture.h"
+
+namespace engine {
+
+SoundEngine& SoundEngine::shared() {
+    static SoundEngine sound;
+    return sound;
+}
+
+SoundEngine::~SoundEngine() { shutdown(); }
+
+bool SoundEngine::open() {
+    if (state_ == State::Open) return true;
+    if (state_ == State::Failed) return false;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        SDL_Log("sound: no audio device (%s); the game runs silent", SDL_GetError());
+        state_ = State::Failed;
+        return false;
+    }
+    Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG);
+    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+        SDL_Log("sound: no audio device (%s); the game runs silent", Mix_GetError());
+        Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        state_ = State::Failed;
+        return false;
+    }
+    Mix_AllocateChannels(16);
+    state_ = State::Open;
+    return true;
+}
+
+bool SoundEngine::available() { return open(); }
+
+Mix_Chunk* SoundEngine::effect(const std::string& name) {
+    auto it = effects_.find(name);
+    if (it != effects_.end()) return it->second;
+    const std::string path = resolve_resource_path(name);
+    SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
+    Mix_Chunk* chunk = file ? Mix_LoadWAV_RW(file, 1) : nullptr;
+    if (!chunk) {
+        if (!reported_[name])
+            SDL_Log("sound: %s: %s", path.c_str(), file ? Mix_GetError() : "cannot open file");
+        reported_[name] = true;
+        return nullptr;
+    }
+    effects_.emplace(name, chunk);
+    return chunk;
+}
+
+int SoundEngine::play_effect(const std::string& name) {
+    if (!open()) return -1;
+    Mix_Chunk* chunk = effect(name);
+    return chunk ? Mix_PlayChannel(-1, chunk, 0) : -1;
+}
+
+bool SoundEngine::preload_effect(const std::string& name) { return open() && effect(name); }
+
+void SoundEngine::unload_effect(const std::string& name) {
+    auto it = effects_.find(name);
+    if (it == effects_.end()) return;
+    // A chunk must not be freed while a channel plays it.
+    for (int ch = 0; ch < Mix_AllocateChannels(-1); ++ch)
+        if (Mix_GetChunk(ch) == it->second) Mix_HaltChannel(ch);
+    Mix_FreeChunk(it->second);
+    effects_.erase(it);
+}
+
+void SoundEngine::stop_all_effects() {
+    if (state_ == State::Open) Mix_HaltChannel(-1);
+}
+
+bool SoundEngine::play_music(const std::string& name, bool loop) {
+    if (!open()) return false;
+    stop_music();
+    const std::string path = resolve_resource_path(name);
+    music_ = Mix_LoadMUS(path.c_str());
+    if (!music_) {
+        SDL_Log("sound: %s: %s", path.c_str(), Mix_GetError());
+        return false;
+    }
+    music_paused_ = false;
+    return Mix_PlayMusic(music_, loop ? -1 : 1) == 0;
+}
+
+void SoundEngine::stop_music() {
+    if (state_ != State::Open) return;
+    Mix_HaltMusic();
+    if (music_) Mix_FreeMusic(music_);
+    music_ = nullptr;
+    music_paused_ = false;
+}
+
+void SoundEngine::pause_music() {
+    if (state_ != State::Open || !music_) return;
+    Mix_PauseMusic();
+    music_paused_ = true;
+}
+
+void SoundEngine::resume_music() {
+    if (state_ != State::Open || !music_) return;
+    Mix_ResumeMusic();
+    music_paused_ = false;
+}
+
+bool SoundEngine::is_music_playing() const {
+    return state_ == State::Open && music_ && Mix_PlayingMusic() && !music_paused_;
+}
+
+void SoundEngine::shutdown() {
+    if (state_ == State::Open) {
+        Mix_HaltChannel(-1);
+        stop_music();
+        for (auto& [name, chunk] : effects_) Mix_FreeChunk(chunk);
+        effects_.clear();
+        Mix_CloseAudio();
+        Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    reported_.clear();
+    state_ = State::Closed;
+}
+
+}  // namespace engine

@@ -1,0 +1,204 @@
+#include "platform/engine/texture.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <sys/stat.h>
+#include <vector>
+
+namespace engine {
+
+namespace {
+PixelFormat g_default_format = PixelFormat::RGBA8888;
+std::vector<Texture*>& live_textures() {
+    static std::vector<Texture*> all;
+    return all;
+}
+std::vector<std::string>& resource_dirs() {
+    static std::vector<std::string> dirs;
+    return dirs;
+}
+bool file_exists(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+}  // namespace
+
+const char* pixel_format_name(PixelFormat format) {
+    switch (format) {
+        case PixelFormat::RGBA8888: return "RGBA8888";
+        case PixelFormat::RGBA4444: return "RGBA4444";
+        case PixelFormat::RGB565: return "RGB565";
+    }
+    return "?";
+}
+
+void Texture::set_default_format(PixelFormat format) { g_default_format = format; }
+PixelFormat Texture::default_format() { return g_default_format; }
+
+Texture* Texture::create(Image image, PixelFormat format) {
+    if (image.empty()) return nullptr;
+    if (format == PixelFormat::RGBA4444) quantize_rgba4444(image);
+    if (format == PixelFormat::RGB565) quantize_rgb565(image);
+    auto* t = new Texture();
+    t->width_ = image.width;
+    t->height_ = image.height;
+    t->format_ = format;
+    t->image_ = std::move(image);
+    live_textures().push_back(t);
+    return t;
+}
+
+Texture* Texture::load(const std::string& path, std::string& error) {
+    Image image;
+    if (!load_image_file(path, image, error)) return nullptr;
+    Texture* t = create(std::move(image), g_default_format);
+    if (t) t->path_ = path;
+    return t;
+}
+
+Texture::~Texture() {
+    drop_gpu_copy();
+    auto& all = live_textures();
+    all.erase(std::remove(all.begin(), all.end(), this), all.end());
+}
+
+void Texture::drop_gpu_copy() {
+    if (gpu_) SDL_DestroyTexture(gpu_);
+    gpu_ = nullptr;
+    renderer_ = nullptr;
+}
+
+void Texture::update(Image image) {
+    if (image.empty()) return;
+    if (format_ == PixelFormat::RGBA4444) quantize_rgba4444(image);
+    if (format_ == PixelFormat::RGB565) quantize_rgb565(image);
+    if (image.width != width_ || image.height != height_) drop_gpu_copy();
+    width_ = image.width;
+    height_ = image.height;
+    image_ = std::move(image);
+    path_.clear();  // the pixels no longer come from the file
+    dirty_ = true;
+}
+
+SDL_Texture* Texture::sdl_texture(SDL_Renderer* renderer) {
+    if (!renderer) return nullptr;
+    if (gpu_ && renderer_ == renderer && !dirty_) return gpu_;
+    if (renderer_ != renderer) drop_gpu_copy();
+    if (image_.empty() && !path_.empty()) {
+        std::string error;
+        Image again;
+        if (!load_image_file(path_, again, error)) {
+            SDL_Log("texture: %s", error.c_str());
+            return nullptr;
+        }
+        if (format_ == PixelFormat::RGBA4444) quantize_rgba4444(again);
+        if (format_ == PixelFormat::RGB565) quantize_rgb565(again);
+        image_ = std::move(again);
+    }
+    if (image_.empty()) return nullptr;
+    if (!gpu_) {
+        gpu_ = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+                                 width_, height_);
+        if (!gpu_) {
+            SDL_Log("texture %s: %s", path_.empty() ? "(made)" : path_.c_str(), SDL_GetError());
+            return nullptr;
+        }
+        renderer_ = renderer;
+        SDL_SetTextureBlendMode(gpu_, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(gpu_, SDL_ScaleModeLinear);
+    }
+    SDL_UpdateTexture(gpu_, nullptr, image_.pixels.data(), width_ * 4);
+    dirty_ = false;
+    // A file can be read again; keep memory for what only exists here.
+    if (!path_.empty()) image_ = Image{};
+    return gpu_;
+}
+
+void Texture::forget_renderer(SDL_Renderer* renderer) {
+    for (Texture* t : live_textures()) {
+        if (t->renderer_ == renderer) {
+            // SDL frees the renderer's textures with it, but letting them go first is cleaner.
+            t->drop_gpu_copy();
+            t->dirty_ = true;
+        }
+    }
+}
+
+size_t Texture::live_count() { return live_textures().size(); }
+
+std::string resolve_resource_path(const std::string& name) {
+    if (name.empty()) return name;
+    if (name.front() == '/' || file_exists(name)) return name;
+    for (const std::string& dir : resource_dirs()) {
+        std::string candidate = dir + "/" + name;
+        if (file_exists(candidate)) return candidate;
+    }
+    return name;
+}
+
+void add_resource_directory(const std::string& dir) {
+    auto& dirs = resource_dirs();
+    if (std::find(dirs.begin(), dirs.end(), dir) == dirs.end()) dirs.push_back(dir);
+}
+void clear_resource_directories() { resource_dirs().clear(); }
+
+TextureCache& TextureCache::shared() {
+    static TextureCache cache;
+    return cache;
+}
+
+Texture* TextureCache::add_image(const std::string& name) {
+    if (Texture* t = find(name)) return t;
+    std::string error;
+    Texture* t = Texture::load(resolve_resource_path(name), error);
+    if (!t) {
+        last_error_ = error;
+        return nullptr;
+    }
+    textures_[name] = t;  // the cache keeps the creation reference
+    return t;
+}
+
+Texture* TextureCache::add(const std::string& key, Texture* texture) {
+    if (!texture) return nullptr;
+    texture->retain();
+    auto it = textures_.find(key);
+    if (it != textures_.end()) {
+        it->second->release();
+        it->second = texture;
+    } else {
+        textures_.emplace(key, texture);
+    }
+    return texture;
+}
+
+Texture* TextureCache::find(const std::string& key) const {
+    auto it = textures_.find(key);
+    return it == textures_.end() ? nullptr : it->second;
+}
+
+void TextureCache::remove(const std::string& key) {
+    auto it = textures_.find(key);
+    if (it == textures_.end()) return;
+    it->second->release();
+    textures_.erase(it);
+}
+
+void TextureCache::remove_unused() {
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        if (it->second->reference_count() == 1) {
+            it->second->release();
+            it = textures_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void TextureCache::remove_all() {
+    for (auto& [key, t] : textures_) t->release();
+    textures_.clear();
+}
+
+}  // namespace engine

@@ -1,0 +1,101 @@
+// Textures: a decoded picture plus the renderer's copy of it, and the cache that shares one
+// texture per file. Pixels are straight-alpha RGBA (see image.h). A texture takes the default
+// pixel format when it is made: RGBA4444 and RGB565 quantise the picture with an ordered dither,
+// so gradients stay smooth; the renderer's copy is always 8 bits per channel of those values.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <unordered_map>
+
+#include "platform/engine/image.h"
+#include "platform/engine/ref.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace engine {
+
+enum class PixelFormat { RGBA8888, RGBA4444, RGB565 };
+
+const char* pixel_format_name(PixelFormat format);
+
+class Texture : public Ref {
+public:
+    // Takes the picture, quantised to `format`. Returns a new texture (one reference, the
+    // caller's), or nullptr for an empty picture.
+    static Texture* create(Image image, PixelFormat format);
+    static Texture* create(Image image) { return create(std::move(image), default_format()); }
+    // Loads a picture file; nullptr and `error` on failure.
+    static Texture* load(const std::string& path, std::string& error);
+
+    static void set_default_format(PixelFormat format);
+    static PixelFormat default_format();
+
+    ~Texture() override;
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    PixelFormat format() const { return format_; }
+    const std::string& path() const { return path_; }
+
+    // The picture in memory. Textures loaded from files let it go once the renderer holds a
+    // copy (it is read again from the file if another renderer needs it); made textures keep it.
+    const Image& image() const { return image_; }
+    bool has_pixels() const { return !image_.empty(); }
+
+    // Replaces the picture (render-to-texture, captures, labels); the renderer copy follows.
+    void update(Image image);
+
+    // The renderer's copy, made on first use. Null when the renderer refuses the texture.
+    SDL_Texture* sdl_texture(SDL_Renderer* renderer);
+
+    // Must be called before a renderer is destroyed: every texture forgets its copies made by it.
+    static void forget_renderer(SDL_Renderer* renderer);
+    // Number of live textures (for leak checks in tests and the memory report).
+    static size_t live_count();
+
+private:
+    Texture() = default;
+    void drop_gpu_copy();
+
+    int width_ = 0;
+    int height_ = 0;
+    PixelFormat format_ = PixelFormat::RGBA8888;
+    std::string path_;
+    Image image_;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* gpu_ = nullptr;
+    bool dirty_ = false;
+};
+
+// Resolves a resource name ("image/play.png") to a file path. The default looks the name up as
+// given, then in each search directory in order. The app and the tests add directories.
+std::string resolve_resource_path(const std::string& name);
+void add_resource_directory(const std::string& dir);
+void clear_resource_directories();
+
+// One texture per key (normally the file name). The cache holds one reference on each.
+class TextureCache {
+public:
+    static TextureCache& shared();
+
+    // Loads the picture file `name` (resolved through the resource directories) or returns the
+    // cached texture. Null on failure; last_error() then says why, naming the file.
+    Texture* add_image(const std::string& name);
+    // Keeps `texture` under `key` (replacing an earlier one); returns it.
+    Texture* add(const std::string& key, Texture* texture);
+    Texture* find(const std::string& key) const;
+    void remove(const std::string& key);
+    // Drops the textures that only the cache holds.
+    void remove_unused();
+    void remove_all();
+    size_t size() const { return textures_.size(); }
+    const std::string& last_error() const { return last_error_; }
+
+private:
+    std::unordered_map<std::string, Texture*> textures_;
+    std::string last_error_;
+};
+
+}  // namespace engine

@@ -1,0 +1,29 @@
+// The clock and local date strings.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+
+// Microseconds since the Unix epoch (wall clock).
+int64_t qv_now();
+// qv_now() in seconds.
+double qv_now_sec();
+
+// A local date and time, broken into fields.
+struct Qv_DATETIME {
+    int year;    // four digits
+    int month;   // 1 to 12
+    int day;     // 1 to 31
+    int hour;    // 0 to 23
+    int minute;  // 0 to 59
+    int second;  // 0 to 60 (a leap second)
+
+    // The local time now.
+    Qv_DATETIME();
+    // The local time of a given moment.
+    explicit Qv_DATETIME(std::time_t when);
+
+    std::string toDateString() const;      // "2026-12-23"
+    std::string toDateTimeString() const;  // "2026-12-23 15:04:05"
+};

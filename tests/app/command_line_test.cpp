@@ -1,0 +1,80 @@
+#include "app/command_line.h"
+
+#include <gtest/gtest.h>
+
+namespace app {
+namespace {
+
+TEST(CommandLine, ReadsEveryOptionInBothForms) {
+    CommandLine cl = parse_command_line({"--window", "600x1000", "--assets=/a", "--data", "/d",
+                                         "--headless", "--frames=90", "--frame-time", "0.5",
+                                         "--screenshot", "out.png", "--script=s.txt"});
+    ASSERT_TRUE(cl.ok()) << cl.error;
+    const AppOptions& o = cl.options;
+    EXPECT_EQ(o.window_width, 600);
+    EXPECT_EQ(o.window_height, 1000);
+    EXPECT_EQ(o.asset_dir, "/a");
+    EXPECT_EQ(o.data_dir, "/d");
+    EXPECT_TRUE(o.headless);
+    EXPECT_EQ(o.frames, 90);
+    EXPECT_DOUBLE_EQ(o.frame_time, 0.5);
+    EXPECT_EQ(o.screenshot, "out.png");
+    EXPECT_EQ(o.script, "s.txt");
+    EXPECT_FALSE(o.fullscreen);
+    EXPECT_FALSE(o.help);
+}
+
+TEST(CommandLine, DefaultsLeaveEverythingToTheProgram) {
+    CommandLine cl = parse_command_line({});
+    ASSERT_TRUE(cl.ok());
+    EXPECT_EQ(cl.options.window_width, 0);
+    EXPECT_EQ(cl.options.frames, -1);
+    EXPECT_EQ(cl.options.frame_time, 0);
+    EXPECT_FALSE(cl.options.headless);
+}
+
+TEST(CommandLine, FlagsSwitchOn) {
+    EXPECT_TRUE(parse_command_line({"--help"}).options.help);
+    EXPECT_TRUE(parse_command_line({"-h"}).options.help);
+    EXPECT_TRUE(parse_command_line({"--version"}).options.version);
+    EXPECT_TRUE(parse_command_line({"--fullscreen"}).options.fullscreen);
+}
+
+TEST(CommandLine, BadArgumentsNameTheProblem) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* expected;  // part of the message
+    };
+    const Case cases[] = {
+        {{"--bogus"}, "unknown option '--bogus'"},
+        {{"--window"}, "--window is missing its value"},
+        {{"--window", "800"}, "WIDTHxHEIGHT"},
+        {{"--window", "axb"}, "WIDTHxHEIGHT"},
+        {{"--window", "10x800"}, "between 64 and 16384"},
+        {{"--window", "450x-800"}, "between 64 and 16384"},
+        {{"--frames", "0"}, "at least 1"},
+        {{"--frames", "12abc"}, "at least 1"},
+        {{"--frame-time", "0"}, "above 0"},
+        {{"--frame-time", "nan"}, "above 0"},
+        {{"--frame-time", "11"}, "at most 10"},
+        {{"--screenshot="}, "wants a file name"},
+        {{"--headless=1"}, "takes no value"},
+        {{"--headless", "--fullscreen"}, "cannot go with --headless"},
+    };
+    for (const Case& c : cases) {
+        CommandLine cl = parse_command_line(c.args);
+        EXPECT_FALSE(cl.ok()) << c.args[0];
+        EXPECT_NE(cl.error.find(c.expected), std::string::npos) << cl.error;
+    }
+}
+
+TEST(CommandLine, HelpNamesEveryOption) {
+    std::string text = usage_text("rainfold");
+    for (const char* opt : {"--window", "--fullscreen", "--assets", "--data", "--headless",
+                            "--frames", "--frame-time", "--screenshot", "--script", "--version"})
+        EXPECT_NE(text.find(opt), std::string::npos) << opt;
+    EXPECT_NE(headless_hint("rainfold").find("--headless"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace app

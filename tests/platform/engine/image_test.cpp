@@ -1,0 +1,124 @@
+#include "platform/engine/image.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+
+#include "platform/engine/texture.h"
+#include "tests/platform/engine/picture_fixtures.h"
+
+namespace {
+
+TEST(Image, PngRoundTripKeepsEveryPixel) {
+    engine::Image img = fixtures::solid(5, 3, 0x10203040);
+    fixtures::fill(img, 1, 1, 2, 1, 0xff000080);
+    const std::string path = fixtures::out_dir("image") + "/round.png";
+    fixtures::write_png(path, img);
+    engine::Image back;
+    std::string error;
+    ASSERT_TRUE(engine::load_image_file(path, back, error)) << error;
+    EXPECT_EQ(back.width, 5);
+    EXPECT_EQ(back.height, 3);
+    EXPECT_EQ(back.pixels, img.pixels);
+}
+
+TEST(Image, BadPictureDataGivesClearErrors) {
+    // A PNG signature and an IHDR claiming a 100000 x 1 picture.
+    const std::vector<uint8_t> huge = {0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a, 0, 0, 0, 13,
+                                       'I', 'H', 'D', 'R', 0, 1, 0x86, 0xa0, 0, 0, 0, 1,
+                                       8, 6, 0, 0, 0, 0, 0, 0, 0};
+    engine::Image ok = fixtures::solid(8, 8, 0xffffffff);
+    const std::string png = fixtures::out_dir("image") + "/cut.png";
+    fixtures::write_png(png, ok);
+    std::vector<uint8_t> cut = fixtures::read_bytes(png);
+    cut.resize(cut.size() / 2);
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        const char* expect;
+    } cases[] = {
+        {"empty", {}, "empty"},
+        {"text", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!'}, "not a picture"},
+        {"huge", huge, "out of range"},
+        {"truncated", cut, "corrupt"},
+    };
+    for (const Case& c : cases) {
+        engine::Image out;
+        std::string error;
+        EXPECT_FALSE(engine::decode_image(c.bytes.data(), c.bytes.size(), out, error)) << c.what;
+        EXPECT_NE(error.find(c.expect), std::string::npos) << c.what << ": " << error;
+        EXPECT_TRUE(out.empty()) << c.what;
+    }
+    engine::Image out;
+    std::string error;
+    EXPECT_FALSE(engine::load_image_file("/nonexistent/missing.png", out, error));
+    EXPECT_NE(error.find("/nonexistent/missing.png"), std::string::npos) << error;
+}
+
+// A horizontal ramp quantised to 4 bits must not band: averaged over each 4x4 dither cell the
+// values follow the ramp closely, and there are far more than 16 distinct averages.
+TEST(Image, Rgba4444KeepsASmoothGradient) {
+    engine::Image img;
+    img.resize(256, 8);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 256; ++x) {
+            uint8_t* p = img.pixel(x, y);
+            p[0] = p[1] = p[2] = static_cast<uint8_t>(x);
+            p[3] = static_cast<uint8_t>(255 - x);
+        }
+    const engine::Image original = img;
+    engine::quantize_rgba4444(img);
+    std::set<int> averages;
+    double worst = 0;
+    for (int x0 = 0; x0 < 256; x0 += 4) {
+        for (int ch : {0, 3}) {
+            double sum = 0, want = 0;
+            for (int y = 0; y < 4; ++y)
+                for (int x = x0; x < x0 + 4; ++x) {
+                    EXPECT_EQ(img.pixel(x, y)[ch] % 17, 0) << "not a 4-bit level";
+                    sum += img.pixel(x, y)[ch];
+                    want += original.pixel(x, y)[ch];
+                }
+            worst = std::max(worst, std::fabs(sum - want) / 16);
+            if (ch == 0) averages.insert(static_cast<int>(std::lround(sum / 16)));
+        }
+    }
+    EXPECT_LT(worst, 4.5);  // plain rounding to 16 levels errs by up to 8.5
+    EXPECT_GT(averages.size(), 50u);
+    // The ends of the range stay exact.
+    EXPECT_EQ(img.pixel(0, 0)[0], 0);
+    EXPECT_EQ(img.pixel(255, 0)[0], 255);
+    EXPECT_EQ(img.pixel(0, 0)[3], 255);
+}
+
+TEST(Texture, TakesTheDefaultFormatAndTheCacheSharesOneTexture) {
+    const std::string dir = fixtures::out_dir("texture");
+    engine::Image img;
+    img.resize(64, 1);
+    for (int x = 0; x < 64; ++x) img.pixel(x, 0)[0] = static_cast<uint8_t>(x * 4), img.pixel(x, 0)[3] = 255;
+    fixtures::write_png(dir + "/ramp.png", img);
+
+    engine::Texture::set_default_format(engine::PixelFormat::RGBA4444);
+    engine::TextureCache& cache = engine::TextureCache::shared();
+    engine::Texture* a = cache.add_image(dir + "/ramp.png");
+    engine::Texture::set_default_format(engine::PixelFormat::RGBA8888);
+    ASSERT_NE(a, nullptr) << cache.last_error();
+    EXPECT_EQ(a->format(), engine::PixelFormat::RGBA4444);
+    EXPECT_EQ(a->image().pixel(10, 0)[0] % 17, 0);
+    EXPECT_EQ(cache.add_image(dir + "/ramp.png"), a);
+
+    EXPECT_EQ(cache.add_image(dir + "/missing.png"), nullptr);
+    EXPECT_NE(cache.last_error().find("missing.png"), std::string::npos);
+
+    a->retain();  // in use: survives remove_unused
+    cache.remove_unused();
+    EXPECT_EQ(cache.find(dir + "/ramp.png"), a);
+    a->release();
+    const size_t live = engine::Texture::live_count();
+    cache.remove_unused();
+    EXPECT_EQ(cache.find(dir + "/ramp.png"), nullptr);
+    EXPECT_EQ(engine::Texture::live_count(), live - 1);
+}
+
+}  // namespace
