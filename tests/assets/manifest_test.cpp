@@ -181,8 +181,9 @@ TEST_F(SoundFiles, EverySoundDecodesNormalisedWithoutClicks) {
     EXPECT_LT(frames, static_cast<size_t>(freq) * 3) << "longer than 3 s";
     int peak = 0;
     for (size_t i = 0; i < n; ++i) peak = std::max(peak, std::abs(static_cast<int>(s[i])));
-    // The first and last millisecond stay quiet: effects fade in and out.
-    const size_t edge = static_cast<size_t>(freq) / 1000 * static_cast<size_t>(channels);
+    // The first and last quarter millisecond stay quiet: effects fade in and out
+    // instead of jumping straight to (or from) a loud sample.
+    const size_t edge = static_cast<size_t>(freq) / 4000 * static_cast<size_t>(channels);
     int edge_peak = 0;
     for (size_t i = 0; i < edge && i < n; ++i) {
       edge_peak = std::max({edge_peak, std::abs(static_cast<int>(s[i])), std::abs(static_cast<int>(s[n - 1 - i]))});
