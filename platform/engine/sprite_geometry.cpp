@@ -1,6 +1,8 @@
 #include "platform/engine/sprite_geometry.h"
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
 namespace engine {
 
@@ -57,6 +59,26 @@ SpriteQuad clip_quad(const SpriteQuad& q, const Rectf& area) {
                               {std::max(x0, x1), std::max(y0, y1)}};
     for (int i = 0; i < 4; ++i) out.v[i] = {corners[i], uv_at(q, corners[i])};
     return out;
+}
+
+bool quad_is_turned(const SpriteQuad& q) {
+    // Upright quads keep v constant along their bottom edge.
+    return std::fabs(q.v[1].uv.y - q.v[0].uv.y) > 1e-7f;
+}
+
+void quad_triangles(const SpriteQuad& q, std::vector<TexVertex>& out) {
+    if (q.empty()) return;
+    if (!quad_is_turned(q)) {
+        for (int i : {0, 1, 2, 2, 1, 3}) out.push_back(q.v[i]);
+        return;
+    }
+    const TexVertex c{{(q.v[0].pos.x + q.v[3].pos.x) * 0.5f, (q.v[0].pos.y + q.v[3].pos.y) * 0.5f},
+                      {(q.v[0].uv.x + q.v[3].uv.x) * 0.5f, (q.v[0].uv.y + q.v[3].uv.y) * 0.5f}};
+    for (auto [a, b] : {std::pair{0, 1}, std::pair{1, 3}, std::pair{3, 2}, std::pair{2, 0}}) {
+        out.push_back(c);
+        out.push_back(q.v[a]);
+        out.push_back(q.v[b]);
+    }
 }
 
 void clip_fan_to_quad(const SpriteQuad& q, const std::vector<Vec2f>& fan,

@@ -31,6 +31,12 @@ struct FrameGeometry {
 
 SpriteQuad sprite_quad(const FrameGeometry& frame, bool flip_x, bool flip_y);
 
+// Triangles (three vertices each) that draw a quad. A quad whose texture runs turned (a rotated
+// frame) is drawn as four triangles around its centre: SDL's software renderer takes two-triangle
+// quads for plain copies and would draw a turned one mirrored.
+void quad_triangles(const SpriteQuad& quad, std::vector<TexVertex>& out);
+bool quad_is_turned(const SpriteQuad& quad);
+
 // The part of a quad inside `area` (sprite space), with its texture coordinates.
 SpriteQuad clip_quad(const SpriteQuad& quad, const Rectf& area);
 
