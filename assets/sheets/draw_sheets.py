@@ -1,0 +1,657 @@
+#!/usr/bin/env python3
+"""Writes the SVG source of every Rainfold sprite sheet into this folder.
+
+Run it after changing the art: `python3 assets/sheets/draw_sheets.py`. The SVG
+files it writes are the committed sources the asset compiler builds from; the
+build itself never runs this script. Layout is drawn in screen space of the
+reference phone (visible x 24..744, Y 0..1280 upwards); see svg_kit.py.
+"""
+
+import os
+
+from svg_kit import (BLUE, GOLD, GREEN, GREY, KIND, KIND_ORDER, ORANGE, PINK, PURPLE, RED, TEAL,
+                     Doc, H, W, button_body, circle, coin, f, gem, heart, icon, outlined_text,
+                     panel, piece_size, piece_svg, rain, rrect, sky, star, star_path, sy, text)
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+# Shared positions (screen space, Y up) that several sheets agree on.
+TOP_BAR_Y = 1215
+BACK = (90, TOP_BAR_Y)
+LIVES = (330, TOP_BAR_Y)
+STORE = (600, TOP_BAR_Y)
+
+TYPE_NAMES = ["CLASSIC", "KIDS", "SPEED", "UNBLOCK"]
+TYPE_COLORS = [TEAL, ORANGE, PINK, GREY]
+
+
+def round_button(doc, name, cx, cy, glyph, colors=BLUE, d=96, place=None, glyph_scale=0.46):
+    body = button_body(doc, cx, cy, d, d, colors, shape="circle")
+    body += icon(glyph, cx, cy, d * glyph_scale)
+    doc.frame(name, body, place=place)
+
+
+def title_text(doc, cx, cy, s, size, colors=("#ffffff", "#ffe7a8")):
+    g = doc.vgrad(colors[0], colors[1], key="tt_%s_%s" % (colors[0][1:], colors[1][1:]))
+    return outlined_text(doc, cx, cy, s, size, "url(#%s)" % g, stroke="#241a5e", sw=size * 0.16)
+
+
+# ---------------------------------------------------------------------------------
+# Title screen
+
+def sheet_block_main():
+    d = Doc()
+    body = sky(d, "sky_title")
+    # a soft stack of translucent blocks along the bottom, the game's skyline
+    heights = [3, 5, 2, 6, 4, 7, 3, 5, 2, 4, 6, 3, 5, 4, 2, 5]
+    for i, hgt in enumerate(heights):
+        for j in range(hgt):
+            kind = KIND_ORDER[(i * 3 + j) % 7]
+            body += '<g opacity="%s">%s</g>' % (f(0.10 + 0.03 * (j % 3)), gem(d, kind, i * 48, H - (j + 1) * 48, 48))
+    d.frame("p1-01.png", body, place="canvas")
+    # title A: the wordmark
+    d.frame("p1-02.png", title_text(d, 384, 1100, "Rainfold", 124))
+    # title B: the ribbon under it
+    rib = d.vgrad("#ff8fc8", "#c0307a", key="ribbon")
+    b = ('<path d="M%s,%s L%s,%s L%s,%s L%s,%s Z" fill="#7a1846"/>' % (
+        f(384 - 200), f(sy(975) - 20), f(384 - 230), f(sy(975) - 34), f(384 - 214), f(sy(975) + 2), f(384 - 230), f(sy(975) + 30)))
+    b += ('<path d="M%s,%s L%s,%s L%s,%s L%s,%s Z" fill="#7a1846"/>' % (
+        f(384 + 200), f(sy(975) - 20), f(384 + 230), f(sy(975) - 34), f(384 + 214), f(sy(975) + 2), f(384 + 230), f(sy(975) + 30)))
+    b += rrect(384, 975, 400, 54, 14, "url(#%s)" % rib, 'stroke="#ffffff" stroke-width="3"')
+    b += text(384, 975, "BLOCK  PUZZLE", 30, fill="#ffffff", extra='letter-spacing="3"')
+    d.frame("p1-03.png", b)
+    # the four game types
+    ys = [860, 720, 580, 440]
+    kinds = ["T", "O", "Z", "N"]
+    subtitles = ["endless falling blocks", "easy pieces, gentle pace", "quick choices, fast rows", "clear every stone"]
+    for t in range(4):
+        cx, cy = 384, ys[t]
+        body = button_body(d, cx, cy, 480, 100, TYPE_COLORS[t], r=40)
+        # a small piece as the type's emblem
+        pw, ph = piece_size(kinds[t] if kinds[t] != "N" else "O", 22)
+        body += piece_svg(d, kinds[t] if kinds[t] != "N" else "O", cx - 196 - pw / 2, sy(cy) - ph / 2, 22,
+                          gem_kind=kinds[t])
+        body += outlined_text(d, cx + 40, cy + 12, TYPE_NAMES[t], 42, "#ffffff", stroke=TYPE_COLORS[t][2], sw=6, shadow=False)
+        body += text(cx + 40, cy - 26, subtitles[t], 17, fill="#ffffff", extra='opacity="0.92"')
+        d.frame("p1-%02d.png" % (t + 4), body)
+    # small buttons along the bottom
+    row = 250
+    round_button(d, "p1-08.png", 174, row, "share", PURPLE, d=100)
+    round_button(d, "p1-09.png", 314, row, "sound", BLUE, d=100)
+    mark = '<line x1="%s" y1="%s" x2="%s" y2="%s" stroke="#ff3b4e" stroke-width="12" stroke-linecap="round"/>' % (
+        f(314 - 34), f(sy(row) - 34), f(314 + 34), f(sy(row) + 34))
+    mark = ('<line x1="%s" y1="%s" x2="%s" y2="%s" stroke="#ffffff" stroke-width="20" stroke-linecap="round"/>' % (
+        f(314 - 34), f(sy(row) - 34), f(314 + 34), f(sy(row) + 34))) + mark
+    d.frame("p1-10.png", mark)
+    round_button(d, "p1-11.png", 454, row, "apps", GREEN, d=100)
+    round_button(d, "p1-12.png", 594, row, "help", ORANGE, d=100, glyph_scale=0.62)
+    # decorations: pieces drifting down like raindrops
+    d.frame("p1-13.png", '<g transform="rotate(-14 %s %s)">%s</g>' % (
+        f(104), f(sy(1000)), piece_svg(d, "L", 104 - 30, sy(1000) - 45, 30)))
+    d.frame("p1-14.png", '<g transform="rotate(12 %s %s)">%s</g>' % (
+        f(668), f(sy(1010)), piece_svg(d, "S", 668 - 45, sy(1010) - 30, 30)))
+    d.frame("p1-15.png", '<g transform="rotate(-8 %s %s)">%s</g>' % (
+        f(640), f(sy(130)), piece_svg(d, "I", 640 - 64, sy(130) - 16, 32)))
+    d.write(os.path.join(HERE, "Block_main.svg"))
+
+
+# ---------------------------------------------------------------------------------
+# Pack screens: the shared top bar and no-life panel, then one sheet per type
+
+def top_bar_frames(d):
+    # lives bar: a pill with a heart; the number stands at its centre
+    body = '<g filter="url(#%s)">' % d.shadow(4, 4, 0.45)
+    body += rrect(LIVES[0], LIVES[1], 190, 72, 36, "#1b1450", 'stroke="#ffffff" stroke-width="4" stroke-opacity="0.85"')
+    body += "</g>" + heart(d, LIVES[0] - 62, LIVES[1], 24)
+    d.frame("p2-02.png", body)
+    # coin-store button: coin, room for the number, a green plus
+    body = '<g filter="url(#%s)">' % d.shadow(4, 4, 0.45)
+    body += rrect(STORE[0], STORE[1], 240, 76, 38, "#1b1450", 'stroke="#ffffff" stroke-width="4" stroke-opacity="0.85"')
+    body += "</g>" + coin(d, STORE[0] - 82, STORE[1], 26)
+    body += circle(STORE[0] + 86, STORE[1], 24, "#3fcf4e", 'stroke="#ffffff" stroke-width="3"')
+    body += icon("plus", STORE[0] + 86, STORE[1], 30, stroke_w=7)
+    d.frame("p2-03.png", body)
+    round_button(d, "p2-04.png", BACK[0], BACK[1], "back", ORANGE, d=96)
+
+
+def no_life_frames(d):
+    cx, cy = 384, 680
+    body = panel(d, cx, cy, 580, 470)
+    body += heart(d, cx, cy + 120, 62)
+    body += '<path d="M%s,%s L%s,%s L%s,%s L%s,%s" fill="none" stroke="#ffffff" stroke-width="8" stroke-linejoin="round"/>' % (
+        f(cx - 6), f(sy(cy + 168)), f(cx + 12), f(sy(cy + 130)), f(cx - 10), f(sy(cy + 104)), f(cx + 6), f(sy(cy + 70)))
+    body += text(cx, cy + 20, "Out of lives!", 40, fill="#3a2a86")
+    body += text(cx, cy - 28, "Wait for a free life or buy one.", 21, fill="#6b5fb0")
+    d.frame("p11-01.png", body)
+    # close = wait: a capsule whose lower slot shows the countdown
+    bx, by = cx - 140, cy - 150
+    body = button_body(d, bx, by, 230, 120, BLUE, r=30)
+    body += text(bx, by + 30, "WAIT", 30, fill="#ffffff")
+    body += rrect(bx, by - 28, 170, 44, 22, "#ffffff", 'opacity="0.92"')
+    d.frame("p11-02.png", body)
+    bx = cx + 140
+    body = button_body(d, bx, by, 230, 120, GREEN, r=30)
+    body += heart(d, bx - 62, by + 28, 18)
+    body += text(bx + 16, by + 28, "+1", 34, fill="#ffffff")
+    body += coin(d, bx - 40, by - 28, 17)
+    body += text(bx + 12, by - 28, "10", 30, fill="#ffffff")
+    d.frame("p11-03.png", body)
+
+
+def sheet_type_choice():
+    d = Doc()
+    top_bar_frames(d)
+    no_life_frames(d)
+    d.write(os.path.join(HERE, "type_choice_ly.svg"))
+
+
+def backdrop(d, name, label, colors):
+    # A glass sheet behind the pages with the type's name on a ribbon.
+    body = '<g opacity="0.9">' + rrect(384, 640, 700, 960, 40, "#ffffff", 'opacity="0.07"') + "</g>"
+    body += rrect(384, 640, 700, 960, 40, "none", 'stroke="#ffffff" stroke-opacity="0.18" stroke-width="3"')
+    rib = d.vgrad(colors[0], colors[2], colors[1], key="rib_" + name.replace(".", "_"))
+    body += '<g filter="url(#%s)">' % d.shadow(4, 4, 0.4)
+    body += rrect(384, 1120, 300, 56, 28, "url(#%s)" % rib, 'stroke="#ffffff" stroke-width="3"')
+    body += "</g>" + text(384, 1120, label, 30, fill="#ffffff", extra='letter-spacing="2"')
+    d.frame(name, body)
+
+
+PACK_POS = [(214, 800), (554, 800), (214, 440), (554, 440), (214, 800), (554, 800), (384, 440)]
+
+
+def pack_button(d, name, pack, colors, kind):
+    cx, cy = PACK_POS[pack]
+    body = button_body(d, cx, cy, 290, 260, colors, r=48)
+    body += outlined_text(d, cx, cy + 64, "PACK", 30, "#ffffff", stroke=colors[2], sw=5, shadow=False)
+    body += outlined_text(d, cx, cy - 10, str(pack + 1), 110, "#ffffff", stroke=colors[2], sw=12, shadow=False)
+    # a little stack that grows with the pack number
+    n = pack + 2
+    cell = 18
+    x0 = cx - n * cell / 2
+    for i in range(n):
+        hgt = 1 + (i * 7 + pack) % 2
+        for j in range(hgt):
+            body += gem(d, kind if kind != "*" else KIND_ORDER[(i + j + pack) % 7], x0 + i * cell, sy(cy - 112) - (j + 1) * cell, cell)
+    d.frame(name, body)
+
+
+def sheet_types():
+    specs = [
+        ("kid", "p2", ORANGE, "KIDS", "*", ["p2-%02d.png" % (p + 5) for p in range(7)]),
+        ("speed", "p3", PINK, "SPEED", "*", ["p3-%02d.png" % (p + 2) for p in range(7)]),
+        ("unblock", "p4", GREY, "UNBLOCK", "N", ["p4-%02d.png" % (p + 2) for p in range(7)]),
+    ]
+    for sheet, prefix, colors, label, kind, names in specs:
+        d = Doc()
+        backdrop(d, prefix + "-01.png", label, colors)
+        for pack, name in enumerate(names):
+            pack_button(d, name, pack, colors, kind)
+        d.write(os.path.join(HERE, sheet + ".svg"))
+
+
+# ---------------------------------------------------------------------------------
+# Level screen: buttons of exactly 183 x 171 and the star rows under them
+
+def sheet_block_level():
+    d = Doc()
+
+    def level_button(locked):
+        def draw(x, y):
+            cx, cy = x + 91.5, y + 85.5
+            colors = GREY if locked else PURPLE
+            light, base, dark = colors
+            g = d.vgrad(light, dark, base)
+            out = '<rect x="%s" y="%s" width="175" height="163" rx="36" fill="%s"/>' % (f(x + 4), f(y + 8), dark)
+            out += '<rect x="%s" y="%s" width="175" height="160" rx="36" fill="url(#%s)" stroke="#ffffff" stroke-width="4"/>' % (
+                f(x + 4), f(y + 2), g)
+            out += '<rect x="%s" y="%s" width="151" height="60" rx="26" fill="#ffffff" opacity="0.22"/>' % (f(x + 16), f(y + 10))
+            if locked:
+                out += icon("lock", cx, H - cy + 6, 66)
+            else:
+                # the number's plate; the star row sits below it
+                out += '<rect x="%s" y="%s" width="110" height="70" rx="22" fill="#2a1470" opacity="0.45"/>' % (
+                    f(cx - 60), f(cy - 70 + 5))
+            return out
+        return draw
+
+    d.exact("p5-01.png", 183, 171, level_button(False))
+    d.exact("p5-02.png", 183, 171, level_button(True))
+    for n in range(6):
+        def stars(x, y, n=n):
+            out = ""
+            for i in range(5):
+                cx = x + 17 + i * 29
+                out += star(d, cx, H - (y + 17), 14, lit=i < n)
+            return out
+        d.exact("p5-%02d.png" % (n + 3), 150, 34, stars)
+    d.write(os.path.join(HERE, "block_level.svg"))
+
+
+# ---------------------------------------------------------------------------------
+# Play screen
+
+BOARD_X = 30           # left edge of the board on the reference phone
+BOARD_W = 500
+SIDE_L, SIDE_R = 584, 690   # the two sub-columns of the control column
+SIDE_C = 637
+ROW = {  # centres of the control rows (see the layout notes in the play sheet)
+    "top": 1220, "caption": 1118, "boxes": 968, "clock": 838, "rotate": 640,
+    "tools": 466, "best": 270, "bottom": 86,
+}
+
+
+def sheet_play():
+    d = Doc()
+    d.frame("p6-01.png", sky(d, "sky_play", top="#0f0a30", mid="#221a60", bottom="#34246e", rain_seed=11, bokeh=False),
+            place="canvas")
+    # the board's well, full height so it works on every screen shape
+    g = d.vgrad("#0b0826", "#171044", key="well")
+    well = '<rect x="%d" y="-10" width="%d" height="%d" fill="url(#%s)" opacity="0.88"/>' % (BOARD_X, BOARD_W, H + 20, g)
+    for c in range(1, 10):
+        well += '<line x1="%d" y1="0" x2="%d" y2="%d" stroke="#8f86ff" stroke-opacity="0.10" stroke-width="2"/>' % (
+            BOARD_X + c * 50, BOARD_X + c * 50, H)
+    d.frame("p6-03.png", well, place="canvas")
+    # the control column's glass
+    side = '<rect x="%d" y="-10" width="%d" height="%d" fill="#ffffff" opacity="0.06"/>' % (
+        BOARD_X + BOARD_W + 8, W - BOARD_X - BOARD_W - 8, H + 20)
+    side += rain(d, 23, 30, BOARD_X + BOARD_W + 8, 0, W, H, opacity=0.12)
+    d.frame("p6-04.png", side, place="canvas")
+    # next box: title on top, the preview 35 below its centre
+    def box(cx, cy, w, h, title, colors):
+        out = '<g filter="url(#%s)">' % d.shadow(4, 4, 0.45)
+        out += rrect(cx, cy, w, h, 22, "#1b1450", 'stroke="#ffffff" stroke-opacity="0.85" stroke-width="4"')
+        out += "</g>"
+        out += rrect(cx, cy + h / 2 - 20, w - 12, 30, 14, colors[1])
+        out += text(cx, cy + h / 2 - 20, title, 19, fill="#ffffff")
+        out += rrect(cx, cy - 35, w - 16, 62, 14, "#0b0826", 'opacity="0.7"')
+        return out
+    d.frame("p6-05.png", box(SIDE_L, ROW["boxes"], 100, 124, "NEXT", BLUE))
+    # hold button: same look, pressable
+    body = button_body(d, SIDE_R, ROW["boxes"], 100, 124, PURPLE, r=22)
+    body += text(SIDE_R, ROW["boxes"] + 42, "HOLD", 19, fill="#ffffff")
+    body += rrect(SIDE_R, ROW["boxes"] - 35, 84, 62, 14, "#0b0826", 'opacity="0.55"')
+    d.frame("p6-11.png", body)
+    # clock box: the time is written under it
+    cx, cy = SIDE_C, ROW["clock"]
+    body = '<g filter="url(#%s)">' % d.shadow(4, 4, 0.45)
+    body += rrect(cx, cy - 26, 200, 96, 26, "#1b1450", 'stroke="#ffffff" stroke-opacity="0.85" stroke-width="4"')
+    body += "</g>" + rrect(cx, cy, 188, 36, 16, TEAL[1])
+    body += icon("clock", cx - 58, cy, 26, stroke_w=4)
+    body += text(cx + 12, cy, "TIME", 20, fill="#ffffff")
+    d.frame("p6-06.png", body)
+    # top-right: coin store (level types) or top scores (classic); the counter goes under it
+    def counter_button(name, glyph_fn, colors):
+        cx, cy = SIDE_R, ROW["top"]
+        body = button_body(d, cx, cy, 92, 92, colors, shape="circle")
+        body += glyph_fn(cx, cy)
+        d.frame(name, body)
+    counter_button("p6-07.png", lambda x, y: coin(d, x, y, 26) + circle(x + 26, y - 24, 14, "#3fcf4e", 'stroke="#ffffff" stroke-width="3"')
+                   + icon("plus", x + 26, y - 24, 16, stroke_w=4), GOLD)
+    counter_button("p6-17.png", lambda x, y: icon("trophy", x, y, 50), GOLD)
+    round_button(d, "p6-08.png", SIDE_L, ROW["top"], "pause", BLUE, d=92)
+    round_button(d, "p6-09.png", SIDE_L, ROW["bottom"], "share", PURPLE, d=88)
+    round_button(d, "p6-10.png", SIDE_R, ROW["bottom"], "apps", GREEN, d=88)
+    # rotate: arrows on top, a window below where the timer fill runs
+    cx, cy = SIDE_C, ROW["rotate"]
+    body = button_body(d, cx, cy, 200, 164, BLUE, r=40)
+    body += icon("rotate", cx, cy + 40, 62, stroke_w=9)
+    body += rrect(cx - 2.2, cy - 33, 176, 70, 20, "#0b0826", 'opacity="0.45"')
+    d.frame("p6-12.png", body)
+    # tools shelf behind the three tool buttons
+    body = rrect(SIDE_C, (ROW["tools"] + ROW["best"]) / 2 + 6, 208, 330, 30, "#ffffff", 'opacity="0.08" stroke="#ffffff" stroke-opacity="0.25" stroke-width="3"')
+    body += text(SIDE_C, ROW["tools"] + 76, "TOOLS", 18, fill="#d8d2ff")
+    d.frame("p6-13.png", body)
+
+    def tool(name, cx, cy, colors, draw_icon):
+        body = button_body(d, cx, cy, 96, 104, colors, r=26)
+        body += draw_icon(cx, cy + 14)
+        # price tag: the price label is written at (12, -h/3) from the centre
+        body += rrect(cx + 6, cy - 34, 80, 28, 14, "#1b1450", 'opacity="0.75"')
+        body += coin(d, cx - 22, cy - 34, 10)
+        d.frame(name, body)
+
+    def drill_icon(x, y):
+        yy = sy(y)
+        return ('<path d="M%s,%s L%s,%s L%s,%s Z" fill="#ffffff"/>' % (f(x - 16), f(yy - 18), f(x + 16), f(yy - 18), f(x), f(yy + 24)) +
+                '<path d="M%s,%s L%s,%s M%s,%s L%s,%s" stroke="#4c27a8" stroke-width="4" stroke-linecap="round"/>' % (
+                    f(x - 11), f(yy - 8), f(x + 9), f(yy - 2), f(x - 7), f(yy + 4), f(x + 6), f(yy + 9)) +
+                rrect(x, y + 26, 26, 12, 4, "#ffffff"))
+
+    def melt_icon(x, y):
+        yy = sy(y)
+        return ('<path d="M%s,%s C%s,%s %s,%s %s,%s C%s,%s %s,%s %s,%s Z" fill="#ffffff"/>' % (
+            f(x), f(yy - 26), f(x + 8), f(yy - 10), f(x + 20), f(yy), f(x + 20), f(yy + 10),
+            f(x + 20), f(yy + 32), f(x - 20), f(yy + 32), f(x - 20), f(yy + 10)) +
+            '<path d="M%s,%s C%s,%s %s,%s %s,%s" fill="#ffffff"/>' % (f(x - 20), f(yy + 10), f(x - 20), f(yy), f(x - 8), f(yy - 10), f(x), f(yy - 26)) +
+            '<circle cx="%s" cy="%s" r="5" fill="%s"/>' % (f(x - 7), f(yy + 12), RED[2]))
+
+    tool("p6-14.png", SIDE_L, ROW["tools"], PURPLE, drill_icon)
+    tool("p6-15.png", SIDE_R, ROW["tools"], RED, melt_icon)
+    # best: its face is left free for the I-piece mark drawn 13 points above the centre
+    tool("p6-16.png", SIDE_C, ROW["best"], GOLD, lambda x, y: "")
+    # captions: the game type, with the level number written under it
+    for t in range(4):
+        cx, cy = SIDE_L, ROW["caption"]
+        colors = TYPE_COLORS[t]
+        body = '<g filter="url(#%s)">' % d.shadow(3, 3, 0.4)
+        body += rrect(cx, cy, 100, 40, 20, colors[1], 'stroke="#ffffff" stroke-width="3"')
+        body += "</g>" + text(cx, cy, TYPE_NAMES[t], 15 if t != 3 else 13.5, fill="#ffffff")
+        d.frame("p6-%02d.png" % (18 + t), body)
+    # ready and go: big centred words popped by scaling
+    def word(s, w, h, colors):
+        def draw(x, y):
+            g = d.vgrad(colors[0], colors[2], colors[1], key="word_" + s[:2])
+            return outlined_text(d, x + w / 2, H - (y + h / 2), s, h * 0.62, "url(#%s)" % g, stroke="#1c1540", sw=h * 0.1)
+        return draw
+    d.exact("00.png", 440, 150, word("READY", 440, 150, GOLD))
+    d.exact("01.png", 300, 170, word("GO!", 300, 170, GREEN))
+    d.write(os.path.join(HERE, "play.svg"))
+
+
+def sheet_block_frame():
+    d = Doc()
+    g = d.vgrad("#b8b0ff", "#6a5fe0", key="frame_edge")
+    x0, x1 = BOARD_X - 5, BOARD_X + BOARD_W + 5
+    body = '<g filter="url(#%s)">' % d.glow(5)
+    body += '<rect x="%d" y="-20" width="%d" height="%d" rx="10" fill="none" stroke="url(#%s)" stroke-width="6"/>' % (
+        x0, x1 - x0, H + 10, g)
+    body += "</g>"
+    d.frame("p6-02.png", body, place="board")
+    d.write(os.path.join(HERE, "block_frame.svg"))
+
+
+def sheet_block_process():
+    d = Doc()
+    def fill(x, y):
+        g = d.vgrad("#ffd84a", "#ff3a2a", "#ff8a1f", key="timer_fill")
+        return '<rect x="%s" y="%s" width="170" height="64" rx="18" fill="url(#%s)" opacity="0.8"/>' % (f(x), f(y), g)
+    d.exact("p6-12-01.png", 170, 64, fill)
+    d.write(os.path.join(HERE, "block_process.svg"))
+
+
+# ---------------------------------------------------------------------------------
+# Board cells, their shadow, the best-block animation
+
+def sheet_game_block():
+    d = Doc()
+    kinds = "NITSZJLO"  # p14-08 is the stone, then the seven kinds in kind-number order
+    for i, k in enumerate(kinds):
+        d.exact("p14-%02d.png" % (8 + i), 50, 50, lambda x, y, k=k: gem(d, k, x, y, 50))
+    blur = d.blur(2.2)
+    d.exact("p14-08-00.png", 62, 62, lambda x, y: '<rect x="%s" y="%s" width="48" height="48" rx="10" fill="#05031a" opacity="0.55" filter="url(#%s)"/>' % (
+        f(x + 10), f(y + 10), blur))
+    # best block: each kind shown in turn, then the straight I that replaces the piece
+    x = 10
+    for i, k in enumerate(KIND_ORDER):
+        w, h = piece_size(k, 40)
+        d.exact("p16-%02d-01.png" % (i + 1), w, h, lambda x0, y0, k=k: piece_svg(d, k, x0, y0, 40))
+        x += w + 10
+    d.write(os.path.join(HERE, "game_block.svg"))
+
+
+def sheet_finger():
+    """Suggestion ghosts and their timer fills, cells of 50 in the reference orientation."""
+    d = Doc()
+    x = 10
+    for i, k in enumerate(KIND_ORDER):
+        w, h = piece_size(k, 50)
+        light, base, dark = KIND[k]
+
+        def ghost(x0, y0, k=k, h=h, fill_op=0.22, stroke_op=0.95, fill=None):
+            out = ""
+            from svg_kit import GHOST_CELLS
+            rows = h // 50
+            for c, r in GHOST_CELLS[k]:
+                cx0, cy0 = x0 + c * 50, y0 + (rows - 1 - r) * 50
+                out += '<rect x="%s" y="%s" width="44" height="44" rx="9" fill="%s" fill-opacity="%s" stroke="#ffffff" stroke-opacity="%s" stroke-width="3" stroke-dasharray="7 5"/>' % (
+                    f(cx0 + 3), f(cy0 + 3), fill or light, f(fill_op), f(stroke_op))
+            return out
+
+        d.exact("p14-%02d-01.png" % (i + 1), w, h, ghost)
+        d.exact("p14-%02d-01a.png" % (i + 1), w, h,
+                lambda x0, y0, k=k, h=h, base=base: ghost(x0, y0, k, h, fill_op=0.55, stroke_op=0.0, fill=base))
+        x += w + 10
+    d.write(os.path.join(HERE, "finger.svg"))
+
+
+def sheet_small_block_logo():
+    d = Doc()
+    x = 10
+    for i, k in enumerate(KIND_ORDER):
+        w, h = piece_size(k, 22)
+        d.exact("p15-%02d.png" % (i + 1), w, h, lambda x0, y0, k=k: piece_svg(d, k, x0, y0, 22))
+        x += w + 8
+    # the best-block mark: a glowing straight piece
+    glow = d.glow(3)
+    d.exact("p16-01.png", 80, 32, lambda x0, y0: '<g filter="url(#%s)">%s</g>' % (
+        glow, piece_svg(d, "I", x0 + 4, y0 + 7, 18)))
+    d.write(os.path.join(HERE, "small_block_logo.svg"))
+
+
+# ---------------------------------------------------------------------------------
+# Pause
+
+def sheet_pause():
+    d = Doc()
+    cx, cy = 384, 660
+    d.frame("p7-01.png", panel(d, cx, cy, 540, 620, tone="dark"))
+    d.frame("p7-02.png", title_text(d, cx, cy + 230, "Paused", 72), place="panel:p7-01.png")
+    body = button_body(d, cx, cy + 60, 300, 120, GREEN, r=44)
+    body += icon("play", cx - 70, cy + 60, 56)
+    body += text(cx + 30, cy + 60, "RESUME", 38, fill="#ffffff")
+    row = cy - 140
+    def small(name, x, glyph, colors):
+        b = button_body(d, x, row, 110, 110, colors, shape="circle") + icon(glyph, x, row, 52)
+        d.frame(name, b, place="panel:p7-01.png")
+    small("p7-03.png", cx - 150, "list", ORANGE)
+    small("p7-04.png", cx + 150, "sound", BLUE)
+    mark = '<line x1="%s" y1="%s" x2="%s" y2="%s" stroke="#ffffff" stroke-width="20" stroke-linecap="round"/>' % (
+        f(cx + 150 - 36), f(sy(row) - 36), f(cx + 150 + 36), f(sy(row) + 36))
+    mark += '<line x1="%s" y1="%s" x2="%s" y2="%s" stroke="#ff3b4e" stroke-width="12" stroke-linecap="round"/>' % (
+        f(cx + 150 - 36), f(sy(row) - 36), f(cx + 150 + 36), f(sy(row) + 36))
+    d.frame("p7-05.png", mark, place="panel:p7-01.png")
+    small("p7-06.png", cx, "retry", PURPLE)
+    d.frame("p7-07.png", body, place="panel:p7-01.png")
+    d.write(os.path.join(HERE, "pause.svg"))
+
+
+# ---------------------------------------------------------------------------------
+# Results: the won and lost overlays of the level types and the classic game over
+
+def sheet_result():
+    d = Doc()
+    cx, cy = 384, 660
+    P = "panel:p8-01.png"
+    d.frame("p8-01.png", panel(d, cx, cy, 600, 740, tone="dark"))
+    d.frame("p8-02.png", title_text(d, cx, cy + 290, "Level clear!", 64), place=P)
+    d.frame("p8-12.png", title_text(d, cx, cy + 290, "Try again", 64, colors=("#ffffff", "#ffb0b8")), place=P)
+    d.frame("p17-01.png", title_text(d, cx, cy + 290, "Game over", 64, colors=("#ffffff", "#b8e8ff")), place=P)
+    # star sockets: five empty stars at the spacing the lit ones take (width + 16)
+    body = ""
+    for i in range(5):
+        body += star(d, cx + (i - 2) * 96, cy + 170, 40, lit=False)
+    d.frame("p8-04.png", body, place=P)
+    d.exact("p8-05.png", 80, 80, lambda x, y: star(d, x + 40, H - (y + 41), 38))
+
+    def plate(name, y, draw_icon, label, w=420):
+        body = rrect(cx, y, w, 70, 35, "#0b0826", 'opacity="0.55" stroke="#ffffff" stroke-opacity="0.25" stroke-width="3"')
+        body += draw_icon(cx - w / 2 + 36, y)
+        if label:
+            body += text(cx - w / 2 + 70, y, label, 24, fill="#d8d2ff", anchor="start")
+        d.frame(name, body, place=P)
+
+    # coins: the count is written from 58 points right of the plate's left edge
+    plate("p8-03.png", cy + 60, lambda x, y: coin(d, x, y, 22), "", w=300)
+    # reward and time captions: their numbers stand 100 and 90 points right of the centre
+    def caption(name, y, label, draw_icon):
+        body = rrect(cx - 10, y, 260, 60, 30, "#0b0826", 'opacity="0.5"')
+        body += draw_icon(cx - 116, y)
+        body += text(cx - 86, y, label, 24, fill="#d8d2ff", anchor="start")
+        d.frame(name, body, place=P)
+    caption("p8-06.png", cy - 30, "REWARD", lambda x, y: coin(d, x, y, 16))
+    caption("p8-07.png", cy - 110, "TIME", lambda x, y: icon("clock", x, y, 30, stroke_w=4))
+    caption("p8-13.png", cy - 110, "LIFE", lambda x, y: heart(d, x, y, 14))
+    # classic: score and best, numbers right of the caption
+    def classic_caption(name, y, label):
+        body = rrect(cx - 80, y, 200, 64, 32, "#0b0826", 'opacity="0.5"')
+        body += text(cx - 80, y, label, 28, fill="#ffe39a")
+        d.frame(name, body, place=P)
+    classic_caption("p17-02.png", cy + 150, "SCORE")
+    classic_caption("p17-03.png", cy + 50, "BEST")
+
+    row = cy - 270
+    def rb(name, x, glyph, colors):
+        b = button_body(d, x, row, 116, 116, colors, shape="circle") + icon(glyph, x, row, 54)
+        d.frame(name, b, place=P)
+    rb("p8-08.png", cx - 210, "home", ORANGE)
+    rb("p8-09.png", cx - 70, "list", BLUE)
+    rb("p8-10.png", cx + 70, "retry", PURPLE)
+    rb("p8-11.png", cx + 210, "next", GREEN)
+    rb("p17-05.png", cx - 160, "home", ORANGE)
+    rb("p17-04.png", cx, "trophy", GOLD)
+    rb("p17-06.png", cx + 160, "retry", PURPLE)
+    d.write(os.path.join(HERE, "result.svg"))
+
+
+# ---------------------------------------------------------------------------------
+# Top scores
+
+def sheet_top_score():
+    d = Doc()
+    d.frame("p18-01.png", sky(d, "sky_top", top="#150c3a", mid="#2e1c70", bottom="#52307e", rain_seed=19), place="canvas")
+    cx, cy = 384, 1110
+    body = '<g filter="url(#%s)">' % d.shadow(8, 8, 0.5)
+    g = d.vgrad(GOLD[0], GOLD[2], GOLD[1], key="banner_gold")
+    body += rrect(cx, cy, 440, 110, 40, "url(#%s)" % g, 'stroke="#ffffff" stroke-width="5"')
+    body += "</g>" + icon("trophy", cx - 160, cy, 64, color="#ffffff")
+    body += outlined_text(d, cx + 36, cy, "Top scores", 46, "#ffffff", stroke=GOLD[2], sw=6, shadow=False)
+    d.frame("p18-02.png", body)
+    round_button(d, "p18-03.png", BACK[0], BACK[1], "back", ORANGE, d=96)
+    d.write(os.path.join(HERE, "top_score.svg"))
+
+
+# ---------------------------------------------------------------------------------
+# Help pages: real instructions, inside the area every screen shape shows
+
+def help_page(d, name, title, blocks):
+    body = sky(d, "sky_help", rain_seed=29)
+    body += '<g filter="url(#%s)">' % d.shadow(10, 10, 0.5)
+    body += '<rect x="44" y="%s" width="680" height="%s" rx="36" fill="#ffffff" opacity="0.96"/>' % (f(sy(1040)), f(1040 - 230))
+    body += "</g>"
+    body += text(384, 985, title, 44, fill="#3a2a86")
+    y = 900
+    for pic, lines in blocks:
+        body += pic(110, y - 40)
+        for i, line in enumerate(lines):
+            size = 27 if i == 0 else 21
+            color = "#3a2a86" if i == 0 else "#5f5598"
+            body += text(200, y - i * 34, line, size, fill=color, anchor="start")
+        y -= 170
+    d.frame(name, body, place="canvas")
+
+
+def sheet_help():
+    d = Doc()
+
+    def pic_piece(kind, cell=26):
+        def draw(cx, cy):
+            w, h = piece_size(kind, cell)
+            return piece_svg(d, kind, cx - w / 2, sy(cy) - h / 2, cell)
+        return draw
+
+    def pic_icon(glyph, colors):
+        def draw(cx, cy):
+            return button_body(d, cx, cy, 96, 96, colors, shape="circle") + icon(glyph, cx, cy, 46)
+        return draw
+
+    def pic_rows(cx, cy):
+        out = ""
+        for r in range(2):
+            for c in range(6):
+                out += gem(d, KIND_ORDER[(c + r * 2) % 7], cx - 75 + c * 25, sy(cy) - 10 + (r - 1) * 25, 25)
+        out += rrect(cx, cy + 2, 170, 8, 4, "#ffffff", 'opacity="0.9"')
+        return out
+
+    def pic_ghost(cx, cy):
+        out = ""
+        for c in range(3):
+            out += '<rect x="%s" y="%s" width="30" height="30" rx="7" fill="#a54be8" fill-opacity="0.25" stroke="#a54be8" stroke-width="3" stroke-dasharray="6 4"/>' % (
+                f(cx - 45 + c * 32), f(sy(cy)))
+        out += '<rect x="%s" y="%s" width="30" height="30" rx="7" fill="#a54be8" fill-opacity="0.25" stroke="#a54be8" stroke-width="3" stroke-dasharray="6 4"/>' % (
+            f(cx - 13), f(sy(cy) - 32))
+        out += '<circle cx="%s" cy="%s" r="16" fill="#ffd21f" stroke="#ffffff" stroke-width="4"/>' % (f(cx + 20), f(sy(cy) + 24))
+        return out
+
+    def pic_stars(cx, cy):
+        return "".join(star(d, cx - 44 + i * 44, cy, 20) for i in range(3))
+
+    def pic_tools(cx, cy):
+        return coin(d, cx - 26, cy, 22) + coin(d, cx + 8, cy + 10, 22) + coin(d, cx + 30, cy - 8, 22)
+
+    help_page(d, "p13-01.png", "Classic", [
+        (pic_piece("T"), ["Drag to move", "Slide a finger left or right; the", "falling piece follows column by column."]),
+        (pic_icon("rotate", BLUE), ["Tap to turn", "Tap the board or the turn button.", "Hold keeps a piece for later."]),
+        (pic_piece("I", 22), ["Swipe down to drop", "A quick stroke down lands the piece", "straight away."]),
+        (pic_rows, ["Fill rows to clear them", "Full rows vanish and score points;", "the game ends when blocks reach the top."]),
+    ])
+    help_page(d, "p13-02.png", "Kids, Speed, Unblock", [
+        (pic_ghost, ["Tap a glowing place", "The piece travels there by itself.", "Tap elsewhere for more places."]),
+        (pic_icon("clock", ORANGE), ["Beat the clock", "Each piece has a timer, and rows", "rise from below. A level lasts 3:00."]),
+        (pic_stars, ["Clear 15 rows to win", "More rows earn more stars and coins.", "Unblock: clear every stone too."]),
+        (pic_tools, ["Use tools", "Drill through rows, melt a piece into", "single blocks, or swap in a straight one."]),
+    ])
+    d.write(os.path.join(HERE, "help.svg"))
+
+
+# ---------------------------------------------------------------------------------
+# Coin store
+
+def sheet_store():
+    d = Doc()
+    cx, cy = 384, 600
+    P = "panel:p12-01.png"
+    body = panel(d, cx, cy, 600, 720)
+    rows = [cy + 150, cy + 30, cy - 90, cy - 210]
+    for i, y in enumerate(rows):
+        body += rrect(cx, y, 560, 104, 30, "#efeaff", 'stroke="#d3c9ff" stroke-width="3"')
+        # coin piles that grow with the pack
+        for j in range(i + 1):
+            body += coin(d, cx - 232 + j * 12, y - 8 + j * 10, 24)
+    d.frame("p12-01.png", body)
+    g = d.vgrad(GOLD[0], GOLD[2], GOLD[1], key="store_rib")
+    rib = '<g filter="url(#%s)">' % d.shadow(5, 5, 0.45)
+    rib += rrect(cx, cy + 300, 420, 84, 42, "url(#%s)" % g, 'stroke="#ffffff" stroke-width="5"')
+    rib += "</g>" + outlined_text(d, cx, cy + 300, "Coin store", 44, "#ffffff", stroke=GOLD[2], sw=6, shadow=False)
+    d.frame("p12-03.png", rib, place=P)
+    # coin bar: the coin count starts 83 points right of its left edge
+    bx, by = 470, TOP_BAR_Y
+    bar = '<g filter="url(#%s)">' % d.shadow(4, 4, 0.45)
+    bar += rrect(bx, by, 300, 80, 40, "#1b1450", 'stroke="#ffffff" stroke-width="4" stroke-opacity="0.85"')
+    bar += "</g>" + coin(d, bx - 150 + 42, by, 28)
+    d.frame("p12-02.png", bar)
+    for i, y in enumerate(rows):
+        b = button_body(d, cx + 150, y, 220, 84, GREEN, r=34)
+        d.frame("p12-%02d.png" % (i + 4), b, place=P)
+    d.write(os.path.join(HERE, "store.svg"))
+
+
+def main():
+    sheet_block_main()
+    sheet_type_choice()
+    sheet_types()
+    sheet_block_level()
+    sheet_play()
+    sheet_block_frame()
+    sheet_block_process()
+    sheet_game_block()
+    sheet_finger()
+    sheet_small_block_logo()
+    sheet_pause()
+    sheet_result()
+    sheet_top_score()
+    sheet_help()
+    sheet_store()
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,48 @@
+// Test helpers: start programs (the game, Xvfb, xdotool) without a shell, with a
+// chosen environment, and wait for them with a time limit.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace testing_app {
+
+struct ChildResult {
+    bool started = false;
+    bool exited = false;  // ended by itself within the time limit
+    int status = -1;      // exit status when exited
+    std::string output;   // standard output and error together
+};
+
+// The current environment with `changes` applied (an empty value removes the variable).
+std::vector<std::string> environment_with(const std::map<std::string, std::string>& changes);
+
+// Runs `argv` to the end (killing it after `timeout_ms`) and collects its output.
+ChildResult run_child(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                      int timeout_ms);
+
+// A running child: started by start_child, ended by stop_child (SIGTERM, then SIGKILL).
+struct RunningChild {
+    int pid = -1;
+    int output_fd = -1;
+};
+RunningChild start_child(const std::vector<std::string>& argv, const std::vector<std::string>& env);
+ChildResult stop_child(RunningChild& child, int grace_ms);
+
+// An X server of its own (Xvfb) for tests of the real window; display() is ":N".
+class XServer {
+public:
+    XServer();
+    ~XServer();
+    bool running() const { return !display_.empty(); }
+    const std::string& display() const { return display_; }
+    const std::string& failure() const { return failure_; }
+
+private:
+    RunningChild server_;
+    std::string display_;
+    std::string failure_;
+};
+
+}  // namespace testing_app
