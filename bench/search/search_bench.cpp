@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <vector>
 
 #include "bench/search/search_corpus.h"
@@ -25,7 +26,10 @@ struct Goal {
 };
 
 std::vector<search_corpus::Situation>& corpus() {
-    static std::vector<search_corpus::Situation> all = search_corpus::build();
+    static std::vector<search_corpus::Situation> all = [] {
+        setenv("RAINFOLD_DATA_DIR", RAINFOLD_BENCH_DATA_DIR, 0);
+        return search_corpus::build();
+    }();
     return all;
 }
 

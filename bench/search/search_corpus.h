@@ -9,7 +9,7 @@
 
 #include "game/model/block_entity.h"
 #include "game/model/board_entity.h"
-#include "game/model/board_record_override.h"
+#include "game/screens/page_data.h"
 #include "services/qv_random.h"
 
 namespace search_corpus {
@@ -48,12 +48,18 @@ inline std::vector<Situation> build(int boards_per_recipe = 4) {
         {"high", 11, 9, false},    {"obstacles", 0, 0, true},   {"obstacles-high", 6, 6, true},
     };
     std::vector<Situation> out;
+    // The obstacle boards read the game type and level from the record: set them for the
+    // build, put them back after (in memory only; nothing is saved).
+    Game_record* record = PageData::shareData();
+    const uint8_t old_type = record->game_type;
+    const int32_t old_level = record->level;
     qv_save_rand_seed();
     uint32_t seed = 1000;
     for (const Recipe& r : recipes) {
         for (int i = 0; i < boards_per_recipe; ++i) {
             qv_srand(seed++);
-            board_record::set_for_tests(r.obstacles ? 3 : 1, 9);
+            record->game_type = r.obstacles ? 3 : 1;
+            record->level = 9;
             Board_entity b;
             b.rows = 25;
             b.cols = 10;
@@ -70,7 +76,8 @@ inline std::vector<Situation> build(int boards_per_recipe = 4) {
             }
         }
     }
-    board_record::set_for_tests(0, 0);
+    record->game_type = old_type;
+    record->level = old_level;
     qv_restore_rand_seed();
     return out;
 }
