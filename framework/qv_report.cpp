@@ -1,0 +1,70 @@
+#include "framework/qv_report.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "framework/qv_atexit.h"
+#include "framework/qv_msg.h"
+
+namespace qv {
+namespace {
+ReportObserver g_observer = nullptr;
+
+std::string vformat(const char* format, va_list args) {
+    if (!format) return std::string();
+    va_list copy;
+    va_copy(copy, args);
+    int n = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    if (n <= 0) return std::string();
+    std::string out(static_cast<size_t>(n) + 1, '\0');
+    std::vsnprintf(out.data(), out.size(), format, args);
+    out.resize(static_cast<size_t>(n));
+    return out;
+}
+
+void deliver(const char* title, const std::string& text, bool gbk) {
+    if (g_observer) g_observer(title ? title : "", text.c_str(), gbk);
+    if (gbk) {
+        qv_msg_gbk(title, "%s", text.c_str());
+    } else {
+        qv_msg_utf8(title, "%s", text.c_str());
+    }
+}
+}  // namespace
+
+void set_report_observer(ReportObserver observer) { g_observer = observer; }
+
+}  // namespace qv
+
+void qv_report_gbk(const char* title, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::string text = qv::vformat(format, args);
+    va_end(args);
+    qv::deliver(title, text, true);
+}
+
+void qv_report_gbk_fatal(const char* title, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::string text = qv::vformat(format, args);
+    va_end(args);
+    qv::deliver(title, text, true);
+    qv_fatal_exit(1);
+    std::exit(1);  // in case the exit hooks return
+}
+
+void qv_report_utf8(const char* title, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::string text = qv::vformat(format, args);
+    va_end(args);
+    qv::deliver(title, text, false);
+}
+
+void qv_report_assert(const char* file, const char* function, int line) {
+    qv_report_gbk("Assert error", "%s function:%s line:%d", file, function, line);
+}
