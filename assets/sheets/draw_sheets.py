@@ -19,7 +19,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 TOP_BAR_Y = 1215
 BACK = (90, TOP_BAR_Y)
 LIVES = (330, TOP_BAR_Y)
-STORE = (600, TOP_BAR_Y)
+STORE = (598, TOP_BAR_Y)
 
 TYPE_NAMES = ["CLASSIC", "KIDS", "SPEED", "UNBLOCK"]
 TYPE_COLORS = [TEAL, ORANGE, PINK, GREY]
@@ -53,15 +53,22 @@ def sheet_block_main():
     d.frame("p1-02.png", title_text(d, 384, 1100, "Rainfold", 124))
     # title B: the ribbon under it
     rib = d.vgrad("#ff8fc8", "#c0307a", key="ribbon")
-    b = ('<path d="M%s,%s L%s,%s L%s,%s L%s,%s Z" fill="#7a1846"/>' % (
-        f(384 - 200), f(sy(975) - 20), f(384 - 230), f(sy(975) - 34), f(384 - 214), f(sy(975) + 2), f(384 - 230), f(sy(975) + 30)))
-    b += ('<path d="M%s,%s L%s,%s L%s,%s L%s,%s Z" fill="#7a1846"/>' % (
-        f(384 + 200), f(sy(975) - 20), f(384 + 230), f(sy(975) - 34), f(384 + 214), f(sy(975) + 2), f(384 + 230), f(sy(975) + 30)))
-    b += rrect(384, 975, 400, 54, 14, "url(#%s)" % rib, 'stroke="#ffffff" stroke-width="3"')
-    b += text(384, 975, "BLOCK  PUZZLE", 30, fill="#ffffff", extra='letter-spacing="3"')
+    ry = 962
+    b = ""
+    for side in (-1, 1):
+        # folded ribbon ends tucked behind the band
+        x_in, x_out = 384 + side * 170, 384 + side * 236
+        b += '<path d="M%s,%s L%s,%s L%s,%s L%s,%s L%s,%s Z" fill="#9c2360"/>' % (
+            f(x_in), f(sy(ry) - 12), f(x_out), f(sy(ry) - 12), f(x_out - side * 16), f(sy(ry) + 8),
+            f(x_out), f(sy(ry) + 28), f(x_in), f(sy(ry) + 28))
+        b += '<path d="M%s,%s L%s,%s L%s,%s Z" fill="#5e0f36"/>' % (
+            f(384 + side * 170), f(sy(ry) + 28), f(384 + side * 196), f(sy(ry) + 28), f(384 + side * 196), f(sy(ry) + 18))
+    b += '<g filter="url(#%s)">' % d.shadow(3, 3, 0.35)
+    b += rrect(384, ry + 6, 392, 50, 12, "url(#%s)" % rib, 'stroke="#ffffff" stroke-width="3"')
+    b += "</g>" + text(384, ry + 6, "BLOCK  PUZZLE", 28, fill="#ffffff", extra='letter-spacing="3"')
     d.frame("p1-03.png", b)
     # the four game types
-    ys = [860, 720, 580, 440]
+    ys = [850, 710, 570, 430]
     kinds = ["T", "O", "Z", "N"]
     subtitles = ["endless falling blocks", "easy pieces, gentle pace", "quick choices, fast rows", "clear every stone"]
     for t in range(4):
@@ -106,10 +113,10 @@ def top_bar_frames(d):
     d.frame("p2-02.png", body)
     # coin-store button: coin, room for the number, a green plus
     body = '<g filter="url(#%s)">' % d.shadow(4, 4, 0.45)
-    body += rrect(STORE[0], STORE[1], 240, 76, 38, "#1b1450", 'stroke="#ffffff" stroke-width="4" stroke-opacity="0.85"')
-    body += "</g>" + coin(d, STORE[0] - 82, STORE[1], 26)
-    body += circle(STORE[0] + 86, STORE[1], 24, "#3fcf4e", 'stroke="#ffffff" stroke-width="3"')
-    body += icon("plus", STORE[0] + 86, STORE[1], 30, stroke_w=7)
+    body += rrect(STORE[0], STORE[1], 260, 76, 38, "#1b1450", 'stroke="#ffffff" stroke-width="4" stroke-opacity="0.85"')
+    body += "</g>" + coin(d, STORE[0] - 92, STORE[1], 26)
+    body += circle(STORE[0] + 100, STORE[1], 24, "#3fcf4e", 'stroke="#ffffff" stroke-width="3"')
+    body += icon("plus", STORE[0] + 100, STORE[1], 30, stroke_w=7)
     d.frame("p2-03.png", body)
     round_button(d, "p2-04.png", BACK[0], BACK[1], "back", ORANGE, d=96)
 
@@ -145,14 +152,14 @@ def sheet_type_choice():
     d.write(os.path.join(HERE, "type_choice_ly.svg"))
 
 
-def backdrop(d, name, label, colors):
-    # A glass sheet behind the pages with the type's name on a ribbon.
-    body = '<g opacity="0.9">' + rrect(384, 640, 700, 960, 40, "#ffffff", 'opacity="0.07"') + "</g>"
-    body += rrect(384, 640, 700, 960, 40, "none", 'stroke="#ffffff" stroke-opacity="0.18" stroke-width="3"')
+def backdrop(d, name, label, colors, kind):
+    # The type's name on a ribbon under the top bar, with one of its blocks at each end.
     rib = d.vgrad(colors[0], colors[2], colors[1], key="rib_" + name.replace(".", "_"))
-    body += '<g filter="url(#%s)">' % d.shadow(4, 4, 0.4)
-    body += rrect(384, 1120, 300, 56, 28, "url(#%s)" % rib, 'stroke="#ffffff" stroke-width="3"')
+    body = '<g filter="url(#%s)">' % d.shadow(4, 4, 0.4)
+    body += rrect(384, 1120, 300, 52, 26, "url(#%s)" % rib, 'stroke="#ffffff" stroke-width="3"')
     body += "</g>" + text(384, 1120, label, 30, fill="#ffffff", extra='letter-spacing="2"')
+    for x in (384 - 178, 384 + 178 - 34):
+        body += gem(d, kind, x, sy(1120) - 17, 34)
     d.frame(name, body)
 
 
@@ -183,7 +190,7 @@ def sheet_types():
     ]
     for sheet, prefix, colors, label, kind, names in specs:
         d = Doc()
-        backdrop(d, prefix + "-01.png", label, colors)
+        backdrop(d, prefix + "-01.png", label, colors, {"kid": "O", "speed": "Z", "unblock": "N"}[sheet])
         for pack, name in enumerate(names):
             pack_button(d, name, pack, colors, kind)
         d.write(os.path.join(HERE, sheet + ".svg"))
@@ -204,13 +211,14 @@ def sheet_block_level():
             out = '<rect x="%s" y="%s" width="175" height="163" rx="36" fill="%s"/>' % (f(x + 4), f(y + 8), dark)
             out += '<rect x="%s" y="%s" width="175" height="160" rx="36" fill="url(#%s)" stroke="#ffffff" stroke-width="4"/>' % (
                 f(x + 4), f(y + 2), g)
-            out += '<rect x="%s" y="%s" width="151" height="60" rx="26" fill="#ffffff" opacity="0.22"/>' % (f(x + 16), f(y + 10))
+            out += '<rect x="%s" y="%s" width="151" height="40" rx="20" fill="#ffffff" opacity="0.16"/>' % (f(x + 16), f(y + 9))
             if locked:
                 out += icon("lock", cx, H - cy + 6, 66)
             else:
                 # the number's plate; the star row sits below it
-                out += '<rect x="%s" y="%s" width="110" height="70" rx="22" fill="#2a1470" opacity="0.45"/>' % (
-                    f(cx - 60), f(cy - 70 + 5))
+                # the number is written 9 points above the centre, the stars 47 below
+                out += '<rect x="%s" y="%s" width="96" height="58" rx="22" fill="#2a1470" opacity="0.45"/>' % (
+                    f(cx - 5 - 48), f(cy - 9.4 - 29))
             return out
         return draw
 
@@ -234,9 +242,13 @@ BOARD_X = 30           # left edge of the board on the reference phone
 BOARD_W = 500
 SIDE_L, SIDE_R = 584, 690   # the two sub-columns of the control column
 SIDE_C = 637
-ROW = {  # centres of the control rows (see the layout notes in the play sheet)
-    "top": 1220, "caption": 1118, "boxes": 968, "clock": 838, "rotate": 640,
-    "tools": 466, "best": 270, "bottom": 86,
+# Centres of the control rows. Positions shrink towards the middle on wider
+# screens (y' = 128 + 0.8 y at 3:4) while sizes stay, so the rows are spaced for
+# that shape: each row with the label the code writes under it keeps at least
+# 16 points to the next one there.
+ROW = {
+    "top": 1220, "caption": 1117.5, "boxes": 940, "clock": 805, "rotate": 618.75,
+    "tools": 442.5, "best": 282.5, "bottom": 132.5,
 }
 
 
@@ -271,12 +283,11 @@ def sheet_play():
     body += text(SIDE_R, ROW["boxes"] + 42, "HOLD", 19, fill="#ffffff")
     body += rrect(SIDE_R, ROW["boxes"] - 35, 84, 62, 14, "#0b0826", 'opacity="0.55"')
     d.frame("p6-11.png", body)
-    # clock box: the time is written under it
+    # clock box: a small header; the code writes the time one box height below it
     cx, cy = SIDE_C, ROW["clock"]
-    body = '<g filter="url(#%s)">' % d.shadow(4, 4, 0.45)
-    body += rrect(cx, cy - 26, 200, 96, 26, "#1b1450", 'stroke="#ffffff" stroke-opacity="0.85" stroke-width="4"')
-    body += "</g>" + rrect(cx, cy, 188, 36, 16, TEAL[1])
-    body += icon("clock", cx - 58, cy, 26, stroke_w=4)
+    body = '<g filter="url(#%s)">' % d.shadow(3, 3, 0.4)
+    body += rrect(cx, cy, 190, 40, 20, TEAL[1], 'stroke="#ffffff" stroke-width="3"')
+    body += "</g>" + icon("clock", cx - 56, cy, 26, stroke_w=4)
     body += text(cx + 12, cy, "TIME", 20, fill="#ffffff")
     d.frame("p6-06.png", body)
     # top-right: coin store (level types) or top scores (classic); the counter goes under it
@@ -293,13 +304,13 @@ def sheet_play():
     round_button(d, "p6-10.png", SIDE_R, ROW["bottom"], "apps", GREEN, d=88)
     # rotate: arrows on top, a window below where the timer fill runs
     cx, cy = SIDE_C, ROW["rotate"]
-    body = button_body(d, cx, cy, 200, 164, BLUE, r=40)
-    body += icon("rotate", cx, cy + 40, 62, stroke_w=9)
-    body += rrect(cx - 2.2, cy - 33, 176, 70, 20, "#0b0826", 'opacity="0.45"')
+    body = button_body(d, cx, cy, 184, 130, BLUE, r=36)
+    body += icon("rotate", cx, cy + 30, 50, stroke_w=8)
+    body += rrect(cx - 2.2, cy - 33, 166, 48, 16, "#0b0826", 'opacity="0.35"')
     d.frame("p6-12.png", body)
     # tools shelf behind the three tool buttons
-    body = rrect(SIDE_C, (ROW["tools"] + ROW["best"]) / 2 + 6, 208, 330, 30, "#ffffff", 'opacity="0.08" stroke="#ffffff" stroke-opacity="0.25" stroke-width="3"')
-    body += text(SIDE_C, ROW["tools"] + 76, "TOOLS", 18, fill="#d8d2ff")
+    body = rrect(SIDE_C, (ROW["tools"] + ROW["best"]) / 2, 206, ROW["tools"] - ROW["best"] + 124, 30, "#ffffff",
+                 'opacity="0.08" stroke="#ffffff" stroke-opacity="0.25" stroke-width="3"')
     d.frame("p6-13.png", body)
 
     def tool(name, cx, cy, colors, draw_icon):
@@ -364,8 +375,8 @@ def sheet_block_process():
     d = Doc()
     def fill(x, y):
         g = d.vgrad("#ffd84a", "#ff3a2a", "#ff8a1f", key="timer_fill")
-        return '<rect x="%s" y="%s" width="170" height="64" rx="18" fill="url(#%s)" opacity="0.8"/>' % (f(x), f(y), g)
-    d.exact("p6-12-01.png", 170, 64, fill)
+        return '<rect x="%s" y="%s" width="160" height="42" rx="14" fill="url(#%s)" opacity="0.85"/>' % (f(x), f(y), g)
+    d.exact("p6-12-01.png", 160, 42, fill)
     d.write(os.path.join(HERE, "block_process.svg"))
 
 
@@ -418,8 +429,8 @@ def sheet_small_block_logo():
     d = Doc()
     x = 10
     for i, k in enumerate(KIND_ORDER):
-        w, h = piece_size(k, 22)
-        d.exact("p15-%02d.png" % (i + 1), w, h, lambda x0, y0, k=k: piece_svg(d, k, x0, y0, 22))
+        w, h = piece_size(k, 20)
+        d.exact("p15-%02d.png" % (i + 1), w, h, lambda x0, y0, k=k: piece_svg(d, k, x0, y0, 20))
         x += w + 8
     # the best-block mark: a glowing straight piece
     glow = d.glow(3)
@@ -481,7 +492,7 @@ def sheet_result():
         d.frame(name, body, place=P)
 
     # coins: the count is written from 58 points right of the plate's left edge
-    plate("p8-03.png", cy + 60, lambda x, y: coin(d, x, y, 22), "", w=300)
+    plate("p8-03.png", cy + 60, lambda x, y: coin(d, x - 6, y, 20), "", w=300)
     # reward and time captions: their numbers stand 100 and 90 points right of the centre
     def caption(name, y, label, draw_icon):
         body = rrect(cx - 10, y, 260, 60, 30, "#0b0826", 'opacity="0.5"')
@@ -610,8 +621,8 @@ def sheet_store():
     d = Doc()
     cx, cy = 384, 600
     P = "panel:p12-01.png"
-    body = panel(d, cx, cy, 600, 720)
-    rows = [cy + 150, cy + 30, cy - 90, cy - 210]
+    body = panel(d, cx, cy, 600, 660)
+    rows = [cy + 170, cy + 50, cy - 70, cy - 190]
     for i, y in enumerate(rows):
         body += rrect(cx, y, 560, 104, 30, "#efeaff", 'stroke="#d3c9ff" stroke-width="3"')
         # coin piles that grow with the pack
