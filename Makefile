@@ -46,5 +46,11 @@ test: configure-test
 bench: configure-play
 	cmake --build $(PLAY_DIR) -j $(JOBS) --target run_benchmarks
 
+# Layout review: every screen at 9:16, 3:5 and 3:4 (and all three side by side)
+# as PNGs under build/preview/.
+preview: configure-play
+	cmake --build $(PLAY_DIR) -j $(JOBS) --target rainfold-preview
+	$(PLAY_DIR)/tools/preview/rainfold-preview $(PLAY_DIR)/assets build/preview
+
 clean:
 	rm -rf build

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/display_check.h"
 
 namespace app {
 
@@ -24,6 +25,12 @@ int run_app(int argc, char** argv) {
     if (cl.options.version) {
         std::printf("Rainfold %s\n", RAINFOLD_VERSION);
         return 0;
+    }
+    if (!cl.options.headless) {
+        if (std::string why = missing_display_reason(); !why.empty()) {
+            std::fputs(no_display_message(program, why).c_str(), stderr);
+            return 1;
+        }
     }
     std::printf("Rainfold %s: the title screen is not wired in yet.\n", RAINFOLD_VERSION);
     return 0;

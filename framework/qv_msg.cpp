@@ -97,4 +97,5 @@ void qv_set_msg_presenter(QvMsgPresenter presenter) {
 
 void qv_set_msg_clock(int64_t (*clock)()) {
     g_clock = clock;
+    g_shown_before = false;  // times of the old clock mean nothing on the new one
 }

@@ -18,7 +18,7 @@ void qv_msg_utf8(const char* title, const char* format, ...) __attribute__((form
 void qv_set_msg_presenter(QvMsgPresenter presenter);
 
 // The clock the half-second rule reads, in microseconds; tests replace it. Null restores
-// the steady clock.
+// the steady clock. Either way the next message may show its box.
 void qv_set_msg_clock(int64_t (*now_us)());
 
 // GBK text to UTF-8; a byte sequence that is not GBK becomes U+FFFD.

@@ -95,7 +95,7 @@ void build_font(const FontRecipe& recipe, const std::string& out_dir, const std:
     const int advance = static_cast<int>(std::lround(face->glyph->advance.x / 64.0));
     Glyph g;
     g.id = ch;
-    g.xadvance = advance + radius;  // outlines of neighbours may touch, not overlap
+    g.xadvance = advance + radius / 2;  // room for half the outline; neighbours may just touch
     if (ring.width > 0 && ring.height > 0) {
       Image img(ring.width, ring.height);
       for (int y = 0; y < ring.height; ++y) {

@@ -11,7 +11,7 @@ namespace assetc {
 struct FontRecipe {
   std::vector<std::string> faces;  // first face that has a glyph wins
   int size = 32;                   // nominal size in points (= pixels)
-  double outline = 0.08;           // outline radius as a fraction of the size
+  double outline = 0.07;           // outline radius as a fraction of the size
   unsigned top_rgb = 0xffffff, bottom_rgb = 0xdcd6ff, outline_rgb = 0x1c1540;
 };
 

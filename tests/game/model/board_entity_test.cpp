@@ -5,7 +5,7 @@
 #include <cstring>
 #include <set>
 
-#include "game/model/board_record_override.h"
+#include "game/screens/page_data.h"
 #include "services/qv_random.h"
 #include "tests/game/model/board_fixture.h"
 
@@ -16,9 +16,12 @@ protected:
     void SetUp() override {
         board.rows = 25;
         board.cols = 10;
-        board_record::set_for_tests(1, 0);
+        set_record(1, 0);
     }
-    void TearDown() override { board_record::set_for_tests(0, 0); }
+    static void set_record(int game_type, int level) {
+        PageData::shareData()->game_type = static_cast<uint8_t>(game_type);
+        PageData::shareData()->level = level;
+    }
     Board_entity board;
 };
 
@@ -200,7 +203,7 @@ TEST_F(BoardTest, RisingRow) {
     EXPECT_EQ(in_row, count);
 
     // Every count from 1 to 8 occurs, never a full row; type 3 brings obstacles.
-    board_record::set_for_tests(3, 0);
+    set_record(3, 0);
     std::set<int> counts;
     for (int i = 0; i < 300; ++i) {
         board.init_map();
@@ -295,7 +298,7 @@ TEST_F(BoardTest, ObstacleBoard) {
         int max;
     };
     for (const Case c : {Case{4, 8}, Case{5, 30}}) {
-        board_record::set_for_tests(3, c.level);
+        set_record(3, c.level);
         int largest = 0;
         for (uint32_t seed = 0; seed < 200; ++seed) {
             qv_srand(seed);
@@ -313,7 +316,7 @@ TEST_F(BoardTest, ObstacleBoard) {
         EXPECT_GT(largest, c.max - 4) << "level " << c.level;
     }
     // A short field still gets a row of obstacles, never more than fit in it.
-    board_record::set_for_tests(3, 9);
+    set_record(3, 9);
     board.rows = 5;
     for (uint32_t seed = 0; seed < 50; ++seed) {
         qv_srand(seed);

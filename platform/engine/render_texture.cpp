@@ -1,0 +1,119 @@
+#include "platform/engine/render_texture.h"
+
+#include <SDL.h>
+
+namespace engine {
+
+bool read_renderer_pixels(SDL_Renderer* renderer, Image& out, std::string& error) {
+    out = Image{};
+    if (!renderer) {
+        error = "no renderer";
+        return false;
+    }
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(renderer, &w, &h) != 0 || w <= 0 || h <= 0) {
+        error = std::string("cannot read the drawing size: ") + SDL_GetError();
+        return false;
+    }
+    if (SDL_Texture* target = SDL_GetRenderTarget(renderer))
+        SDL_QueryTexture(target, nullptr, nullptr, &w, &h);
+    Image img;
+    img.resize(w, h);
+    // Read the whole target whatever viewport or clip is set.
+    SDL_Rect viewport;
+    SDL_RenderGetViewport(renderer, &viewport);
+    const SDL_bool clipped = SDL_RenderIsClipEnabled(renderer);
+    SDL_Rect clip;
+    SDL_RenderGetClipRect(renderer, &clip);
+    SDL_RenderSetViewport(renderer, nullptr);
+    const SDL_Rect all{0, 0, w, h};
+    const int rc = SDL_RenderReadPixels(renderer, &all, SDL_PIXELFORMAT_RGBA32, img.pixels.data(), w * 4);
+    SDL_RenderSetViewport(renderer, &viewport);
+    if (clipped) SDL_RenderSetClipRect(renderer, &clip);
+    if (rc != 0) {
+        error = std::string("cannot read pixels: ") + SDL_GetError();
+        return false;
+    }
+    out = std::move(img);
+    return true;
+}
+
+Texture* capture_renderer(SDL_Renderer* renderer, std::string& error) {
+    Image img;
+    if (!read_renderer_pixels(renderer, img, error)) return nullptr;
+    // What is on screen is opaque, whatever alpha the target kept.
+    for (size_t i = 3; i < img.pixels.size(); i += 4) img.pixels[i] = 255;
+    return Texture::create(std::move(img), PixelFormat::RGBA8888);
+}
+
+RenderTexture* RenderTexture::create(int width, int height) {
+    if (width <= 0 || height <= 0 || width > kMaxImageSide || height > kMaxImageSide) return nullptr;
+    Image blank;
+    blank.resize(width, height);
+    auto* rt = new RenderTexture();
+    rt->width_ = width;
+    rt->height_ = height;
+    rt->texture_ = Texture::create(std::move(blank), PixelFormat::RGBA8888);
+    return rt;
+}
+
+RenderTexture::~RenderTexture() {
+    if (drawing_) end();
+    if (target_) SDL_DestroyTexture(target_);
+    if (texture_) texture_->release();
+}
+
+bool RenderTexture::begin(SDL_Renderer* renderer, uint32_t clear_rgba) {
+    if (!renderer || drawing_) return false;
+    if (target_ && renderer_ != renderer) {
+        SDL_DestroyTexture(target_);
+        target_ = nullptr;
+    }
+    if (!target_) {
+        target_ = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET,
+                                    width_, height_);
+        if (!target_) {
+            SDL_Log("render texture: %s", SDL_GetError());
+            return false;
+        }
+        renderer_ = renderer;
+    }
+    previous_ = SDL_GetRenderTarget(renderer);
+    if (SDL_SetRenderTarget(renderer, target_) != 0) {
+        SDL_Log("render texture: %s", SDL_GetError());
+        return false;
+    }
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer, static_cast<Uint8>(clear_rgba >> 24),
+                           static_cast<Uint8>(clear_rgba >> 16), static_cast<Uint8>(clear_rgba >> 8),
+                           static_cast<Uint8>(clear_rgba));
+    SDL_RenderClear(renderer);
+    drawing_ = true;
+    return true;
+}
+
+bool RenderTexture::end() {
+    if (!drawing_) return false;
+    drawing_ = false;
+    Image img;
+    std::string error;
+    const bool ok = read_renderer_pixels(renderer_, img, error);
+    SDL_SetRenderTarget(renderer_, previous_);
+    previous_ = nullptr;
+    if (!ok) {
+        SDL_Log("render texture: %s", error.c_str());
+        return false;
+    }
+    texture_->update(std::move(img));
+    return true;
+}
+
+bool RenderTexture::save_png(const std::string& path, std::string& error) const {
+    if (!texture_->has_pixels()) {
+        error = path + ": nothing drawn yet";
+        return false;
+    }
+    return engine::save_png(path, texture_->image(), error);
+}
+
+}  // namespace engine

@@ -1,0 +1,50 @@
+// Drawing into a texture instead of the screen, and reading back what a renderer has drawn
+// (screen captures: the pause screen's greyed picture, the share picture, test probes).
+#pragma once
+
+#include <string>
+
+#include "platform/engine/image.h"
+#include "platform/engine/ref.h"
+#include "platform/engine/texture.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace engine {
+
+// Reads the pixels of the renderer's current target (the screen or a render target) as RGBA.
+bool read_renderer_pixels(SDL_Renderer* renderer, Image& out, std::string& error);
+
+// The screen's pixels as a new texture (one reference, the caller's); null on failure.
+Texture* capture_renderer(SDL_Renderer* renderer, std::string& error);
+
+// A texture that drawing can be sent to. Between begin() and end() everything the renderer
+// draws lands in the target; end() copies the result into texture(), which sprites can show.
+class RenderTexture : public Ref {
+public:
+    static RenderTexture* create(int width, int height);
+    ~RenderTexture() override;
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    Texture* texture() const { return texture_; }
+
+    // Sends drawing to the target, cleared to `clear` (straight RGBA). False when the renderer
+    // cannot draw into textures; drawing then stays on the screen.
+    bool begin(SDL_Renderer* renderer, uint32_t clear_rgba = 0);
+    // Puts the previous target back and copies the picture into texture().
+    bool end();
+    bool save_png(const std::string& path, std::string& error) const;
+
+private:
+    RenderTexture() = default;
+    int width_ = 0, height_ = 0;
+    Texture* texture_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* target_ = nullptr;
+    SDL_Texture* previous_ = nullptr;
+    bool drawing_ = false;
+};
+
+}  // namespace engine

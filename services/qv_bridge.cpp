@@ -1,0 +1,164 @@
+#include "services/qv_bridge.h"
+
+#include "framework/qv_msg.h"
+#include "platform/engine/kv_store.h"
+#include "services/settings.h"
+
+namespace {
+
+struct BridgeState {
+    QvPlatform* platform = nullptr;
+    bool settings_done = false;
+    std::string game_name;
+    std::string store_url;
+    std::string admob_id, admob_sign, flurry_key;
+    void (*pause)() = nullptr;
+    void (*resume)() = nullptr;
+    bool (*screenshot)(const std::string& path) = nullptr;
+};
+
+BridgeState& state() {
+    static BridgeState s;
+    return s;
+}
+
+std::string app_id() {
+    QvPlatform* p = state().platform;
+    return p ? p->getAppID() : settings::get(settings::kAppId);
+}
+
+// The maker's page for this app, or empty when the app id is not one of the maker's.
+std::string page_for_app(const char* address_key) {
+    std::string prefix = settings::get(settings::kPublisherPrefix);
+    std::string id = app_id();
+    if (prefix.empty() || id.compare(0, prefix.size(), prefix) != 0) return {};
+    return settings::get(address_key);
+}
+
+void show_maker_page(const char* address_key) {
+    qv_callback();
+    std::string address = page_for_app(address_key);
+    if (address.empty()) {
+        qv_msg_gbk("", "Invalid App ID");
+        return;
+    }
+    if (QvPlatform* p = qv_platform()) p->gotoMoreApps(address);
+}
+
+}  // namespace
+
+QvPlatform* qv_platform() {
+    return state().platform;
+}
+
+void qv_callback() {
+    BridgeState& s = state();
+    if (s.settings_done) return;
+    s.settings_done = true;
+    qv_set_share_url_android("Rainfold", settings::get(settings::kStoreUrl));
+    s.admob_id = settings::get(settings::kAdmobId);
+    s.admob_sign = settings::get(settings::kAdmobSign);
+    s.flurry_key = settings::get(settings::kFlurryKey);
+}
+
+void qv_set_share_url_android(const std::string& game_name, const std::string& store_url) {
+    state().game_name = game_name;
+    state().store_url = store_url;
+}
+
+const std::string& qv_share_game_name() {
+    qv_callback();
+    return state().game_name;
+}
+
+const std::string& qv_share_url() {
+    qv_callback();
+    return state().store_url;
+}
+
+std::string qv_rate_never_key() {
+    return "rate_never" + app_id();
+}
+
+void qv_set_screenshot_writer(bool (*write_png)(const std::string& path)) {
+    state().screenshot = write_png;
+}
+
+void qv_share_screen_gbk(const char* /*text*/) {
+    qv_callback();
+    QvPlatform* p = qv_platform();
+    if (!p) return;
+    std::string path = p->getSDCardPath("share.png");
+    if (!path.empty() && !(state().screenshot && state().screenshot(path))) path.clear();
+    std::string message =
+        "Check out " + qv_share_game_name() + " on Google Play! " + qv_share_url();
+    p->doShare(message, message, path);
+}
+
+void qv_show_moreapps() {
+    show_maker_page(settings::kMoreAppsUrl);
+}
+void qv_show_privacypolicy() {
+    show_maker_page(settings::kPrivacyPolicyUrl);
+}
+
+bool qv_isApkUsingExtention() {
+    return qv_bridge::nativeIsApkUsingExtention();
+}
+
+namespace qv_bridge {
+
+void init(QvPlatform* platform) {
+    state().platform = platform;
+    qv_callback();
+}
+
+void set_director_handlers(void (*pause)(), void (*resume)()) {
+    state().pause = pause;
+    state().resume = resume;
+}
+
+void pauseGame() {
+    qv_callback();
+    if (state().pause) state().pause();
+}
+
+void resumeGame() {
+    qv_callback();
+    if (state().resume) state().resume();
+}
+
+void neverRate() {
+    qv_callback();
+    engine::KeyValueStore& store = engine::KeyValueStore::shared();
+    store.set_bool(qv_rate_never_key(), true);
+    store.flush();
+}
+
+// The desktop build ships its assets beside the program: there is no expansion file.
+bool nativeIsApkUsingExtention() {
+    qv_callback();
+    return false;
+}
+
+int nativeGetExtentionVersionCode() {
+    qv_callback();
+    return 0;
+}
+
+std::string getFlurryKey() {
+    qv_callback();
+    return state().flurry_key;
+}
+
+std::string getAdmobID() {
+    qv_callback();
+    return state().admob_id;
+}
+
+std::string getAdmobSign() {
+    qv_callback();
+    return state().admob_sign;
+}
+
+}  // namespace qv_bridge

@@ -1,0 +1,244 @@
+#include "platform/engine/kv_store.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+
+#include "tests/services/fresh_store.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class KvStore : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = test_store::fresh_data_dir();
+        file_ = dir_ / "store.json";
+    }
+    fs::path dir_;
+    fs::path file_;
+};
+
+TEST_F(KvStore, ValuesSurviveAFlushAndAReload) {
+    engine::KeyValueStore store(file_.string());
+    const std::string texts[] = {"",
+                                 "plain",
+                                 "quote \" and \\ backslash",
+                                 "line\nbreak\ttab\r",
+                                 std::string("\x01\x1f\x7f", 3),
+                                 "caf\xc3\xa9 \xe4\xb8\xad",
+                                 std::string(20000, 'B')};
+    for (size_t i = 0; i < std::size(texts); ++i)
+        store.set_string("s" + std::to_string(i), texts[i]);
+    store.set_string("", "empty key");
+    store.set_string("key with \"quotes\"", "q");
+    store.set_bool("yes", true);
+    store.set_bool("no", false);
+    store.set_int("min", INT32_MIN);
+    store.set_int("max", INT32_MAX);
+    store.set_int("zero", 0);
+    ASSERT_TRUE(store.flush());
+
+    engine::KeyValueStore again(file_.string());
+    EXPECT_TRUE(again.set_aside_path().empty());
+    for (size_t i = 0; i < std::size(texts); ++i)
+        EXPECT_EQ(again.get_string("s" + std::to_string(i)), texts[i]) << i;
+    EXPECT_EQ(again.get_string(""), "empty key");
+    EXPECT_EQ(again.get_string("key with \"quotes\""), "q");
+    EXPECT_TRUE(again.get_bool("yes"));
+    EXPECT_FALSE(again.get_bool("no", true));
+    EXPECT_EQ(again.get_int("min"), INT32_MIN);
+    EXPECT_EQ(again.get_int("max"), INT32_MAX);
+    EXPECT_EQ(again.get_int("zero", 7), 0);
+}
+
+TEST_F(KvStore, MissingKeysAndOtherTypesGiveTheFallback) {
+    engine::KeyValueStore store(file_.string());
+    store.set_int("n", 3);
+    store.set_string("s", "3");
+    store.set_bool("b", true);
+    EXPECT_EQ(store.get_int("s", -1), -1);
+    EXPECT_EQ(store.get_int("b", -1), -1);
+    EXPECT_EQ(store.get_string("n", "none"), "none");
+    EXPECT_FALSE(store.get_bool("n", false));
+    EXPECT_EQ(store.get_int("absent", 42), 42);
+    store.remove("n");
+    EXPECT_FALSE(store.contains("n"));
+}
+
+TEST_F(KvStore, FileIsReadableJsonWrittenOnlyWhenSomethingChanged) {
+    engine::KeyValueStore store(file_.string());
+    ASSERT_TRUE(store.flush());
+    EXPECT_FALSE(fs::exists(file_));  // nothing to keep yet
+    store.set_int("sec_between_ad", 40);
+    store.set_bool("server_ad", true);
+    store.set_string("data", "QQ==");
+    ASSERT_TRUE(store.flush());
+    EXPECT_EQ(test_store::read_file(file_),
+              "{\n  \"data\": \"QQ==\",\n  \"sec_between_ad\": 40,\n  \"server_ad\": true\n}\n");
+    EXPECT_FALSE(fs::exists(dir_ / "store.json.tmp"));
+
+    // Setting a value to what it is already leaves the file alone.
+    auto written = fs::last_write_time(file_);
+    fs::last_write_time(file_, written - std::chrono::hours(1));
+    store.set_int("sec_between_ad", 40);
+    ASSERT_TRUE(store.flush());
+    EXPECT_EQ(fs::last_write_time(file_), written - std::chrono::hours(1));
+}
+
+TEST_F(KvStore, FlushCreatesTheDataFolder) {
+    fs::path nested = dir_ / "a" / "b" / "store.json";
+    engine::KeyValueStore store(nested.string());
+    store.set_int("x", 1);
+    ASSERT_TRUE(store.flush());
+    EXPECT_EQ(engine::KeyValueStore(nested.string()).get_int("x"), 1);
+}
+
+TEST_F(KvStore, FailedFlushKeepsTheValuesInMemory) {
+    test_store::write_file(dir_ / "not-a-folder", "x");
+    engine::KeyValueStore store((dir_ / "not-a-folder" / "store.json").string());
+    store.set_int("coins", 9);
+    EXPECT_FALSE(store.flush());
+    EXPECT_EQ(store.get_int("coins"), 9);
+}
+
+TEST_F(KvStore, DamagedFilesAreKeptAsideAndTheStoreStartsEmpty) {
+    const std::string damaged[] = {
+        "",
+        "garbage",
+        "{\"data\": \"QUJD",    // cut short
+        "{\"a\": 1,}",          // trailing comma
+        "{\"a\": 1} extra",     // junk after the object
+        "[1, 2]",               // not an object
+        "{\"a\": {\"b\": 1}}",  // nested
+        "{\"a\": 1.5}",         // not a whole number
+        "{\"a\": 2147483648}",  // beyond 32 bits
+        "{\"a\": 01}",          // leading zero
+        "{\"a\": \"bad \\x escape\"}",
+        "{\"a\": \"\\ud800\"}",     // a lone surrogate
+        "{\"a\": \"raw\nbreak\"}",  // control character inside a string
+        "{\"a\": null}",
+        std::string("{\"a\": \"\0\"}", 10),  // NUL inside
+        std::string(3000, '{'),
+    };
+    for (const std::string& text : damaged) {
+        SCOPED_TRACE(text.substr(0, 40));
+        for (const auto& entry : fs::directory_iterator(dir_)) fs::remove_all(entry.path());
+        test_store::write_file(file_, text);
+        engine::KeyValueStore store(file_.string());
+        EXPECT_FALSE(store.contains("a"));
+        ASSERT_FALSE(store.set_aside_path().empty());
+        EXPECT_EQ(test_store::read_file(store.set_aside_path()), text);
+        EXPECT_FALSE(fs::exists(file_));
+        store.set_int("fresh", 1);
+        ASSERT_TRUE(store.flush());
+        EXPECT_EQ(engine::KeyValueStore(file_.string()).get_int("fresh"), 1);
+        EXPECT_EQ(test_store::read_file(store.set_aside_path()), text);  // still kept
+    }
+}
+
+TEST_F(KvStore, SecondDamagedFileDoesNotReplaceTheFirstKeptOne) {
+    test_store::write_file(file_, "first");
+    std::string first = engine::KeyValueStore(file_.string()).set_aside_path();
+    test_store::write_file(file_, "second");
+    std::string second = engine::KeyValueStore(file_.string()).set_aside_path();
+    ASSERT_NE(first, second);
+    EXPECT_EQ(test_store::read_file(first), "first");
+    EXPECT_EQ(test_store::read_file(second), "second");
+}
+
+TEST_F(KvStore, UnreadableStoreIsMovedAsideToo) {
+    fs::create_directories(file_);  // a folder where the file should be
+    engine::KeyValueStore store(file_.string());
+    EXPECT_FALSE(store.set_aside_path().empty());
+    store.set_int("x", 2);
+    EXPECT_TRUE(store.flush());
+    EXPECT_TRUE(fs::is_directory(store.set_aside_path()));
+}
+
+TEST_F(KvStore, AcceptsWhatAPersonMightWrite) {
+    test_store::write_file(
+        file_, " \r\n\t{ \"a\" :-12 , \"b\":false,\"c\":\"\\u00e9\\ud83d\\ude00\\/\"}\n\n");
+    engine::KeyValueStore store(file_.string());
+    EXPECT_TRUE(store.set_aside_path().empty());
+    EXPECT_EQ(store.get_int("a"), -12);
+    EXPECT_FALSE(store.get_bool("b", true));
+    EXPECT_EQ(store.get_string("c"), "\xc3\xa9\xf0\x9f\x98\x80/");
+}
+
+// Random damage to a real file must either read or be set aside: never crash or hang.
+TEST_F(KvStore, MutatedFilesNeverCrashTheReader) {
+    std::map<std::string, engine::KeyValueStore::Value> values = {{"data", std::string("QUJDRA==")},
+                                                                  {"n", int32_t{-5}},
+                                                                  {"b", true},
+                                                                  {"s", std::string("a\"\\\n")}};
+    const std::string good = engine::KeyValueStore::to_json(values);
+    std::mt19937 rng(1234);
+    for (int round = 0; round < 3000; ++round) {
+        std::string text = good;
+        int edits = 1 + static_cast<int>(rng() % 4);
+        for (int e = 0; e < edits && !text.empty(); ++e) {
+            size_t at = rng() % text.size();
+            switch (rng() % 3) {
+                case 0:
+                    text[at] = static_cast<char>(rng());
+                    break;
+                case 1:
+                    text.erase(at, 1 + rng() % 8);
+                    break;
+                default:
+                    text.insert(at, 1, "{}[]\",:\\0-e"[rng() % 11]);
+                    break;
+            }
+        }
+        std::map<std::string, engine::KeyValueStore::Value> read;
+        if (engine::KeyValueStore::parse_json(text, read)) {
+            // What was read writes back to something that reads the same.
+            std::map<std::string, engine::KeyValueStore::Value> again;
+            ASSERT_TRUE(
+                engine::KeyValueStore::parse_json(engine::KeyValueStore::to_json(read), again));
+            EXPECT_EQ(again, read);
+        } else {
+            EXPECT_TRUE(read.empty());
+        }
+    }
+}
+
+TEST(UserDataDirectory, EnvironmentChoosesTheFolder) {
+    struct Case {
+        const char *data_dir, *xdg, *home, *expected;
+    } cases[] = {
+        {"/tmp/portable", "/x", "/h", "/tmp/portable"},
+        {"", "/x", "/h", "/x/rainfold"},
+        {nullptr, "relative/xdg", "/h", "/h/.local/share/rainfold"},
+        {nullptr, nullptr, "/h", "/h/.local/share/rainfold"},
+    };
+    auto keep = [](const char* name) {
+        const char* v = std::getenv(name);
+        return v ? std::optional<std::string>(v) : std::nullopt;
+    };
+    auto put = [](const char* name, const std::optional<std::string>& v) {
+        if (v)
+            ::setenv(name, v->c_str(), 1);
+        else
+            ::unsetenv(name);
+    };
+    auto saved_data = keep("RAINFOLD_DATA_DIR"), saved_xdg = keep("XDG_DATA_HOME"),
+         saved_home = keep("HOME");
+    for (const Case& c : cases) {
+        put("RAINFOLD_DATA_DIR",
+            c.data_dir ? std::optional<std::string>(c.data_dir) : std::nullopt);
+        put("XDG_DATA_HOME", c.xdg ? std::optional<std::string>(c.xdg) : std::nullopt);
+        put("HOME", c.home ? std::optional<std::string>(c.home) : std::nullopt);
+        EXPECT_EQ(engine::user_data_directory(), c.expected);
+    }
+    put("RAINFOLD_DATA_DIR", saved_data);
+    put("XDG_DATA_HOME", saved_xdg);
+    put("HOME", saved_home);
+}
+
+}  // namespace

@@ -1,0 +1,193 @@
+#include "services/qv_bridge.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/engine/kv_store.h"
+#include "services/qv_iap.h"
+#include "services/settings.h"
+#include "tests/services/fresh_store.h"
+
+namespace {
+
+// Records what the game asked of the platform side.
+class FakePlatform : public QvPlatform {
+public:
+    std::vector<std::string> calls;
+    std::string app_id = "com.example.rainfold";
+    std::string sd_dir;
+
+    std::string getAppID() override { return app_id; }
+    std::string getDeviceID() override { return "device"; }
+    std::string getAppVersionName() override { return "1.0"; }
+    std::string getAppTitle() override { return "Rainfold"; }
+    std::string getAndroidOSType() override { return "test"; }
+    std::string getManufacturer() override { return "test"; }
+    std::string getSDCardPath(const std::string& name) override {
+        calls.push_back("path " + name);
+        return sd_dir.empty() ? "" : sd_dir + "/" + name;
+    }
+    void doShare(const std::string& a, const std::string& b, const std::string& path) override {
+        calls.push_back("share " + a + " | " + b + " | " + path);
+    }
+    void showRate(const std::string& name, const std::string& address) override {
+        calls.push_back("rate " + name + " " + address);
+    }
+    void gotoMoreApps(const std::string& address) override { calls.push_back("open " + address); }
+    void showAd(const std::string&, const std::string&, const std::string&, const std::string&,
+                const std::string&) override {}
+    void showChartboostAdReal() override {}
+    void showAdmobAdReal() override {}
+    bool ShowAnyAdReal() override { return false; }
+    bool IsShowingChartboost() override { return false; }
+    bool IsShowingAdmob() override { return false; }
+};
+
+class Recorder : public QvIAPDelegate {
+public:
+    std::vector<std::string> calls;
+    void iapcb_purchase(const std::string& id) override { calls.push_back("purchase " + id); }
+    void iapcb_purchaseOK() override { calls.push_back("ok"); }
+    void iapcb_product_info(const std::string& id, const std::string&, const std::string& price,
+                            const std::set<std::string>& ids) override {
+        calls.push_back("info " + id + " " + price + " of " + std::to_string(ids.size()));
+    }
+    void iapcb_product_infoOK() override { calls.push_back("info ok"); }
+};
+
+class Bridge : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = test_store::fresh_data_dir();
+        qv_bridge::init(&platform_);
+    }
+    void TearDown() override {
+        qv_bridge::init(nullptr);
+        qv_iap_set_ready(false);
+        qv_set_screenshot_writer(nullptr);
+        for (const char* v :
+             {"RAINFOLD_PUBLISHER_PREFIX", "RAINFOLD_MORE_APPS_URL", "RAINFOLD_PRIVACY_POLICY_URL"})
+            ::unsetenv(v);
+    }
+    FakePlatform platform_;
+    std::filesystem::path dir_;
+};
+
+TEST_F(Bridge, PurchasesSucceedAtOnce) {
+    Recorder r;
+    qv_iap_purchase("5261_03", &r);
+    EXPECT_EQ(r.calls, (std::vector<std::string>{"purchase 5261_03", "ok"}));
+}
+
+TEST_F(Bridge, ProductInfoAnswersFreeForEveryIdOnceTheFrameworkRuns) {
+    Recorder r;
+    ::testing::internal::CaptureStderr();
+    qv_iap_set_ready(true);
+    qv_iap_getinfo({}, &r);
+    qv_iap_set_ready(false);
+    qv_iap_getinfo({"5261_01"}, &r);
+    std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(r.calls.empty());
+    EXPECT_NE(log.find("must size()!=0"), std::string::npos);
+    EXPECT_NE(log.find("PageData's qv_iap_getinfo cannot call before any scene initialization"),
+              std::string::npos);
+
+    qv_iap_set_ready(true);
+    qv_iap_getinfo({"5261_02", "5261_01"}, &r);
+    EXPECT_EQ(r.calls, (std::vector<std::string>{"info 5261_01 FREE of 2", "info 5261_02 FREE of 2",
+                                                 "info ok"}));
+}
+
+TEST_F(Bridge, NeverRateIsKeptOnDiskForThisApp) {
+    qv_bridge::neverRate();
+    EXPECT_EQ(qv_rate_never_key(), "rate_nevercom.example.rainfold");
+    engine::KeyValueStore::shared().reload();
+    EXPECT_TRUE(engine::KeyValueStore::shared().get_bool("rate_nevercom.example.rainfold"));
+}
+
+TEST_F(Bridge, MakerPagesOpenOnlyForTheMakersApps) {
+    ::setenv("RAINFOLD_PUBLISHER_PREFIX", "com.example.", 1);
+    ::setenv("RAINFOLD_MORE_APPS_URL", "https://example.org/apps", 1);
+    ::setenv("RAINFOLD_PRIVACY_POLICY_URL", "https://example.org/privacy", 1);
+    qv_show_moreapps();
+    qv_show_privacypolicy();
+    EXPECT_EQ(platform_.calls, (std::vector<std::string>{"open https://example.org/apps",
+                                                         "open https://example.org/privacy"}));
+
+    platform_.calls.clear();
+    ::testing::internal::CaptureStderr();
+    platform_.app_id = "org.someone.else";
+    qv_show_moreapps();
+    ::unsetenv("RAINFOLD_PUBLISHER_PREFIX");  // nothing configured: no app is ours
+    platform_.app_id = "";
+    qv_show_privacypolicy();
+    std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(platform_.calls.empty());
+    EXPECT_NE(log.find("text=Invalid App ID"), std::string::npos);
+}
+
+bool g_writer_result = true;
+std::string g_written;
+bool fake_writer(const std::string& path) {
+    g_written = path;
+    return g_writer_result;
+}
+
+TEST_F(Bridge, ShareSavesTheScreenAndSendsTheMessageTwice) {
+    platform_.sd_dir = dir_.string();
+    qv_set_share_url_android("Rainfold", "https://example.org/store");
+    qv_set_screenshot_writer(fake_writer);
+    g_writer_result = true;
+    qv_share_screen_gbk("");
+    std::string message = "Check out Rainfold on Google Play! https://example.org/store";
+    std::string picture = (dir_ / "share.png").string();
+    EXPECT_EQ(g_written, picture);
+    ASSERT_EQ(platform_.calls.size(), 2u);
+    EXPECT_EQ(platform_.calls[0], "path share.png");
+    EXPECT_EQ(platform_.calls[1], "share " + message + " | " + message + " | " + picture);
+
+    // No picture could be written: the message still goes out, without a path.
+    g_writer_result = false;
+    platform_.calls.clear();
+    qv_share_screen_gbk("");
+    EXPECT_EQ(platform_.calls.back(), "share " + message + " | " + message + " | ");
+}
+
+int g_paused = 0, g_resumed = 0;
+
+TEST_F(Bridge, PauseAndResumeReachTheDirector) {
+    qv_bridge::set_director_handlers([] { ++g_paused; }, [] { ++g_resumed; });
+    qv_bridge::pauseGame();
+    qv_bridge::pauseGame();
+    qv_bridge::resumeGame();
+    EXPECT_EQ(g_paused, 2);
+    EXPECT_EQ(g_resumed, 1);
+    qv_bridge::set_director_handlers(nullptr, nullptr);
+    qv_bridge::pauseGame();  // nothing installed: nothing happens
+    EXPECT_EQ(g_paused, 2);
+}
+
+// The identifiers are read once, at the first bridge call, from the settings; this runs in a
+// fresh process so that first call is ours.
+TEST(BridgeSettings, IdentifiersComeFromTheSettingsOnce) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            ::setenv("RAINFOLD_ADMOB_ID", "unit-1", 1);
+            ::setenv("RAINFOLD_FLURRY_KEY", "key-1", 1);
+            ::setenv("RAINFOLD_STORE_URL", "https://example.org/s", 1);
+            bool first = qv_bridge::getAdmobID() == "unit-1" &&
+                         qv_bridge::getFlurryKey() == "key-1" &&
+                         qv_bridge::getAdmobSign().empty() && qv_share_game_name() == "Rainfold" &&
+                         qv_share_url() == "https://example.org/s";
+            ::setenv("RAINFOLD_ADMOB_ID", "unit-2", 1);
+            bool once = qv_bridge::getAdmobID() == "unit-1";
+            std::exit(first && once ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace

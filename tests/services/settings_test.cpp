@@ -1,0 +1,66 @@
+#include "services/settings.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "tests/services/fresh_store.h"
+
+namespace {
+
+class Settings : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = test_store::fresh_data_dir();
+        ::unsetenv("RAINFOLD_SETTINGS");
+        for (const char* key : {"app_id", "store_url", "more_apps_url", "ad_config_url"})
+            ::unsetenv(settings::environment_name(key).c_str());
+        settings::reload();
+    }
+    void TearDown() override {
+        ::unsetenv("RAINFOLD_SETTINGS");
+        ::unsetenv("RAINFOLD_APP_ID");
+        settings::reload();
+    }
+    std::filesystem::path dir_;
+};
+
+TEST_F(Settings, WithoutAFileEveryValueIsEmpty) {
+    EXPECT_EQ(settings::settings_path(), (dir_ / "settings.ini").string());
+    EXPECT_EQ(settings::get(settings::kAppId), "");
+    EXPECT_EQ(settings::get(settings::kAdConfigUrl), "");
+}
+
+TEST_F(Settings, FileLinesGiveKeysAndValues) {
+    test_store::write_file(dir_ / "settings.ini",
+                           "# addresses of this install\n"
+                           "app_id = com.example.rainfold\n"
+                           "  store_url=https://example.org/rainfold?x=1&y=2  \n"
+                           "; a comment\n"
+                           "[section headers are ignored]\n"
+                           "more_apps_url = \"https://example.org/apps\"\n"
+                           "this line has no equals sign\n"
+                           "admob_id =\n" +
+                               std::string(5000, 'x') + "=too long\n");
+    EXPECT_EQ(settings::get("app_id"), "com.example.rainfold");
+    EXPECT_EQ(settings::get("store_url"), "https://example.org/rainfold?x=1&y=2");
+    EXPECT_EQ(settings::get("more_apps_url"), "https://example.org/apps");
+    EXPECT_EQ(settings::get("admob_id"), "");
+    EXPECT_EQ(settings::get("this line has no equals sign"), "");
+}
+
+TEST_F(Settings, EnvironmentOverridesTheFileAndNamesTheFile) {
+    test_store::write_file(dir_ / "other.ini",
+                           "app_id = from.file\nstore_url = https://a.example\n");
+    ::setenv("RAINFOLD_SETTINGS", (dir_ / "other.ini").c_str(), 1);
+    settings::reload();
+    EXPECT_EQ(settings::settings_path(), (dir_ / "other.ini").string());
+    EXPECT_EQ(settings::get("app_id"), "from.file");
+    ::setenv("RAINFOLD_APP_ID", "from.environment", 1);
+    EXPECT_EQ(settings::get("app_id"), "from.environment");
+    EXPECT_EQ(settings::get("store_url"), "https://a.example");
+    EXPECT_EQ(settings::environment_name("privacy_policy_url"), "RAINFOLD_PRIVACY_POLICY_URL");
+    EXPECT_EQ(settings::environment_name("v2.key-x"), "RAINFOLD_V2_KEY_X");
+}
+
+}  // namespace
