@@ -50,10 +50,10 @@ def sheet_block_main():
             body += '<g opacity="%s">%s</g>' % (f(0.10 + 0.03 * (j % 3)), gem(d, kind, i * 48, H - (j + 1) * 48, 48))
     d.frame("p1-01.png", body, place="canvas")
     # title A: the wordmark
-    d.frame("p1-02.png", title_text(d, 384, 1100, "Rainfold", 124))
+    d.frame("p1-02.png", title_text(d, 384, 1104, "Rainfold", 118))
     # title B: the ribbon under it
     rib = d.vgrad("#ff8fc8", "#c0307a", key="ribbon")
-    ry = 962
+    ry = 948
     b = ""
     for side in (-1, 1):
         # folded ribbon ends tucked behind the band
@@ -68,18 +68,18 @@ def sheet_block_main():
     b += "</g>" + text(384, ry + 6, "BLOCK  PUZZLE", 28, fill="#ffffff", extra='letter-spacing="3"')
     d.frame("p1-03.png", b)
     # the four game types
-    ys = [850, 710, 570, 430]
+    ys = [840, 700, 560, 420]
     kinds = ["T", "O", "Z", "N"]
     subtitles = ["endless falling blocks", "easy pieces, gentle pace", "quick choices, fast rows", "clear every stone"]
     for t in range(4):
         cx, cy = 384, ys[t]
-        body = button_body(d, cx, cy, 480, 100, TYPE_COLORS[t], r=40)
+        body = button_body(d, cx, cy, 480, 92, TYPE_COLORS[t], r=38)
         # a small piece as the type's emblem
         pw, ph = piece_size(kinds[t] if kinds[t] != "N" else "O", 22)
         body += piece_svg(d, kinds[t] if kinds[t] != "N" else "O", cx - 196 - pw / 2, sy(cy) - ph / 2, 22,
                           gem_kind=kinds[t])
-        body += outlined_text(d, cx + 40, cy + 12, TYPE_NAMES[t], 42, "#ffffff", stroke=TYPE_COLORS[t][2], sw=6, shadow=False)
-        body += text(cx + 40, cy - 26, subtitles[t], 17, fill="#ffffff", extra='opacity="0.92"')
+        body += outlined_text(d, cx + 40, cy + 11, TYPE_NAMES[t], 40, "#ffffff", stroke=TYPE_COLORS[t][2], sw=6, shadow=False)
+        body += text(cx + 40, cy - 24, subtitles[t], 17, fill="#ffffff", extra='opacity="0.92"')
         d.frame("p1-%02d.png" % (t + 4), body)
     # small buttons along the bottom
     row = 250
@@ -504,11 +504,12 @@ def sheet_result():
     caption("p8-13.png", cy - 110, "LIFE", lambda x, y: heart(d, x, y, 14))
     # classic: score and best, numbers right of the caption
     def classic_caption(name, y, label):
-        body = rrect(cx - 80, y, 200, 64, 32, "#0b0826", 'opacity="0.5"')
-        body += text(cx - 80, y, label, 28, fill="#ffe39a")
+        # the number is written 40 points right of the caption's right end
+        body = rrect(cx - 100, y, 180, 64, 32, "#0b0826", 'opacity="0.5"')
+        body += text(cx - 100, y, label, 28, fill="#ffe39a")
         d.frame(name, body, place=P)
-    classic_caption("p17-02.png", cy + 150, "SCORE")
-    classic_caption("p17-03.png", cy + 50, "BEST")
+    classic_caption("p17-02.png", cy + 130, "SCORE")
+    classic_caption("p17-03.png", cy + 10, "BEST")
 
     row = cy - 270
     def rb(name, x, glyph, colors):
