@@ -50,10 +50,10 @@ def sheet_block_main():
             body += '<g opacity="%s">%s</g>' % (f(0.10 + 0.03 * (j % 3)), gem(d, kind, i * 48, H - (j + 1) * 48, 48))
     d.frame("p1-01.png", body, place="canvas")
     # title A: the wordmark
-    d.frame("p1-02.png", title_text(d, 384, 1100, "Rainfold", 124))
+    d.frame("p1-02.png", title_text(d, 384, 1104, "Rainfold", 118))
     # title B: the ribbon under it
     rib = d.vgrad("#ff8fc8", "#c0307a", key="ribbon")
-    ry = 962
+    ry = 948
     b = ""
     for side in (-1, 1):
         # folded ribbon ends tucked behind the band
@@ -68,18 +68,18 @@ def sheet_block_main():
     b += "</g>" + text(384, ry + 6, "BLOCK  PUZZLE", 28, fill="#ffffff", extra='letter-spacing="3"')
     d.frame("p1-03.png", b)
     # the four game types
-    ys = [850, 710, 570, 430]
+    ys = [840, 700, 560, 420]
     kinds = ["T", "O", "Z", "N"]
     subtitles = ["endless falling blocks", "easy pieces, gentle pace", "quick choices, fast rows", "clear every stone"]
     for t in range(4):
         cx, cy = 384, ys[t]
-        body = button_body(d, cx, cy, 480, 100, TYPE_COLORS[t], r=40)
+        body = button_body(d, cx, cy, 480, 92, TYPE_COLORS[t], r=38)
         # a small piece as the type's emblem
         pw, ph = piece_size(kinds[t] if kinds[t] != "N" else "O", 22)
         body += piece_svg(d, kinds[t] if kinds[t] != "N" else "O", cx - 196 - pw / 2, sy(cy) - ph / 2, 22,
                           gem_kind=kinds[t])
-        body += outlined_text(d, cx + 40, cy + 12, TYPE_NAMES[t], 42, "#ffffff", stroke=TYPE_COLORS[t][2], sw=6, shadow=False)
-        body += text(cx + 40, cy - 26, subtitles[t], 17, fill="#ffffff", extra='opacity="0.92"')
+        body += outlined_text(d, cx + 40, cy + 11, TYPE_NAMES[t], 40, "#ffffff", stroke=TYPE_COLORS[t][2], sw=6, shadow=False)
+        body += text(cx + 40, cy - 24, subtitles[t], 17, fill="#ffffff", extra='opacity="0.92"')
         d.frame("p1-%02d.png" % (t + 4), body)
     # small buttons along the bottom
     row = 250
@@ -354,7 +354,7 @@ def sheet_play():
             g = d.vgrad(colors[0], colors[2], colors[1], key="word_" + s[:2])
             return outlined_text(d, x + w / 2, H - (y + h / 2), s, h * 0.62, "url(#%s)" % g, stroke="#1c1540", sw=h * 0.1)
         return draw
-    d.exact("00.png", 440, 150, word("READY", 440, 150, GOLD))
+    d.exact("00.png", 370, 120, word("READY", 370, 120, GOLD))
     d.exact("01.png", 300, 170, word("GO!", 300, 170, GREEN))
     d.write(os.path.join(HERE, "play.svg"))
 
@@ -445,12 +445,12 @@ def sheet_small_block_logo():
 def sheet_pause():
     d = Doc()
     cx, cy = 384, 660
-    d.frame("p7-01.png", panel(d, cx, cy, 540, 620, tone="dark"))
-    d.frame("p7-02.png", title_text(d, cx, cy + 230, "Paused", 72), place="panel:p7-01.png")
-    body = button_body(d, cx, cy + 60, 300, 120, GREEN, r=44)
-    body += icon("play", cx - 70, cy + 60, 56)
-    body += text(cx + 30, cy + 60, "RESUME", 38, fill="#ffffff")
-    row = cy - 140
+    d.frame("p7-01.png", panel(d, cx, cy, 520, 560, tone="dark"))
+    d.frame("p7-02.png", title_text(d, cx, cy + 196, "Paused", 72), place="panel:p7-01.png")
+    body = button_body(d, cx, cy + 46, 330, 116, GREEN, r=44)
+    body += icon("play", cx - 108, cy + 46, 50)
+    body += text(cx + 24, cy + 46, "RESUME", 36, fill="#ffffff")
+    row = cy - 150
     def small(name, x, glyph, colors):
         b = button_body(d, x, row, 110, 110, colors, shape="circle") + icon(glyph, x, row, 52)
         d.frame(name, b, place="panel:p7-01.png")
@@ -504,11 +504,12 @@ def sheet_result():
     caption("p8-13.png", cy - 110, "LIFE", lambda x, y: heart(d, x, y, 14))
     # classic: score and best, numbers right of the caption
     def classic_caption(name, y, label):
-        body = rrect(cx - 80, y, 200, 64, 32, "#0b0826", 'opacity="0.5"')
-        body += text(cx - 80, y, label, 28, fill="#ffe39a")
+        # the number is written 40 points right of the caption's right end
+        body = rrect(cx - 100, y, 180, 64, 32, "#0b0826", 'opacity="0.5"')
+        body += text(cx - 100, y, label, 28, fill="#ffe39a")
         d.frame(name, body, place=P)
-    classic_caption("p17-02.png", cy + 150, "SCORE")
-    classic_caption("p17-03.png", cy + 50, "BEST")
+    classic_caption("p17-02.png", cy + 130, "SCORE")
+    classic_caption("p17-03.png", cy + 10, "BEST")
 
     row = cy - 270
     def rb(name, x, glyph, colors):
@@ -552,62 +553,106 @@ def help_page(d, name, title, blocks):
     body += text(384, 985, title, 44, fill="#3a2a86")
     y = 900
     for pic, lines in blocks:
-        body += pic(110, y - 40)
+        # each rule has a picture tile on the left and three lines beside it
+        body += rrect(122, y - 34, 128, 128, 28, "#ece7ff", 'stroke="#d3c9ff" stroke-width="3"')
+        body += pic(122, y - 34)
         for i, line in enumerate(lines):
-            size = 27 if i == 0 else 21
+            size = 28 if i == 0 else 22
             color = "#3a2a86" if i == 0 else "#5f5598"
-            body += text(200, y - i * 34, line, size, fill=color, anchor="start")
+            body += text(208, y - i * 34, line, size, fill=color, anchor="start")
         y -= 170
     d.frame(name, body, place="canvas")
+
+
+def arrow(cx, cy, dx, dy, color="#5f5598", width=7):
+    """A straight arrow from (cx, cy) along (dx, dy), screen space."""
+    x0, y0, x1, y1 = cx, sy(cy), cx + dx, sy(cy + dy)
+    import math as _m
+    ln = _m.hypot(dx, dy)
+    ux, uy = (x1 - x0) / ln, (y1 - y0) / ln
+    h = width * 2.2
+    return ('<path d="M%s,%s L%s,%s" stroke="%s" stroke-width="%s" stroke-linecap="round"/>' % (
+        f(x0), f(y0), f(x1 - ux * h * 0.6), f(y1 - uy * h * 0.6), color, f(width)) +
+        '<path d="M%s,%s L%s,%s L%s,%s Z" fill="%s"/>' % (
+            f(x1), f(y1), f(x1 - ux * h - uy * h * 0.8), f(y1 - uy * h + ux * h * 0.8),
+            f(x1 - ux * h + uy * h * 0.8), f(y1 - uy * h - ux * h * 0.8), color))
+
+
+def finger(cx, cy, s=1.0):
+    """A fingertip touching at (cx, cy), screen space."""
+    x, y = cx, sy(cy)
+    return ('<circle cx="%s" cy="%s" r="%s" fill="#ffd21f" fill-opacity="0.35"/>' % (f(x), f(y), f(18 * s)) +
+            '<rect x="%s" y="%s" width="%s" height="%s" rx="%s" fill="#ffe2c4" stroke="#b07a55" stroke-width="3"/>' % (
+                f(x - 10 * s), f(y - 8 * s), f(20 * s), f(44 * s), f(10 * s)))
 
 
 def sheet_help():
     d = Doc()
 
-    def pic_piece(kind, cell=26):
-        def draw(cx, cy):
-            w, h = piece_size(kind, cell)
-            return piece_svg(d, kind, cx - w / 2, sy(cy) - h / 2, cell)
-        return draw
+    def pic_drag(cx, cy):
+        w, h = piece_size("T", 24)
+        return (piece_svg(d, "T", cx - w / 2, sy(cy + 14) - h / 2, 24) +
+                arrow(cx - 14, cy - 30, -34, 0) + arrow(cx + 14, cy - 30, 34, 0))
 
-    def pic_icon(glyph, colors):
-        def draw(cx, cy):
-            return button_body(d, cx, cy, 96, 96, colors, shape="circle") + icon(glyph, cx, cy, 46)
-        return draw
+    def pic_tap(cx, cy):
+        w, h = piece_size("L", 22)
+        return (piece_svg(d, "L", cx - 30 - w / 2, sy(cy + 10) - h / 2, 22) +
+                icon("rotate", cx + 26, cy + 28, 36, color="#3b8cf0", stroke_w=6) + finger(cx + 10, cy - 12))
+
+    def pic_drop(cx, cy):
+        out = ""
+        for r in range(4):
+            out += gem(d, "I", cx - 40, sy(cy + 44) + r * 22 - 11, 22)
+        out += arrow(cx + 16, cy + 40, 0, -74)
+        out += rrect(cx, cy - 52, 100, 8, 4, "#8e97ab")
+        return out
 
     def pic_rows(cx, cy):
         out = ""
-        for r in range(2):
-            for c in range(6):
-                out += gem(d, KIND_ORDER[(c + r * 2) % 7], cx - 75 + c * 25, sy(cy) - 10 + (r - 1) * 25, 25)
-        out += rrect(cx, cy + 2, 170, 8, 4, "#ffffff", 'opacity="0.9"')
+        for r in range(3):
+            for c in range(5):
+                if r == 2 and c in (1, 3):
+                    continue
+                out += gem(d, KIND_ORDER[(c + r * 2) % 7], cx - 50 + c * 20, sy(cy - 20) - 10 - r * 20 - 10, 20)
+        out += rrect(cx, cy - 10, 108, 22, 8, "#ffffff", 'opacity="0.75"')
+        out += '<path d="%s" fill="#ffd21f"/>' % star_path(cx + 40, cy + 34, 14)
         return out
 
     def pic_ghost(cx, cy):
         out = ""
         for c in range(3):
-            out += '<rect x="%s" y="%s" width="30" height="30" rx="7" fill="#a54be8" fill-opacity="0.25" stroke="#a54be8" stroke-width="3" stroke-dasharray="6 4"/>' % (
-                f(cx - 45 + c * 32), f(sy(cy)))
-        out += '<rect x="%s" y="%s" width="30" height="30" rx="7" fill="#a54be8" fill-opacity="0.25" stroke="#a54be8" stroke-width="3" stroke-dasharray="6 4"/>' % (
-            f(cx - 13), f(sy(cy) - 32))
-        out += '<circle cx="%s" cy="%s" r="16" fill="#ffd21f" stroke="#ffffff" stroke-width="4"/>' % (f(cx + 20), f(sy(cy) + 24))
+            out += '<rect x="%s" y="%s" width="26" height="26" rx="6" fill="#a54be8" fill-opacity="0.25" stroke="#a54be8" stroke-width="3" stroke-dasharray="6 4"/>' % (
+                f(cx - 40 + c * 28), f(sy(cy)))
+        out += '<rect x="%s" y="%s" width="26" height="26" rx="6" fill="#a54be8" fill-opacity="0.25" stroke="#a54be8" stroke-width="3" stroke-dasharray="6 4"/>' % (
+            f(cx - 12), f(sy(cy) - 28))
+        out += finger(cx + 4, cy - 26)
         return out
 
+    def pic_clock(cx, cy):
+        return button_body(d, cx, cy + 4, 84, 84, ORANGE, shape="circle") + icon("clock", cx, cy + 4, 44)
+
     def pic_stars(cx, cy):
-        return "".join(star(d, cx - 44 + i * 44, cy, 20) for i in range(3))
+        return "".join(star(d, cx - 36 + i * 36, cy + (8 if i == 1 else 0), 18) for i in range(3))
 
     def pic_tools(cx, cy):
-        return coin(d, cx - 26, cy, 22) + coin(d, cx + 8, cy + 10, 22) + coin(d, cx + 30, cy - 8, 22)
+        out = button_body(d, cx - 26, cy + 22, 44, 44, PURPLE, r=12)
+        out += button_body(d, cx + 26, cy + 22, 44, 44, RED, r=12)
+        out += button_body(d, cx, cy - 28, 44, 44, GOLD, r=12)
+        out += '<path d="M%s,%s L%s,%s L%s,%s Z" fill="#ffffff"/>' % (
+            f(cx - 34), f(sy(cy + 30)), f(cx - 18), f(sy(cy + 30)), f(cx - 26), f(sy(cy + 10)))
+        out += '<circle cx="%s" cy="%s" r="9" fill="#ffffff"/>' % (f(cx + 26), f(sy(cy + 20)))
+        out += piece_svg(d, "I", cx - 20, sy(cy - 28) - 5, 10)
+        return out
 
     help_page(d, "p13-01.png", "Classic", [
-        (pic_piece("T"), ["Drag to move", "Slide a finger left or right; the", "falling piece follows column by column."]),
-        (pic_icon("rotate", BLUE), ["Tap to turn", "Tap the board or the turn button.", "Hold keeps a piece for later."]),
-        (pic_piece("I", 22), ["Swipe down to drop", "A quick stroke down lands the piece", "straight away."]),
-        (pic_rows, ["Fill rows to clear them", "Full rows vanish and score points;", "the game ends when blocks reach the top."]),
+        (pic_drag, ["Drag to move", "Slide a finger left or right; the", "falling piece follows column by column."]),
+        (pic_tap, ["Tap to turn", "Tap the board or the turn button.", "Hold keeps a piece for later."]),
+        (pic_drop, ["Swipe down to drop", "A quick stroke down lands the piece", "straight away."]),
+        (pic_rows, ["Fill rows to clear them", "Full rows vanish and score points;", "it ends when blocks reach the top."]),
     ])
     help_page(d, "p13-02.png", "Kids, Speed, Unblock", [
         (pic_ghost, ["Tap a glowing place", "The piece travels there by itself.", "Tap elsewhere for more places."]),
-        (pic_icon("clock", ORANGE), ["Beat the clock", "Each piece has a timer, and rows", "rise from below. A level lasts 3:00."]),
+        (pic_clock, ["Beat the clock", "Each piece has a timer, and rows", "rise from below. A level lasts 3:00."]),
         (pic_stars, ["Clear 15 rows to win", "More rows earn more stars and coins.", "Unblock: clear every stone too."]),
         (pic_tools, ["Use tools", "Drill through rows, melt a piece into", "single blocks, or swap in a straight one."]),
     ])

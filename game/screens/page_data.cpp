@@ -61,9 +61,19 @@ void PageData::save_record() {
 }
 
 void PageData::load_record() {
-    // Anything but a blob of exactly the record's size is a first start.
-    if (qv_data_load(kStoreKey, &record_, sizeof record_) != static_cast<int>(sizeof record_))
+    // Anything but a blob of exactly the record's size is a first start. A value that is
+    // there but unusable is copied aside first, so the next save does not lose it for good.
+    if (qv_data_load(kStoreKey, &record_, sizeof record_) != static_cast<int>(sizeof record_)) {
+        engine::KeyValueStore& store = engine::KeyValueStore::shared();
+        // An empty value means nothing was saved; a value of another type reads as "?".
+        if (store.contains(kStoreKey) && !store.get_string(kStoreKey, "?").empty()) {
+            std::string copy = store.keep_copy_aside();
+            std::fprintf(stderr,
+                         "rainfold: the saved game record cannot be used%s%s; starting afresh\n",
+                         copy.empty() ? "" : ", kept a copy as ", copy.c_str());
+        }
         reset_record();
+    }
     std::set<std::string> ids;
     for (int n = 1; n <= kCoinProducts; ++n) ids.insert(coin_product_id(n));
     qv_iap_getinfo(ids, this);

@@ -373,11 +373,7 @@ void KeyValueStore::reopen(const std::string& path) {
     values_ = std::move(read);
 }
 
-void KeyValueStore::set_aside_damaged() {
-    if (!path_exists(path_)) {  // gone meanwhile: nothing left to keep
-        protect_ = false;
-        return;
-    }
+std::string KeyValueStore::unused_aside_name() const {
     char stamp[32];
     std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -386,6 +382,15 @@ void KeyValueStore::set_aside_damaged() {
     std::string base = path_ + ".damaged-" + stamp;
     std::string target = base;
     for (int n = 2; path_exists(target) && n < 1000; ++n) target = base + "-" + std::to_string(n);
+    return target;
+}
+
+void KeyValueStore::set_aside_damaged() {
+    if (!path_exists(path_)) {  // gone meanwhile: nothing left to keep
+        protect_ = false;
+        return;
+    }
+    std::string target = unused_aside_name();
     if (::rename(path_.c_str(), target.c_str()) == 0) {
         set_aside_ = target;
         protect_ = false;
@@ -396,6 +401,23 @@ void KeyValueStore::set_aside_damaged() {
         set_aside_.clear();
         protect_ = true;
     }
+}
+
+std::string KeyValueStore::keep_copy_aside() {
+    std::string text;
+    int error = 0;
+    if (!read_file(path_, text, error)) text = to_json(values_);
+    std::string target = unused_aside_name();
+    int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) return {};
+    bool ok = write_all(fd, text) && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    if (!ok) {
+        ::unlink(target.c_str());
+        return {};
+    }
+    set_aside_ = target;
+    return target;
 }
 
 bool KeyValueStore::get_bool(const std::string& key, bool fallback) const {

@@ -56,8 +56,13 @@ public:
     // line) when the file could not be written; the values stay in memory.
     bool flush();
 
+    // Keeps a copy of the store file beside it, named like a damaged file, for a value that
+    // turned out unusable (the store itself stays as it is). Returns the copy's path, empty
+    // when none could be written.
+    std::string keep_copy_aside();
+
     const std::string& path() const { return path_; }
-    // Where the last damaged file was moved, empty when none was.
+    // Where the last damaged file was moved or copied, empty when none was.
     const std::string& set_aside_path() const { return set_aside_; }
 
     // The JSON text of a set of values, and the reverse; parse_json returns false for
@@ -68,6 +73,7 @@ public:
 private:
     void set(const std::string& key, Value value);
     void set_aside_damaged();
+    std::string unused_aside_name() const;
 
     std::string path_;
     std::map<std::string, Value> values_;

@@ -4,6 +4,7 @@
 #include <stb_rect_pack.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <map>
 #include <stdexcept>
@@ -81,12 +82,25 @@ std::vector<PlacedFrame> cut_frames(const SvgDocument& doc, const std::string& s
 }
 
 Image pack_frames(std::vector<PlacedFrame>& frames, const std::string& sheet_name) {
+  // Candidate textures in steps of 64 pixels, smallest area first (then the
+  // squarer one): sheets stay small in memory without wasting power-of-two space.
+  long area = 0;
+  int widest = 0, tallest = 0;
+  for (const PlacedFrame& f : frames) {
+    area += static_cast<long>(f.image.width + kPadding) * (f.image.height + kPadding);
+    widest = std::max(widest, f.image.width + 2 * kPadding);
+    tallest = std::max(tallest, f.image.height + 2 * kPadding);
+  }
   std::vector<std::pair<int, int>> sizes;
-  for (int w = 64; w <= 4096; w *= 2) {
-    for (int h = w / 2; h <= w * 2 && h <= 4096; h *= 2) sizes.push_back({w, h});
+  for (int w = 64; w <= 4096; w += 64) {
+    for (int h = 64; h <= 4096; h += 64) {
+      if (w >= widest && h >= tallest && static_cast<long>(w) * h >= area) sizes.push_back({w, h});
+    }
   }
   std::stable_sort(sizes.begin(), sizes.end(), [](auto a, auto b) {
-    return static_cast<long>(a.first) * a.second < static_cast<long>(b.first) * b.second;
+    long aa = static_cast<long>(a.first) * a.second, ba = static_cast<long>(b.first) * b.second;
+    if (aa != ba) return aa < ba;
+    return std::abs(a.first - a.second) < std::abs(b.first - b.second);
   });
   for (auto [tw, th] : sizes) {
     std::vector<stbrp_rect> rects(frames.size());

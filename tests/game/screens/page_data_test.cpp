@@ -167,6 +167,8 @@ TEST_F(PageDataTest, StoredValueIsBase64OfTheExactImage) {
 }
 
 // Values that must not be taken as a record: each gives a clean reset.
+// Values that must not be taken as a record: each gives a clean reset, and a value that was
+// there is kept in a copy of the store file.
 TEST_F(PageDataTest, AnythingButAnExactBlobGivesAResetRecord) {
     std::string good(6156, '\x07');
     struct Case {
@@ -185,7 +187,19 @@ TEST_F(PageDataTest, AnythingButAnExactBlobGivesAResetRecord) {
         engine::KeyValueStore::shared().set_string("data", c.value);
         ASSERT_TRUE(engine::KeyValueStore::shared().flush());
         expect_reset_image(image_of(restart()));
+        std::string copy = engine::KeyValueStore::shared().set_aside_path();
+        if (c.value.empty()) {
+            EXPECT_EQ(copy, "");
+        } else {
+            ASSERT_NE(copy, "");
+            EXPECT_NE(test_store::read_file(copy).find(c.value), std::string::npos);
+        }
     }
+    // A value of the wrong type is unusable too.
+    engine::KeyValueStore::shared().set_int("data", 6156);
+    ASSERT_TRUE(engine::KeyValueStore::shared().flush());
+    expect_reset_image(image_of(restart()));
+    EXPECT_NE(engine::KeyValueStore::shared().set_aside_path(), "");
 }
 
 TEST_F(PageDataTest, DamagedStoreFileIsKeptAsideAndTheRecordReset) {
