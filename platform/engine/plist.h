@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/engine/geometry.h"
+
 namespace engine {
 
 class PlistValue {
@@ -78,12 +80,6 @@ bool parse_plist(std::string_view xml, const std::string& name, PlistValue& out,
 // Reads and parses a property-list file; errors name the file.
 bool load_plist_file(const std::string& path, PlistValue& out, std::string& error);
 
-struct Vec2f {
-    float x = 0, y = 0;
-};
-struct Rectf {
-    float x = 0, y = 0, w = 0, h = 0;
-};
 
 // "{x,y}" and "{w,h}"; spaces allowed; false on anything else.
 bool parse_point(std::string_view text, Vec2f& out);

@@ -1,0 +1,190 @@
+// The director: the window (or a headless memory surface), the design resolution, the running
+// scene and the scene stack, and the frame loop.
+//
+// The design area is 768 x 1280 points, y up, shown with the no-border policy: scaled uniformly
+// to cover the window, the overflow cropped equally on both sides. visible_size() and
+// visible_origin() give the part of the design area that is on screen.
+//
+// A frame: events -> scheduler (with dt; it also runs the actions) -> the scene switch asked
+// for since the last frame -> visit and draw -> present -> drain the autorelease pool.
+// Scene changes (run, replace, push, pop) take effect at that switch, with the usual order:
+// the outgoing scene gets on_exit_transition_did_start and on_exit (and cleanup unless it was
+// pushed over and is kept), then the incoming one gets on_enter and
+// on_enter_transition_did_finish.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/engine/draw_list.h"
+#include "platform/engine/geometry.h"
+#include "platform/engine/image.h"
+#include "platform/engine/touch.h"
+
+struct SDL_Renderer;
+struct SDL_Window;
+struct SDL_Surface;
+union SDL_Event;
+
+namespace engine {
+
+class ActionManager;
+class Layer;
+class Renderer;
+class Scene;
+class Scheduler;
+
+// Application hooks: window focus lost and regained, and the end of the program.
+class AppHooks {
+public:
+    virtual ~AppHooks() = default;
+    virtual void did_enter_background() {}
+    virtual void will_enter_foreground() {}
+};
+
+inline constexpr float kDesignWidth = 768;
+inline constexpr float kDesignHeight = 1280;
+
+class Director {
+public:
+    static Director& shared();
+
+    // Opens a resizable, high-DPI aware portrait window; width/height 0 picks a size that fits
+    // the display. False and `error` when no display is available.
+    bool start_window(const std::string& title, int width, int height, std::string& error);
+    // The same director with no display: SDL's software renderer on a memory surface of
+    // `width` x `height` pixels. Audio stays the sound module's business (dummy driver in tests).
+    bool start_headless(int width, int height, std::string& error);
+    bool is_started() const { return started_; }
+    bool is_headless() const { return headless_; }
+    // Ends at once: the scenes exit and clean up, the exit hooks run, the window closes and the
+    // autorelease pool is drained. start_* may be called again afterwards.
+    void shutdown();
+
+    // --- geometry ----------------------------------------------------------------------------
+    void set_design_resolution(float width, float height);
+    Vec2f win_size() const { return design_; }  // the design size in points
+    Vec2f visible_size() const { return visible_size_; }
+    Vec2f visible_origin() const { return visible_origin_; }
+    Vec2f frame_size() const { return frame_size_; }  // drawable pixels
+    float content_scale() const { return scale_; }    // pixels per design point
+    // Resizes the window (or the headless surface) and recomputes the view.
+    void set_frame_size(int width, int height);
+    // Window pixel -> design point (y up), and back.
+    Vec2f pixel_to_design(Vec2f pixel) const;
+    Vec2f design_to_pixel(Vec2f design) const;
+
+    // --- scenes ------------------------------------------------------------------------------
+    void run_with_scene(Scene* scene);
+    void replace_scene(Scene* scene);
+    void push_scene(Scene* scene);
+    void pop_scene();  // popping the last scene ends the program
+    void pop_to_root_scene();
+    Scene* running_scene() const { return running_; }
+    Scene* next_scene() const { return next_; }
+    size_t scene_stack_size() const { return stack_.size(); }
+    // Whether the scene being replaced or popped gets cleanup (false for a push).
+    bool sends_cleanup_to_scene() const { return send_cleanup_; }
+
+    // --- the loop ----------------------------------------------------------------------------
+    // Runs frames at the frame interval until end() or the window closes; then shuts down.
+    void main_loop();
+    // One frame with a fixed dt (headless runs and tests): events, update, draw, present.
+    void step_frame(float dt);
+    void pause();   // schedules and actions stop; drawing goes on
+    void resume();
+    bool is_paused() const { return paused_; }
+    void end();     // ends after the current frame
+    bool is_ending() const { return ending_; }
+    void set_animation_interval(double seconds);
+    double animation_interval() const { return interval_; }
+    void set_display_stats(bool on) { display_stats_ = on; }
+    bool displays_stats() const { return display_stats_; }
+    uint64_t frame_count() const { return frames_; }
+    float last_dt() const { return last_dt_; }
+
+    // --- services ----------------------------------------------------------------------------
+    Scheduler* scheduler() const { return scheduler_; }
+    // Installs a replacement (retained); the action manager moves to it. Install it before the
+    // first scene: schedules made on the old one stay there.
+    void set_scheduler(Scheduler* scheduler);
+    ActionManager* action_manager() const { return actions_.get(); }
+    TouchDispatcher& touch_dispatcher() { return touches_; }
+    DrawList& draw_list() { return list_; }
+    SDL_Renderer* sdl_renderer() const;
+    SDL_Window* sdl_window() const { return window_; }
+
+    // Back-key handlers (layers register while running).
+    void add_back_key_layer(Layer* layer);
+    void remove_back_key_layer(Layer* layer);
+    void dispatch_back_key();
+
+    void set_app_hooks(AppHooks* hooks) { hooks_ = hooks; }
+    // Run once at shutdown, in order of registration.
+    void add_exit_hook(std::function<void()> hook);
+
+    // --- input (the event pump uses these; tests call them directly) ------------------------
+    void inject_touch_began(int id, Vec2f design);
+    void inject_touch_moved(int id, Vec2f design);
+    void inject_touch_ended(int id, Vec2f design);
+    void inject_touch_cancelled(int id);
+    void handle_event(const SDL_Event& event);
+
+    // --- pictures ----------------------------------------------------------------------------
+    // The last presented frame (straight RGBA, top row first).
+    bool capture_frame(Image& out, std::string& error);
+
+private:
+    Director();
+    ~Director();
+    void compute_view();
+    void set_next_scene();
+    void draw_frame();
+    void draw_stats();
+    void begin_touch(int id, Vec2f design);
+    Touch* find_touch(int id);
+    void finish_touch(int id, bool cancelled, Vec2f design, bool has_location);
+    void pump_events();
+    void purge();
+
+    bool started_ = false;
+    bool headless_ = false;
+    bool paused_ = false;
+    bool ending_ = false;
+    bool display_stats_ = false;
+    bool send_cleanup_ = false;
+    double interval_ = 1.0 / 60;
+    uint64_t frames_ = 0;
+    float last_dt_ = 0;
+    float stats_fps_ = 0;
+    float stats_accum_ = 0;
+    int stats_frames_ = 0;
+
+    Vec2f design_{kDesignWidth, kDesignHeight};
+    Vec2f frame_size_{kDesignWidth, kDesignHeight};
+    Vec2f window_points_{kDesignWidth, kDesignHeight};  // window size in SDL's units (mouse)
+    Vec2f visible_size_{kDesignWidth, kDesignHeight};
+    Vec2f visible_origin_;
+    float scale_ = 1;
+
+    SDL_Window* window_ = nullptr;
+    SDL_Surface* surface_ = nullptr;
+    std::unique_ptr<Renderer> renderer_;
+    Scheduler* scheduler_ = nullptr;
+    std::unique_ptr<ActionManager> actions_;
+    TouchDispatcher touches_;
+    DrawList list_;
+    AppHooks* hooks_ = nullptr;
+    std::vector<std::function<void()>> exit_hooks_;
+
+    Scene* running_ = nullptr;
+    Scene* next_ = nullptr;
+    std::vector<Scene*> stack_;
+    std::vector<Layer*> back_layers_;
+    std::vector<Touch*> active_touches_;
+    bool mouse_down_ = false;
+};
+
+}  // namespace engine

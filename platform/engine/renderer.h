@@ -1,0 +1,39 @@
+// Draws a draw list through SDL's 2-D renderer (SDL_RenderGeometry): one call per batch, with
+// the batch's texture, blend mode and clip rectangle. Design points map to pixels through the
+// director's no-border view.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/engine/draw_list.h"
+
+struct SDL_Renderer;
+
+namespace engine {
+
+// Design point -> drawable pixel: px = (x - origin.x) * scale, py = height - (y - origin.y) * scale.
+struct ViewTransform {
+    float scale = 1;
+    Vec2f origin;           // visible origin in design points
+    float pixel_height = 0;
+};
+
+class Renderer {
+public:
+    explicit Renderer(SDL_Renderer* sdl) : sdl_(sdl) {}
+    SDL_Renderer* sdl() const { return sdl_; }
+
+    void clear(Color4b color);
+    void render(const DrawList& list, const ViewTransform& view);
+    int last_draw_calls() const { return draw_calls_; }
+
+private:
+    SDL_Renderer* sdl_;
+    std::vector<float> xy_;
+    std::vector<uint8_t> colors_;  // r, g, b, a per vertex
+    std::vector<float> uv_;
+    int draw_calls_ = 0;
+};
+
+}  // namespace engine
