@@ -147,6 +147,10 @@ private:
     uint32_t next_order_ = 0;
     bool closed_[kGridRows][kGridCols] = {};
     Fit_mask fit_;
+    // Per shifted row, bit = shifted column: where the piece fits in orientation r, and where in
+    // any orientation. Worked out once per search for the whole grid.
+    uint32_t fit_rows_[4][kGridRows] = {};
+    uint32_t any_rows_[kGridRows] = {};
     bool searchable_ = false;
     int expansions_ = 0;
     std::vector<Count_slot> counts_ = std::vector<Count_slot>(kCountSlots, Count_slot{0, 0, 0});
