@@ -34,7 +34,20 @@ void A_star::init(Board_entity* b, const Block_entity* p, const polar_coor& goal
     goal_rotation = rotation;
     start = p->position;
     searchable_ = board != nullptr && inside(start + kShift);
-    if (board != nullptr) fit_.build(*board, piece.kind, 4);
+    if (board != nullptr) {
+        fit_.build(*board, piece.kind, 4);
+        // Fit_mask bit (x + kPad) is board column x; shifted column x + 2 is bit x + 2.
+        constexpr int kDrop = Fit_mask::kPad - 2;
+        constexpr uint32_t kGridBits = (1u << kGridCols) - 1u;
+        for (int y = 0; y < kGridRows; ++y) {
+            uint32_t any = 0;
+            for (Rotation r = 0; r < 4; ++r) {
+                fit_rows_[r][y] = (fit_.fit_row(y - 2, r) >> kDrop) & kGridBits;
+                any |= fit_rows_[r][y];
+            }
+            any_rows_[y] = any;
+        }
+    }
     init_cost(start);
 }
 
@@ -62,13 +75,12 @@ bool A_star::fits(const polar_coor& shifted, Rotation r) {
         // Not one of the four searched orientations: ask the board about the turned copy.
         return board->can_add_block(piece, shifted - kShift, r);
     }
-    return fit_.fits(shifted.x - 2, shifted.y - 2, r);
+    return (fit_rows_[r][shifted.y] >> shifted.x) & 1u;
 }
 
 bool A_star::fits_any(const polar_coor& shifted) {
     if (!inside(shifted)) return false;
-    const int x = shifted.x - 2;
-    return (fit_.any_row(shifted.y - 2) >> (x + Fit_mask::kPad)) & 1u;
+    return (any_rows_[shifted.y] >> shifted.x) & 1u;
 }
 
 A_star::Count_slot* A_star::find_count(int64_t key, bool insert) {

@@ -39,9 +39,7 @@ struct setCMP_wpolar_all {
         return int64_t{w.rotation} * 60000 + int64_t{w.weight} * 300 + w.position.y * 10 +
                w.position.x;
     }
-    bool operator()(const weight_polar& a, const weight_polar& b) const {
-        return key(a) < key(b);
-    }
+    bool operator()(const weight_polar& a, const weight_polar& b) const { return key(a) < key(b); }
 };
 
 // The orientations recorded for one cell, in the order they were recorded. Only the first is
@@ -95,11 +93,11 @@ public:
     void get_cost(const polar_coor& from, const polar_coor& to, int step, Rotation rot);
 
     // The open list, lowest weight and then earliest insertion first.
-    const weight_polar* first_open() const { return open_.empty() ? nullptr : &open_.front().entry; }
-    int open_size() const { return static_cast<int>(open_.size()); }
-    const A_star_board& cell(const polar_coor& shifted) const {
-        return grid[shifted.y][shifted.x];
+    const weight_polar* first_open() const {
+        return open_.empty() ? nullptr : &open_.front().entry;
     }
+    int open_size() const { return static_cast<int>(open_.size()); }
+    const A_star_board& cell(const polar_coor& shifted) const { return grid[shifted.y][shifted.x]; }
     int expansions() const { return expansions_; }
 
     polar_coor target;
@@ -147,6 +145,10 @@ private:
     uint32_t next_order_ = 0;
     bool closed_[kGridRows][kGridCols] = {};
     Fit_mask fit_;
+    // Per shifted row, bit = shifted column: where the piece fits in orientation r, and where in
+    // any orientation. Worked out once per search for the whole grid.
+    uint32_t fit_rows_[4][kGridRows] = {};
+    uint32_t any_rows_[kGridRows] = {};
     bool searchable_ = false;
     int expansions_ = 0;
     std::vector<Count_slot> counts_ = std::vector<Count_slot>(kCountSlots, Count_slot{0, 0, 0});

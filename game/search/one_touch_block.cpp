@@ -68,6 +68,7 @@ void one_touch_block::init_board() {
 
 void one_touch_block::fresh_board_by(const polar_coor& position, const Rotation& rotation) {
     init_board();
+    if (piece == nullptr) return;
     const piece_shape* s = Block_entity::shape_of(piece->kind, rotation);
     if (s == nullptr) return;
     for (int i = 0; i < s->count; ++i) {
@@ -213,13 +214,17 @@ void one_touch_block::pack_all_pos() {
     for (int p = 0; p < page_count; ++p) {
         scratch_.copy_rows(fit_);
         int filled = 0;
+        // Each slot takes the best remaining placement that fits beside the page's earlier ones.
+        // Anything skipped for a slot stays skipped for the next (the page only fills up), so
+        // one pass over the results fills the whole page.
+        size_t next = 0;
         for (int k = 0; k < per_page; ++k) {
             int chosen = -1;
-            for (size_t i = 0; i < results.size(); ++i) {
-                if (used_[i]) continue;
-                const Result_node& r = results[i];
+            for (; next < results.size(); ++next) {
+                if (used_[next]) continue;
+                const Result_node& r = results[next];
                 if (scratch_.fits_now(r.position.x, r.position.y, r.rotation)) {
-                    chosen = static_cast<int>(i);
+                    chosen = static_cast<int>(next);
                     break;
                 }
             }

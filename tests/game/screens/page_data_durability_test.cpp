@@ -35,13 +35,21 @@ void stamp(Game_record* r, uint32_t n) {
     return ::testing::AssertionSuccess();
 }
 
-[[noreturn]] void save_forever() {
+// Saves new records until killed; after the first save it tells the parent through the pipe,
+// so every kill falls into a run that has saved at least once.
+[[noreturn]] void save_forever(int ready_fd) {
     qv_atexit_run();  // drop the parent's instance: load from disk like a new start
     engine::KeyValueStore::shared().reload();
     Game_record* r = PageData::shareData();
     for (uint32_t n = r->coins + 1;; ++n) {
         stamp(r, n);
         PageData::save();
+        if (ready_fd >= 0) {
+            char one = 1;
+            if (::write(ready_fd, &one, 1) != 1) ::_exit(2);
+            ::close(ready_fd);
+            ready_fd = -1;
+        }
     }
 }
 
@@ -54,12 +62,20 @@ TEST(PageDataDurability, KilledWhileSavingAlwaysLeavesASavedRecord) {
 
     std::mt19937 rng(20261223);
     uint32_t last = 1;
-    int advanced = 0;
     for (int kill = 0; kill < 120; ++kill) {
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
         pid_t child = ::fork();
         ASSERT_GE(child, 0);
-        if (child == 0) save_forever();
-        ::usleep(static_cast<useconds_t>(1000 + rng() % 9000));
+        if (child == 0) {
+            ::close(ready[0]);
+            save_forever(ready[1]);
+        }
+        ::close(ready[1]);
+        char one = 0;
+        ASSERT_EQ(::read(ready[0], &one, 1), 1) << "kill " << kill;
+        ::close(ready[0]);
+        ::usleep(static_cast<useconds_t>(rng() % 4000));  // then kill it at a random moment
         ::kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
@@ -70,11 +86,10 @@ TEST(PageDataDurability, KilledWhileSavingAlwaysLeavesASavedRecord) {
         ASSERT_TRUE(engine::KeyValueStore::shared().set_aside_path().empty()) << "kill " << kill;
         Game_record* r = PageData::shareData();
         ASSERT_TRUE(stamped(r)) << "kill " << kill;
-        ASSERT_GE(r->coins, last) << "kill " << kill;  // never older than what was loaded before
-        if (r->coins > last) ++advanced;
+        // Each child saved at least once after loading, so the record moved on.
+        ASSERT_GT(r->coins, last) << "kill " << kill;
         last = r->coins;
     }
-    EXPECT_GE(advanced, 20);  // the children did save between the kills, the test is not idle
     qv_atexit_run();
 }
 
