@@ -247,7 +247,7 @@ SIDE_C = 637
 # that shape: each row with the label the code writes under it keeps at least
 # 16 points to the next one there.
 ROW = {
-    "top": 1220, "caption": 1117.5, "boxes": 940, "clock": 805, "rotate": 618.75,
+    "top": 1216, "caption": 1117.5, "boxes": 940, "clock": 805, "rotate": 618.75,
     "tools": 442.5, "best": 282.5, "bottom": 132.5,
 }
 
@@ -280,6 +280,7 @@ def sheet_play():
     d.frame("p6-05.png", box(SIDE_L, ROW["boxes"], 100, 124, "NEXT", BLUE))
     # hold button: same look, pressable
     body = button_body(d, SIDE_R, ROW["boxes"], 100, 124, PURPLE, r=22)
+    body += rrect(SIDE_R, ROW["boxes"] + 42, 88, 30, 14, PURPLE[2])
     body += text(SIDE_R, ROW["boxes"] + 42, "HOLD", 19, fill="#ffffff")
     body += rrect(SIDE_R, ROW["boxes"] - 35, 84, 62, 14, "#0b0826", 'opacity="0.55"')
     d.frame("p6-11.png", body)
@@ -317,8 +318,8 @@ def sheet_play():
         body = button_body(d, cx, cy, 96, 104, colors, r=26)
         body += draw_icon(cx, cy + 14)
         # price tag: the price label is written at (12, -h/3) from the centre
-        body += rrect(cx + 6, cy - 34, 80, 28, 14, "#1b1450", 'opacity="0.75"')
-        body += coin(d, cx - 22, cy - 34, 10)
+        body += rrect(cx + 6, cy - 37, 80, 28, 14, "#1b1450", 'opacity="0.75"')
+        body += coin(d, cx - 22, cy - 37, 10)
         d.frame(name, body)
 
     def drill_icon(x, y):
@@ -342,10 +343,10 @@ def sheet_play():
     tool("p6-16.png", SIDE_C, ROW["best"], GOLD, lambda x, y: "")
     # captions: the game type, with the level number written under it
     for t in range(4):
-        cx, cy = SIDE_L, ROW["caption"]
+        cx, cy = SIDE_L + 6, ROW["caption"]
         colors = TYPE_COLORS[t]
         body = '<g filter="url(#%s)">' % d.shadow(3, 3, 0.4)
-        body += rrect(cx, cy, 100, 40, 20, colors[1], 'stroke="#ffffff" stroke-width="3"')
+        body += rrect(cx, cy, 96, 38, 19, colors[1], 'stroke="#ffffff" stroke-width="3"')
         body += "</g>" + text(cx, cy, TYPE_NAMES[t], 15 if t != 3 else 13.5, fill="#ffffff")
         d.frame("p6-%02d.png" % (18 + t), body)
     # ready and go: big centred words popped by scaling

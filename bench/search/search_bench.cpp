@@ -62,7 +62,8 @@ std::vector<Goal>& goals() {
             plan_once(planner, corpus()[i]);
             for (int k = 0; k < planner.per_page; ++k) {
                 const Result_node& r = planner.pages[0][k];
-                if (!r.empty() && !(r.position == corpus()[i].piece.position)) out.push_back({i, r});
+                if (!r.empty() && !(r.position == corpus()[i].piece.position))
+                    out.push_back({i, r});
             }
         }
         return out;

@@ -44,8 +44,8 @@ struct Recipe {
 
 inline std::vector<Situation> build(int boards_per_recipe = 4) {
     const Recipe recipes[] = {
-        {"empty", 0, 0, false},    {"low", 4, 0, false},        {"middle", 9, 3, false},
-        {"high", 11, 9, false},    {"obstacles", 0, 0, true},   {"obstacles-high", 6, 6, true},
+        {"empty", 0, 0, false}, {"low", 4, 0, false},      {"middle", 9, 3, false},
+        {"high", 11, 9, false}, {"obstacles", 0, 0, true}, {"obstacles-high", 6, 6, true},
     };
     std::vector<Situation> out;
     // The obstacle boards read the game type and level from the record: set them for the

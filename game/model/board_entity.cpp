@@ -11,8 +11,12 @@ constexpr int kDesignRows = 25;  // 1280 design points / 50-point cells
 
 // The random boards depend on the chosen game type (rising rows bring obstacles in type 3) and
 // level (early levels get fewer obstacles).
-int record_game_type() { return PageData::shareData()->game_type; }
-int record_level() { return PageData::shareData()->level; }
+int record_game_type() {
+    return PageData::shareData()->game_type;
+}
+int record_level() {
+    return PageData::shareData()->level;
+}
 }  // namespace
 
 Board_entity::Board_entity() : rows(kDesignRows), cols(kStoredCols), settling(0), cells{} {}

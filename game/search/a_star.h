@@ -39,9 +39,7 @@ struct setCMP_wpolar_all {
         return int64_t{w.rotation} * 60000 + int64_t{w.weight} * 300 + w.position.y * 10 +
                w.position.x;
     }
-    bool operator()(const weight_polar& a, const weight_polar& b) const {
-        return key(a) < key(b);
-    }
+    bool operator()(const weight_polar& a, const weight_polar& b) const { return key(a) < key(b); }
 };
 
 // The orientations recorded for one cell, in the order they were recorded. Only the first is
@@ -95,11 +93,11 @@ public:
     void get_cost(const polar_coor& from, const polar_coor& to, int step, Rotation rot);
 
     // The open list, lowest weight and then earliest insertion first.
-    const weight_polar* first_open() const { return open_.empty() ? nullptr : &open_.front().entry; }
-    int open_size() const { return static_cast<int>(open_.size()); }
-    const A_star_board& cell(const polar_coor& shifted) const {
-        return grid[shifted.y][shifted.x];
+    const weight_polar* first_open() const {
+        return open_.empty() ? nullptr : &open_.front().entry;
     }
+    int open_size() const { return static_cast<int>(open_.size()); }
+    const A_star_board& cell(const polar_coor& shifted) const { return grid[shifted.y][shifted.x]; }
     int expansions() const { return expansions_; }
 
     polar_coor target;

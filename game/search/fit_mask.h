@@ -16,8 +16,8 @@ public:
     // Bit (column + kPad) of a row mask is column `column`; columns left of 0 and from `cols` on
     // are walls.
     static constexpr int kPad = 4;
-    static constexpr int kRows = 64;     // board rows -1 .. 62; higher rows are open sky
-    static constexpr int kMaxX = 23;     // beyond it every cell of any shape is in the wall
+    static constexpr int kRows = 64;  // board rows -1 .. 62; higher rows are open sky
+    static constexpr int kMaxX = 23;  // beyond it every cell of any shape is in the wall
 
     // `orientations` is how many orientations (0 to n - 1) any_row looks at.
     void build(const Board_entity& board, char kind, int orientations) {
@@ -25,7 +25,7 @@ public:
         any_known_ = 0;
         min_row_ = -1;
         max_row_ = board.rows + 10;
-        const int cols = board.cols < 0 ? 0
+        const int cols = board.cols < 0                           ? 0
                          : board.cols > Board_entity::kStoredCols ? Board_entity::kStoredCols
                                                                   : board.cols;
         const uint32_t walls = ~(((1u << cols) - 1u) << kPad);
@@ -146,7 +146,8 @@ private:
     static uint32_t filled_columns(const char* row) {
         uint32_t mask = 0;
         for (int base = 0; base < Board_entity::kStoredCols; base += 8) {
-            const int n = Board_entity::kStoredCols - base < 8 ? Board_entity::kStoredCols - base : 8;
+            const int n =
+                Board_entity::kStoredCols - base < 8 ? Board_entity::kStoredCols - base : 8;
             uint64_t v = 0;
             std::memcpy(&v, row + base, static_cast<size_t>(n));
             constexpr uint64_t k7f = 0x7f7f7f7f7f7f7f7fULL;
@@ -154,7 +155,8 @@ private:
             zero |= n < 8 ? ~uint64_t{0} << (8 * n) : 0;     // bytes past the row are not cells
             const uint64_t filled = ~zero & 0x8080808080808080ULL;
             // Gather the eight top bits into one byte, cell 0 lowest.
-            const uint32_t bits = static_cast<uint32_t>(((filled >> 7) * 0x0102040810204080ULL) >> 56);
+            const uint32_t bits =
+                static_cast<uint32_t>(((filled >> 7) * 0x0102040810204080ULL) >> 56);
             mask |= bits << (base + kPad);
         }
         return mask;

@@ -68,6 +68,7 @@ void one_touch_block::init_board() {
 
 void one_touch_block::fresh_board_by(const polar_coor& position, const Rotation& rotation) {
     init_board();
+    if (piece == nullptr) return;
     const piece_shape* s = Block_entity::shape_of(piece->kind, rotation);
     if (s == nullptr) return;
     for (int i = 0; i < s->count; ++i) {

@@ -17,8 +17,8 @@
 struct Result_node {
     polar_coor position;  // board cell of the piece's map cell (0, 0); (-10, -10) = empty slot
     Rotation rotation;
-    int32_t variance;     // height variance of the board after the placement
-    int32_t holes;        // hole count of the board after the placement
+    int32_t variance;  // height variance of the board after the placement
+    int32_t holes;     // hole count of the board after the placement
 
     bool empty() const { return position.x == -10 && position.y == -10; }
 };
@@ -70,8 +70,8 @@ public:
     int32_t heights[Board_entity::kStoredCols];
     int32_t rows = 0;
     int32_t cols = 0;
-    Block_entity* piece = nullptr;  // not owned
-    Board_entity* board = nullptr;  // not owned
+    Block_entity* piece = nullptr;     // not owned
+    Board_entity* board = nullptr;     // not owned
     std::vector<Result_node> results;  // in ranking order after seach_all_pos
     Result_node pages[kPageRoom][kSlotRoom];
     int32_t page_count = 0;
@@ -98,9 +98,9 @@ private:
     uint16_t open_row_[kSpanY];
     uint64_t open_rows_ = 0;
     uint8_t state_[kSpanX * kSpanY];  // 0 unseen, 1 open, 2 closed
-    std::vector<uint8_t> used_;      // per result: already on a page
-    Fit_mask fit_;                   // the play board, for the search
-    Fit_mask scratch_;               // the play board and the page's suggestions so far
+    std::vector<uint8_t> used_;       // per result: already on a page
+    Fit_mask fit_;                    // the play board, for the search
+    Fit_mask scratch_;                // the play board and the page's suggestions so far
     // The hole count and heights of the play board alone, per column (rows 0 to rows - 1): an
     // evaluation only adds the piece's four cells to them instead of rescanning a board copy.
     int32_t base_top_[Board_entity::kStoredCols];

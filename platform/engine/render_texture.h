@@ -13,11 +13,20 @@ struct SDL_Texture;
 
 namespace engine {
 
+class Node;
+
+// Lets go of everything textures and render targets hold on `renderer`; the director calls it
+// before it destroys a renderer. Textures make new copies on the next renderer they meet.
+void release_gpu_resources(SDL_Renderer* renderer);
+
 // Reads the pixels of the renderer's current target (the screen or a render target) as RGBA.
 bool read_renderer_pixels(SDL_Renderer* renderer, Image& out, std::string& error);
 
 // The screen's pixels as a new texture (one reference, the caller's); null on failure.
 Texture* capture_renderer(SDL_Renderer* renderer, std::string& error);
+
+// The last frame the director presented, as a new texture (one reference, the caller's).
+Texture* capture_screen(std::string& error);
 
 // A texture that drawing can be sent to. Between begin() and end() everything the renderer
 // draws lands in the target; end() copies the result into texture(), which sprites can show.
@@ -35,7 +44,14 @@ public:
     bool begin(SDL_Renderer* renderer, uint32_t clear_rgba = 0);
     // Puts the previous target back and copies the picture into texture().
     bool end();
+    // Draws `node` (and its children) into the texture on the director's renderer: one design
+    // point per pixel, the texture's lower-left corner at design point (0, 0). The target is
+    // cleared to `clear_rgba` first. Drawing is blended as on screen, so it suits opaque
+    // pictures; where it stays partly transparent the colours come out darkened.
+    bool render(Node* node, uint32_t clear_rgba = 0);
     bool save_png(const std::string& path, std::string& error) const;
+    // Drops the target made on `renderer` (see release_gpu_resources).
+    void forget_renderer(SDL_Renderer* renderer);
 
 private:
     RenderTexture() = default;

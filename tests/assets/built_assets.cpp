@@ -99,6 +99,13 @@ std::optional<Sheet> load_sheet(const std::string& path, std::string& problem) {
   return sheet;
 }
 
+const Image* texture(const Sheet& sheet) {
+  static std::map<std::string, std::optional<Image>> cache;
+  auto it = cache.find(sheet.texture);
+  if (it == cache.end()) it = cache.emplace(sheet.texture, load_image(sheet.texture)).first;
+  return it->second ? &*it->second : nullptr;
+}
+
 Image frame_pixels(const Image& texture, const Frame& f) {
   Image out;
   out.width = f.w;

@@ -38,6 +38,9 @@ struct Sheet {
 // Empty optional and a message when the file is not a sheet property list.
 std::optional<Sheet> load_sheet(const std::string& path, std::string& problem);
 
+// The sheet's texture, decoded once (null when it does not decode).
+const Image* texture(const Sheet& sheet);
+
 // The pixels of one frame cut out of its sheet's texture.
 Image frame_pixels(const Image& texture, const Frame& f);
 

@@ -135,7 +135,7 @@ std::set<Cell> covered_cells(const std::string& name, char kind, int rotation, C
     return {};
   }
   const built::Frame& f = s->frames.at(name);
-  auto tex = built::load_image(s->texture);
+  const built::Image* tex = built::texture(*s);
   if (!tex) {
     ADD_FAILURE() << "texture of " << name;
     return {};

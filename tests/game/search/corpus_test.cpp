@@ -26,7 +26,9 @@ std::string describe(const Result_node& r) {
 
 class CorpusTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { corpus_ = new std::vector<search_corpus::Situation>(search_corpus::build()); }
+    static void SetUpTestSuite() {
+        corpus_ = new std::vector<search_corpus::Situation>(search_corpus::build());
+    }
     static void TearDownTestSuite() {
         delete corpus_;
         corpus_ = nullptr;

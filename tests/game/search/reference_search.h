@@ -130,7 +130,9 @@ inline void score(const Board_entity& board, const Block_entity& piece, const po
 }
 
 inline Plan plan(const Board_entity& board, const Block_entity& piece) {
-    const int n = piece.kind == 'O' ? 1 : (piece.kind == 'I' || piece.kind == 'S' || piece.kind == 'Z') ? 2 : 4;
+    const int n = piece.kind == 'O'                                               ? 1
+                  : (piece.kind == 'I' || piece.kind == 'S' || piece.kind == 'Z') ? 2
+                                                                                  : 4;
     std::set<polar_coor, setCMPpolar> open, closed;
     std::multiset<Result_node, set_result_CMP> results;
     open.insert(piece.position);

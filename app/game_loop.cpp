@@ -1,0 +1,93 @@
+#include "app/game_loop.h"
+
+#include <cstdio>
+
+#include "platform/engine/desktop_window.h"
+#include "platform/engine/director.h"
+#include "platform/engine/image.h"
+
+namespace app {
+namespace {
+
+constexpr int kScriptTouch = 1;  // the mouse is touch 0; scripts use their own finger
+constexpr double kHeadlessFrame = 1.0 / 60;
+
+// Hands a frame's scripted input to the director; collects its screenshots.
+bool feed(const std::vector<ScriptEvent>& events, std::vector<std::string>& shots) {
+    engine::Director& d = engine::Director::shared();
+    bool go_on = true;
+    for (const ScriptEvent& e : events) {
+        engine::Vec2f at{e.x, e.y};
+        switch (e.action) {
+            case ScriptAction::Down: d.inject_touch_began(kScriptTouch, at); break;
+            case ScriptAction::Move: d.inject_touch_moved(kScriptTouch, at); break;
+            case ScriptAction::Up: d.inject_touch_ended(kScriptTouch, at); break;
+            case ScriptAction::Key:
+                // The game listens to the back key only; other keys are accepted and ignored.
+                if (e.text == "back" || e.text == "escape") d.dispatch_back_key();
+                break;
+            case ScriptAction::Shot: shots.push_back(e.text); break;
+            case ScriptAction::Quit: go_on = false; break;
+        }
+    }
+    return go_on;
+}
+
+}  // namespace
+
+bool write_screenshot(const std::string& file) {
+    engine::Image image;
+    std::string error;
+    if (!engine::Director::shared().capture_frame(image, error) ||
+        !engine::save_png(file, image, error)) {
+        std::fprintf(stderr, "rainfold: cannot write the screenshot %s: %s\n", file.c_str(),
+                     error.c_str());
+        return false;
+    }
+    return true;
+}
+
+LoopOutcome run_game_loop(const LoopSettings& s, const std::function<bool()>& animating) {
+    engine::Director& d = engine::Director::shared();
+    ScriptPlayer script(s.script);
+    LoopOutcome out;
+    double fixed = s.frame_time > 0 ? s.frame_time : (s.headless ? kHeadlessFrame : 0);
+    double last = engine::steady_seconds();
+    bool quit = false;
+    while (d.is_started() && !quit && (s.frames < 0 || out.frames < s.frames)) {
+        if (!s.headless && !animating()) {
+            engine::wait_for_window_events(100);
+            last = engine::steady_seconds();
+            continue;
+        }
+        if (!s.headless) {
+            // Pace windowed frames at the frame interval, whatever dt they advance by.
+            double wait = d.animation_interval() - (engine::steady_seconds() - last);
+            if (wait > 0) {
+                engine::sleep_seconds(wait);
+                continue;
+            }
+        }
+        double now = engine::steady_seconds();
+        double dt = fixed > 0 ? fixed : now - last;
+        last = now;
+        std::vector<std::string> shots;
+        quit = !feed(script.take(out.frames), shots);
+        d.step_frame(static_cast<float>(dt));
+        if (!d.is_started()) break;  // the window was closed: the director has shut down
+        ++out.frames;
+        for (const std::string& shot : shots) out.pictures_ok &= write_screenshot(shot);
+    }
+    if (!s.screenshot.empty()) {
+        if (d.is_started())
+            out.pictures_ok &= write_screenshot(s.screenshot);
+        else {
+            std::fprintf(stderr, "rainfold: no screenshot %s: the window was closed first\n",
+                         s.screenshot.c_str());
+            out.pictures_ok = false;
+        }
+    }
+    return out;
+}
+
+}  // namespace app

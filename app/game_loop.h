@@ -1,0 +1,33 @@
+// The frame loop of a run: real-time frames in a window, or fixed-time frames headless,
+// with scripted input, screenshots, and an end after a number of frames.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/input_script.h"
+
+namespace app {
+
+struct LoopSettings {
+    int frames = -1;          // -1: until the director ends or the script quits
+    double frame_time = 0;    // fixed dt; 0 = measured (headless runs then use 1/60)
+    bool headless = false;
+    std::string screenshot;   // written after the last frame
+    std::vector<ScriptEvent> script;
+};
+
+struct LoopOutcome {
+    int frames = 0;          // frames drawn
+    bool pictures_ok = true; // every screenshot asked for was written
+};
+
+// Runs until the end. `animating` says whether frames are drawn now (false while the
+// game is in the background: the loop then only waits for window events).
+LoopOutcome run_game_loop(const LoopSettings& settings, const std::function<bool()>& animating);
+
+// Writes the last drawn frame as a PNG; false (and a message on stderr) on failure.
+bool write_screenshot(const std::string& file);
+
+}  // namespace app

@@ -1,0 +1,34 @@
+#include "platform/engine/desktop_window.h"
+
+#include <SDL.h>
+
+#include "platform/engine/director.h"
+
+namespace engine {
+
+bool set_window_fullscreen(bool on) {
+    SDL_Window* window = Director::shared().sdl_window();
+    if (!window) return false;
+    return SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0;
+}
+
+void wait_for_window_events(int timeout_ms) {
+    Director& director = Director::shared();
+    if (!director.sdl_window()) return;
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, timeout_ms) == 0) return;
+    do {
+        director.handle_event(event);
+    } while (SDL_PollEvent(&event));
+}
+
+double steady_seconds() {
+    static const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+    return static_cast<double>(SDL_GetPerformanceCounter()) / freq;
+}
+
+void sleep_seconds(double seconds) {
+    if (seconds >= 0.001) SDL_Delay(static_cast<Uint32>(seconds * 1000.0));
+}
+
+}  // namespace engine

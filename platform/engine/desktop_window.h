@@ -1,0 +1,19 @@
+// Desktop window extras the app needs beyond the director: full screen, and waiting
+// for window events while the game is in the background and draws no frames.
+#pragma once
+
+namespace engine {
+
+// Switches the director's window to the desktop's full screen and back; false headless.
+bool set_window_fullscreen(bool on);
+
+// Waits up to `timeout_ms` for window events and hands each to the director.
+void wait_for_window_events(int timeout_ms);
+
+// Seconds on a steady clock, for pacing frames.
+double steady_seconds();
+
+// Sleeps for about `seconds` (at least 1 ms granularity).
+void sleep_seconds(double seconds);
+
+}  // namespace engine
