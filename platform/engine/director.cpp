@@ -9,6 +9,8 @@
 #include <cstring>
 
 #include "platform/engine/actions.h"
+#include "platform/engine/http.h"
+#include "platform/engine/render_texture.h"
 #include "platform/engine/renderer.h"
 #include "platform/engine/scene.h"
 #include "platform/engine/scheduler.h"
@@ -181,7 +183,7 @@ void Director::shutdown() {
     purge();
     SDL_Renderer* sdl = renderer_ ? renderer_->sdl() : nullptr;
     if (sdl) {
-        Texture::forget_renderer(sdl);
+        release_gpu_resources(sdl);
         SDL_DestroyRenderer(sdl);
     }
     renderer_.reset();
@@ -237,7 +239,7 @@ void Director::set_frame_size(int width, int height) {
             if (surface) SDL_FreeSurface(surface);
             return;
         }
-        Texture::forget_renderer(renderer_->sdl());
+        release_gpu_resources(renderer_->sdl());
         SDL_DestroyRenderer(renderer_->sdl());
         SDL_FreeSurface(surface_);
         surface_ = surface;
@@ -341,6 +343,8 @@ void Director::step_frame(float dt) {
     if (!headless_) pump_events();
     last_dt_ = std::max(0.0f, dt);
     if (!paused_ && !ending_) scheduler_->update(last_dt_);
+    // Answers from the HTTP worker are handed over here, on the main thread.
+    HttpClient::shared().dispatch();
     if (next_) set_next_scene();
     if (display_stats_ && last_dt_ > 0) {
         stats_accum_ += last_dt_;

@@ -143,6 +143,34 @@ void dither(Image& image, int top_r, int top_g, int top_b, int top_a) {
 }
 }  // namespace
 
+void bleed_transparent_edges(Image& image) {
+    const int w = image.width, h = image.height;
+    if (w <= 0 || h <= 0) return;
+    std::vector<uint8_t> out = image.pixels;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            if (image.pixel(x, y)[3] != 0) continue;
+            int r = 0, g = 0, b = 0, n = 0;
+            for (int dy = -1; dy <= 1; ++dy) {
+                const int yy = y + dy;
+                if (yy < 0 || yy >= h) continue;
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int xx = x + dx;
+                    if (xx < 0 || xx >= w) continue;
+                    const uint8_t* q = image.pixel(xx, yy);
+                    if (q[3] == 0) continue;
+                    r += q[0], g += q[1], b += q[2], ++n;
+                }
+            }
+            if (!n) continue;
+            uint8_t* o = &out[(static_cast<size_t>(y) * w + x) * 4];
+            o[0] = static_cast<uint8_t>(r / n), o[1] = static_cast<uint8_t>(g / n),
+            o[2] = static_cast<uint8_t>(b / n);
+        }
+    }
+    image.pixels.swap(out);
+}
+
 void quantize_rgba4444(Image& image) { dither(image, 15, 15, 15, 15); }
 void quantize_rgb565(Image& image) { dither(image, 31, 63, 31, 0); }
 

@@ -43,6 +43,10 @@ bool save_png(const std::string& path, const Image& image, std::string& error);
 bool read_file_bytes(const std::string& path, size_t limit, std::vector<uint8_t>& out,
                      std::string& error);
 
+// Gives fully transparent pixels the colour of their visible neighbours (alpha stays 0), so a
+// texture sampled with linear filtering has no dark fringe around its shapes.
+void bleed_transparent_edges(Image& image);
+
 // Reduce the image to 4 bits per channel in place (values stay expanded to 8 bits, each a multiple
 // of 17), with a 4x4 ordered (Bayer) dither so smooth gradients do not band.
 void quantize_rgba4444(Image& image);

@@ -2,7 +2,32 @@
 
 #include <SDL.h>
 
+#include "platform/engine/director.h"
+
+#include <algorithm>
+#include <vector>
+
 namespace engine {
+
+namespace {
+std::vector<RenderTexture*>& live_targets() {
+    static std::vector<RenderTexture*> all;
+    return all;
+}
+}  // namespace
+
+void release_gpu_resources(SDL_Renderer* renderer) {
+    for (RenderTexture* rt : live_targets()) rt->forget_renderer(renderer);
+    Texture::forget_renderer(renderer);
+}
+
+void RenderTexture::forget_renderer(SDL_Renderer* renderer) {
+    if (renderer_ != renderer) return;
+    if (drawing_) end();
+    if (target_) SDL_DestroyTexture(target_);
+    target_ = nullptr;
+    renderer_ = nullptr;
+}
 
 bool read_renderer_pixels(SDL_Renderer* renderer, Image& out, std::string& error) {
     out = Image{};
@@ -38,12 +63,24 @@ bool read_renderer_pixels(SDL_Renderer* renderer, Image& out, std::string& error
     return true;
 }
 
-Texture* capture_renderer(SDL_Renderer* renderer, std::string& error) {
-    Image img;
-    if (!read_renderer_pixels(renderer, img, error)) return nullptr;
+namespace {
+Texture* texture_from_screen(Image img) {
     // What is on screen is opaque, whatever alpha the target kept.
     for (size_t i = 3; i < img.pixels.size(); i += 4) img.pixels[i] = 255;
     return Texture::create(std::move(img), PixelFormat::RGBA8888);
+}
+}  // namespace
+
+Texture* capture_renderer(SDL_Renderer* renderer, std::string& error) {
+    Image img;
+    if (!read_renderer_pixels(renderer, img, error)) return nullptr;
+    return texture_from_screen(std::move(img));
+}
+
+Texture* capture_screen(std::string& error) {
+    Image img;
+    if (!Director::shared().capture_frame(img, error)) return nullptr;
+    return texture_from_screen(std::move(img));
 }
 
 RenderTexture* RenderTexture::create(int width, int height) {
@@ -54,10 +91,13 @@ RenderTexture* RenderTexture::create(int width, int height) {
     rt->width_ = width;
     rt->height_ = height;
     rt->texture_ = Texture::create(std::move(blank), PixelFormat::RGBA8888);
+    live_targets().push_back(rt);
     return rt;
 }
 
 RenderTexture::~RenderTexture() {
+    auto& all = live_targets();
+    all.erase(std::remove(all.begin(), all.end(), this), all.end());
     if (drawing_) end();
     if (target_) SDL_DestroyTexture(target_);
     if (texture_) texture_->release();

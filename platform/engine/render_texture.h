@@ -13,11 +13,18 @@ struct SDL_Texture;
 
 namespace engine {
 
+// Lets go of everything textures and render targets hold on `renderer`; the director calls it
+// before it destroys a renderer. Textures make new copies on the next renderer they meet.
+void release_gpu_resources(SDL_Renderer* renderer);
+
 // Reads the pixels of the renderer's current target (the screen or a render target) as RGBA.
 bool read_renderer_pixels(SDL_Renderer* renderer, Image& out, std::string& error);
 
 // The screen's pixels as a new texture (one reference, the caller's); null on failure.
 Texture* capture_renderer(SDL_Renderer* renderer, std::string& error);
+
+// The last frame the director presented, as a new texture (one reference, the caller's).
+Texture* capture_screen(std::string& error);
 
 // A texture that drawing can be sent to. Between begin() and end() everything the renderer
 // draws lands in the target; end() copies the result into texture(), which sprites can show.
@@ -36,6 +43,8 @@ public:
     // Puts the previous target back and copies the picture into texture().
     bool end();
     bool save_png(const std::string& path, std::string& error) const;
+    // Drops the target made on `renderer` (see release_gpu_resources).
+    void forget_renderer(SDL_Renderer* renderer);
 
 private:
     RenderTexture() = default;

@@ -4,6 +4,7 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cmath>
 #include <map>
 #include <sys/stat.h>
@@ -23,9 +24,15 @@ bool exists(const std::string& path) {
 }
 
 TTF_Font* font_for(const std::string& path, int size, std::string& error) {
-    if (!TTF_WasInit() && TTF_Init() != 0) {
-        error = std::string("cannot start the font renderer: ") + TTF_GetError();
-        return nullptr;
+    if (!TTF_WasInit()) {
+        if (TTF_Init() != 0) {
+            error = std::string("cannot start the font renderer: ") + TTF_GetError();
+            return nullptr;
+        }
+        static bool registered = false;
+        open_fonts();  // made before the exit handler, so it is still there when that runs
+        if (!registered) std::atexit(close_system_fonts);  // fonts close before the program ends
+        registered = true;
     }
     auto key = std::make_pair(path, size);
     auto& fonts = open_fonts();

@@ -38,6 +38,7 @@ PixelFormat Texture::default_format() { return g_default_format; }
 
 Texture* Texture::create(Image image, PixelFormat format) {
     if (image.empty()) return nullptr;
+    bleed_transparent_edges(image);
     if (format == PixelFormat::RGBA4444) quantize_rgba4444(image);
     if (format == PixelFormat::RGB565) quantize_rgb565(image);
     auto* t = new Texture();
@@ -92,6 +93,7 @@ SDL_Texture* Texture::sdl_texture(SDL_Renderer* renderer) {
             SDL_Log("texture: %s", error.c_str());
             return nullptr;
         }
+        bleed_transparent_edges(again);
         if (format_ == PixelFormat::RGBA4444) quantize_rgba4444(again);
         if (format_ == PixelFormat::RGB565) quantize_rgb565(again);
         image_ = std::move(again);

@@ -122,3 +122,15 @@ TEST(Texture, TakesTheDefaultFormatAndTheCacheSharesOneTexture) {
 }
 
 }  // namespace
+
+namespace {
+TEST(Image, TransparentEdgesTakeTheirNeighboursColour) {
+    engine::Image img = fixtures::solid(4, 1, 0x00000000);
+    fixtures::fill(img, 0, 0, 1, 1, 0xff0000ff);
+    engine::bleed_transparent_edges(img);
+    EXPECT_EQ(img.pixel(1, 0)[0], 255) << "next to red: red, still invisible";
+    EXPECT_EQ(img.pixel(1, 0)[3], 0);
+    EXPECT_EQ(img.pixel(3, 0)[0], 0) << "far from any colour: unchanged";
+    EXPECT_EQ(img.pixel(0, 0)[3], 255);
+}
+}  // namespace

@@ -19,7 +19,7 @@ protected:
         clear(0x000000ff);
     }
     void TearDown() override {
-        engine::Texture::forget_renderer(renderer_);
+        engine::release_gpu_resources(renderer_);
         SDL_DestroyRenderer(renderer_);
         SDL_FreeSurface(surface_);
     }
