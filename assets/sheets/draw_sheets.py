@@ -167,18 +167,26 @@ PACK_POS = [(214, 800), (554, 800), (214, 440), (554, 440), (214, 800), (554, 80
 
 
 def pack_button(d, name, pack, colors, kind):
+    # Each pack wears one of the piece colours; the little well at the bottom
+    # fills higher as the packs get harder, with stones in the Unblock type.
     cx, cy = PACK_POS[pack]
-    body = button_body(d, cx, cy, 290, 260, colors, r=48)
-    body += outlined_text(d, cx, cy + 64, "PACK", 30, "#ffffff", stroke=colors[2], sw=5, shadow=False)
-    body += outlined_text(d, cx, cy - 10, str(pack + 1), 110, "#ffffff", stroke=colors[2], sw=12, shadow=False)
-    # a little stack that grows with the pack number
-    n = pack + 2
-    cell = 18
-    x0 = cx - n * cell / 2
-    for i in range(n):
-        hgt = 1 + (i * 7 + pack) % 2
-        for j in range(hgt):
-            body += gem(d, kind if kind != "*" else KIND_ORDER[(i + j + pack) % 7], x0 + i * cell, sy(cy - 112) - (j + 1) * cell, cell)
+    tile = KIND[KIND_ORDER[pack]]
+    body = button_body(d, cx, cy, 290, 260, tile, r=48)
+    body += outlined_text(d, cx, cy + 78, "PACK", 28, "#ffffff", stroke=tile[2], sw=5, shadow=False)
+    body += outlined_text(d, cx, cy + 6, str(pack + 1), 100, "#ffffff", stroke=tile[2], sw=11, shadow=False)
+    cell = 20
+    cols = 9
+    x0 = cx - cols * cell / 2
+    well_y = sy(cy - 108)
+    body += '<rect x="%s" y="%s" width="%s" height="%s" rx="8" fill="#000000" opacity="0.28"/>' % (
+        f(x0 - 6), f(well_y - 3 * cell - 6), f(cols * cell + 12), f(3 * cell + 10))
+    rows = 1 + (pack + 1) // 3
+    for r in range(rows):
+        for c in range(cols):
+            if (c * 5 + r * 3 + pack) % 7 == 0:
+                continue  # a gap to fill
+            k = kind if kind != "*" else KIND_ORDER[(c + r * 3 + pack) % 7]
+            body += gem(d, k, x0 + c * cell, well_y - (r + 1) * cell, cell)
     d.frame(name, body)
 
 
@@ -350,13 +358,13 @@ def sheet_play():
         body += "</g>" + text(cx, cy, TYPE_NAMES[t], 15 if t != 3 else 13.5, fill="#ffffff")
         d.frame("p6-%02d.png" % (18 + t), body)
     # ready and go: big centred words popped by scaling
-    def word(s, w, h, colors):
+    def word(s, w, h, colors, size):
         def draw(x, y):
             g = d.vgrad(colors[0], colors[2], colors[1], key="word_" + s[:2])
-            return outlined_text(d, x + w / 2, H - (y + h / 2), s, h * 0.62, "url(#%s)" % g, stroke="#1c1540", sw=h * 0.1)
+            return outlined_text(d, x + w / 2, H - (y + h / 2), s, h * size, "url(#%s)" % g, stroke="#1c1540", sw=h * 0.1)
         return draw
-    d.exact("00.png", 370, 120, word("READY", 370, 120, GOLD))
-    d.exact("01.png", 300, 170, word("GO!", 300, 170, GREEN))
+    d.exact("00.png", 370, 120, word("READY", 370, 120, GOLD, 0.62))
+    d.exact("01.png", 300, 170, word("GO!", 300, 170, GREEN, 0.7))
     d.write(os.path.join(HERE, "play.svg"))
 
 

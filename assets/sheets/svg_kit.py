@@ -280,7 +280,7 @@ PINK = ("#ffb0e0", "#f0509c", "#a3195e")
 PURPLE = ("#d2b0ff", "#8a5cf0", "#4c27a8")
 TEAL = ("#9ff5e8", "#22c0b0", "#0b7468")
 RED = ("#ffa0a0", "#f0444c", "#a0141e")
-GREY = ("#d8dbe6", "#9aa0b4", "#5c6278")
+GREY = ("#c9d4ee", "#7f8fb8", "#465276")
 GOLD = ("#fff2a0", "#ffc928", "#c78300")
 
 

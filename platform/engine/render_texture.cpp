@@ -3,6 +3,9 @@
 #include <SDL.h>
 
 #include "platform/engine/director.h"
+#include "platform/engine/draw_list.h"
+#include "platform/engine/node.h"
+#include "platform/engine/renderer.h"
 
 #include <algorithm>
 #include <vector>
@@ -146,6 +149,16 @@ bool RenderTexture::end() {
     }
     texture_->update(std::move(img));
     return true;
+}
+
+bool RenderTexture::render(Node* node, uint32_t clear_rgba) {
+    SDL_Renderer* sdl = Director::shared().sdl_renderer();
+    if (!node || !sdl || !begin(sdl, clear_rgba)) return false;
+    DrawList list;
+    node->visit(list, Affine{});
+    Renderer renderer(sdl);
+    renderer.render(list, ViewTransform{1, {0, 0}, static_cast<float>(height_)});
+    return end();
 }
 
 bool RenderTexture::save_png(const std::string& path, std::string& error) const {

@@ -13,6 +13,8 @@ struct SDL_Texture;
 
 namespace engine {
 
+class Node;
+
 // Lets go of everything textures and render targets hold on `renderer`; the director calls it
 // before it destroys a renderer. Textures make new copies on the next renderer they meet.
 void release_gpu_resources(SDL_Renderer* renderer);
@@ -42,6 +44,11 @@ public:
     bool begin(SDL_Renderer* renderer, uint32_t clear_rgba = 0);
     // Puts the previous target back and copies the picture into texture().
     bool end();
+    // Draws `node` (and its children) into the texture on the director's renderer: one design
+    // point per pixel, the texture's lower-left corner at design point (0, 0). The target is
+    // cleared to `clear_rgba` first. Drawing is blended as on screen, so it suits opaque
+    // pictures; where it stays partly transparent the colours come out darkened.
+    bool render(Node* node, uint32_t clear_rgba = 0);
     bool save_png(const std::string& path, std::string& error) const;
     // Drops the target made on `renderer` (see release_gpu_resources).
     void forget_renderer(SDL_Renderer* renderer);

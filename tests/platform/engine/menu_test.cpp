@@ -109,3 +109,41 @@ TEST_F(MenuItems, ProgressToRunsThePercentage) {
 }
 
 }  // namespace
+
+#include "tests/support/headless_run.h"
+
+namespace {
+
+// A menu on a running scene receives touches through the dispatcher, ahead of ordinary layers,
+// and swallows the ones it claims.
+TEST(MenuOnScreen, TapActivatesOnceAndSwallowsTheTouch) {
+    test_support::HeadlessRun run;
+    engine::Texture* t = engine::Texture::create(fixtures::solid(100, 100, 0xffffffff), engine::PixelFormat::RGBA8888);
+    engine::Scene* scene = engine::Scene::create();
+    struct Behind : engine::Layer {
+        int touches = 0;
+        bool touch_began(engine::Touch*) override { return ++touches, true; }
+    };
+    auto* behind = new Behind();
+    behind->autorelease();
+    behind->set_touch_enabled(true);
+    scene->add_child(behind);
+    Target target;
+    engine::MenuItemSprite* item = engine::MenuItemSprite::create(engine::Sprite::create_with_texture(t));
+    item->set_target(&target, &Target::pressed);
+    engine::Menu* menu = engine::Menu::create_with_item(item);
+    scene->add_child(menu);
+    run.show(scene);
+    run.tap({384, 640});
+    EXPECT_EQ(target.calls, 1);
+    EXPECT_EQ(behind->touches, 0) << "the menu swallowed it";
+    run.tap({100, 100});
+    EXPECT_EQ(target.calls, 1);
+    EXPECT_EQ(behind->touches, 1) << "a touch beside the button goes on";
+    item->set_enabled(false);
+    run.tap({384, 640});
+    EXPECT_EQ(target.calls, 1);
+    t->release();
+}
+
+}  // namespace

@@ -202,4 +202,25 @@ TEST_F(HeadlessFrames, ScreenCaptureBecomesAGreyedSprite) {
     save("greyed_capture");
 }
 
+TEST_F(HeadlessFrames, NodesRenderIntoATextureThatSpritesShow) {
+    engine::RenderTexture* rt = engine::RenderTexture::create(64, 32);
+    ASSERT_NE(rt, nullptr);
+    engine::Sprite* s = strip(20);  // 20 x 4 at the target's lower-left corner
+    s->set_anchor_point({0, 0});
+    ASSERT_TRUE(rt->render(s, 0x000000ff));
+    const engine::Image& got = rt->texture()->image();
+    ASSERT_EQ(got.height, 32);
+    EXPECT_EQ(got.pixel(5, 30)[2], 0xc0) << "the strip, at the bottom of the picture";
+    EXPECT_EQ(got.pixel(5, 20)[2], 0) << "nothing above it";
+    EXPECT_EQ(got.pixel(30, 30)[2], 0) << "nor right of it";
+    // Shown by a sprite on screen, the picture is the right way up.
+    engine::Sprite* shown = engine::Sprite::create_with_texture(rt->texture());
+    shown->set_anchor_point({0, 0});
+    shown->set_position(200, 200);
+    scene_->add_child(shown);
+    EXPECT_EQ(probe(205, 201) & 0xff00, 0xc000u);
+    EXPECT_EQ(probe(205, 220), kBlack);
+    rt->release();
+}
+
 }  // namespace
