@@ -19,7 +19,6 @@ A_star* A_star::getInstance() {
 void A_star::init(Board_entity* b, const Block_entity* p, const polar_coor& goal,
                   Rotation rotation) {
     open_.clear();
-    next_order_ = 0;
     std::fill(&closed_[0][0], &closed_[0][0] + kGridRows * kGridCols, false);
     if (++stamp_ == 0) {  // the stamps wrapped: forget every slot
         for (Count_slot& c : counts_) c.stamp = 0;
@@ -33,7 +32,9 @@ void A_star::init(Board_entity* b, const Block_entity* p, const polar_coor& goal
     target = goal;
     goal_rotation = rotation;
     start = p->position;
-    searchable_ = board != nullptr && inside(start + kShift);
+    // A goal outside the grid can never be reached: such a search fails at once, as a full
+    // search would, and the weights stay small.
+    searchable_ = board != nullptr && inside(start + kShift) && inside(target + kShift);
     if (board != nullptr) {
         fit_.build(*board, piece.kind, 4);
         // Fit_mask bit (x + kPad) is board column x; shifted column x + 2 is bit x + 2.
@@ -108,15 +109,13 @@ void A_star::count_open(int64_t key, int delta) {
 }
 
 void A_star::push_open(const weight_polar& w) {
-    open_.push_back(Open_entry{w, next_order_++});
-    std::push_heap(open_.begin(), open_.end(), Open_later{});
+    open_.push(w, w.weight);
     count_open(setCMP_wpolar_all::key(w), 1);
 }
 
 void A_star::pop_open() {
-    count_open(setCMP_wpolar_all::key(open_.front().entry), -1);
-    std::pop_heap(open_.begin(), open_.end(), Open_later{});
-    open_.pop_back();
+    count_open(setCMP_wpolar_all::key(open_.front()), -1);
+    open_.pop();
 }
 
 bool A_star::in_open_snapshot(int64_t key) {
@@ -124,10 +123,10 @@ bool A_star::in_open_snapshot(int64_t key) {
         const Count_slot* slot = find_count(key, false);
         return slot != nullptr && slot->count > 0;
     }
-    for (const Open_entry& e : open_) {
-        if (setCMP_wpolar_all::key(e.entry) == key) return true;
-    }
-    return false;
+    bool found = false;
+    open_.for_each(
+        [&](const weight_polar& e) { found = found || setCMP_wpolar_all::key(e) == key; });
+    return found;
 }
 
 void A_star::get_cost(const polar_coor& from, const polar_coor& to, int step, Rotation rot) {
@@ -159,7 +158,7 @@ int A_star::a_star() {
     }
     const polar_coor goal = target + kShift;
     while (!open_.empty()) {
-        const weight_polar c = open_.front().entry;
+        const weight_polar c = open_.front();
         if (c.position == goal) return 1;
         if (++expansions_ > kMaxExpansions) break;
         pop_open();
@@ -196,7 +195,7 @@ int A_star::a_star() {
 void A_star::get_route(std::vector<polar_coor>& cells, std::vector<Rotation>& turns) {
     if (open_.empty()) return;
     const polar_coor s = start + kShift;
-    polar_coor c = open_.front().entry.position;
+    polar_coor c = open_.front().position;
     if (c == s) return;  // the piece is already there: no walk
     // Every parent has a lower cost than its child, so the chain ends at the start; the bound
     // only guards against a grid that was changed under the search.

@@ -16,6 +16,7 @@
 #include "game/model/board_entity.h"
 #include "game/model/polar_coor.h"
 #include "game/search/fit_mask.h"
+#include "game/search/open_list.h"
 #include "game/search/search_orders.h"
 
 // An entry of the open list.
@@ -93,10 +94,8 @@ public:
     void get_cost(const polar_coor& from, const polar_coor& to, int step, Rotation rot);
 
     // The open list, lowest weight and then earliest insertion first.
-    const weight_polar* first_open() const {
-        return open_.empty() ? nullptr : &open_.front().entry;
-    }
-    int open_size() const { return static_cast<int>(open_.size()); }
+    const weight_polar* first_open() { return open_.empty() ? nullptr : &open_.front(); }
+    int open_size() const { return open_.size(); }
     const A_star_board& cell(const polar_coor& shifted) const { return grid[shifted.y][shifted.x]; }
     int expansions() const { return expansions_; }
 
@@ -108,17 +107,6 @@ public:
     A_star_board grid[kGridRows][kGridCols];
 
 private:
-    struct Open_entry {
-        weight_polar entry;
-        uint32_t order;  // insertion number: ties of weight go to the earlier entry
-    };
-    struct Open_later {
-        bool operator()(const Open_entry& a, const Open_entry& b) const {
-            if (a.entry.weight != b.entry.weight) return a.entry.weight > b.entry.weight;
-            return a.order > b.order;
-        }
-    };
-
     bool inside(const polar_coor& p) const {
         return p.x >= 0 && p.x < kGridCols && p.y >= 0 && p.y < kGridRows;
     }
@@ -141,8 +129,7 @@ private:
     Count_slot* find_count(int64_t key, bool insert);
     void count_open(int64_t key, int delta);
 
-    std::vector<Open_entry> open_;  // a binary heap under Open_later
-    uint32_t next_order_ = 0;
+    Open_list<weight_polar> open_;
     bool closed_[kGridRows][kGridCols] = {};
     Fit_mask fit_;
     // Per shifted row, bit = shifted column: where the piece fits in orientation r, and where in

@@ -174,7 +174,10 @@ void Director::purge() {
     touches_.remove_all_delegates();
     actions_->remove_all_actions();
     scheduler_->unschedule_everything();
-    set_scheduler(scheduler_);  // the actions' own entry
+    // A fresh start gets the plain scheduler again (a replacement belongs to one run).
+    auto* fresh = new Scheduler();
+    set_scheduler(fresh);
+    fresh->release();
     touches_.set_enabled(true);
 }
 

@@ -108,7 +108,7 @@ public:
     // --- services ----------------------------------------------------------------------------
     Scheduler* scheduler() const { return scheduler_; }
     // Installs a replacement (retained); the action manager moves to it. Install it before the
-    // first scene: schedules made on the old one stay there.
+    // first scene: schedules made on the old one stay there. Shutdown goes back to a plain one.
     void set_scheduler(Scheduler* scheduler);
     ActionManager* action_manager() const { return actions_.get(); }
     TouchDispatcher& touch_dispatcher() { return touches_; }

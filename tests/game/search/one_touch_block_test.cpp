@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "game/search/a_star.h"
 #include "tests/game/model/board_fixture.h"
 
 namespace {
@@ -149,3 +154,40 @@ TEST_F(PlannerTest, TouchedSuggestion) {
 }
 
 }  // namespace
+
+// Odd situations the play scene should never produce still end cleanly, inside the grids: a
+// field of any height, a piece far outside it, a one-cell piece, a full board.
+TEST(SearchBounds, OddSituationsStayInsideTheGrids) {
+    struct Case {
+        int rows;
+        char kind;
+        int x, y;
+        bool full;
+    };
+    const Case cases[] = {
+        {0, 'T', 4, 0, false},    {1, 'I', 3, 1, false},    {30, 'L', 4, 30, false},
+        {25, 'O', -7, 25, false}, {25, 'J', 15, 25, false}, {25, 'S', 4, 200, false},
+        {25, 'Z', 4, -30, false}, {25, 0, 4, 25, false},    {25, 'I', 3, 25, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.rows) + " rows, kind " + std::to_string(int(c.kind)));
+        Board_entity board;
+        board.rows = c.rows;
+        if (c.full) std::memset(board.cells, 'N', sizeof board.cells);
+        Block_entity p = piece(c.kind, 0, c.x, c.y);
+        one_touch_block planner;
+        planner.init(&board, &p);
+        planner.seach_all_pos();
+        planner.pack_all_pos();
+        EXPECT_LE(planner.page_count, one_touch_block::kMaxPages);
+        for (const Result_node& r : planner.results) {
+            EXPECT_TRUE(board.blk_can_hold(p, r.position, r.rotation));
+        }
+        A_star* a = A_star::getInstance();
+        a->init(&board, &p, polar_coor(0, 0), 0);
+        std::vector<polar_coor> cells;
+        std::vector<Rotation> turns;
+        if (a->a_star()) a->get_route(cells, turns);
+        EXPECT_EQ(cells.size(), turns.size());
+    }
+}
