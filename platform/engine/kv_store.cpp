@@ -343,6 +343,12 @@ bool make_directories(const std::string& path) {
 
 KeyValueStore& KeyValueStore::shared() {
     static KeyValueStore store(user_data_directory() + "/" + kFileName);
+    // Values set but not yet flushed are written when the program ends normally; this
+    // guard is destroyed before the store it flushes.
+    static struct FlushAtExit {
+        KeyValueStore* store;
+        ~FlushAtExit() { store->flush(); }
+    } flush_at_exit{&store};
     return store;
 }
 

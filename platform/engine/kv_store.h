@@ -31,6 +31,7 @@ public:
     static constexpr size_t kMaxFileSize = 8 * 1024 * 1024;
 
     // The store of the running game, opened on first use from the user's data directory.
+    // What is still unflushed when the program ends normally is written then.
     static KeyValueStore& shared();
 
     // A store backed by the given file, read at once.

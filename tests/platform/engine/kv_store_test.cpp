@@ -90,6 +90,17 @@ TEST_F(KvStore, FileIsReadableJsonWrittenOnlyWhenSomethingChanged) {
     EXPECT_EQ(fs::last_write_time(file_), written - std::chrono::hours(1));
 }
 
+TEST_F(KvStore, GameStoreWritesUnflushedValuesWhenTheProgramEnds) {
+    EXPECT_EXIT(
+        {
+            engine::KeyValueStore::shared().set_int("coins_left", 77);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    engine::KeyValueStore::shared().reload();
+    EXPECT_EQ(engine::KeyValueStore::shared().get_int("coins_left"), 77);
+}
+
 TEST_F(KvStore, FlushCreatesTheDataFolder) {
     fs::path nested = dir_ / "a" / "b" / "store.json";
     engine::KeyValueStore store(nested.string());

@@ -1,0 +1,202 @@
+// The paged scroll layer driven by touches on a headless director: the slide threshold, page
+// snapping, the ends of the row, the indicator squares, and the page arithmetic.
+#include "framework/qv_scroll_layer.h"
+
+#include <gtest/gtest.h>
+
+#include "framework/qv_init.h"
+#include "platform/engine/director.h"
+#include "platform/engine/image.h"
+#include "platform/engine/scene.h"
+#include "tests/framework/framework_fixtures.h"
+
+namespace {
+
+class Notices : public QvScrollLayerDelegate {
+public:
+    void scrollLayerScrollingStarted(QvScrollLayer*) override { ++started; }
+    void scrollLayerScrolledToPageNumber(QvScrollLayer*, int page) override { pages.push_back(page); }
+    int started = 0;
+    std::vector<int> pages;
+};
+
+class ScrollLayer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        qv_init();  // the framework's scheduler goes in before anything schedules
+        std::string error;
+        ASSERT_TRUE(director().start_headless(720, 1280, error)) << error;
+        scene_ = engine::Scene::create();
+        pager_ = QvScrollLayer::create();
+        pager_->setDelegate(&notices_);
+        for (int i = 0; i < 3; ++i) pager_->addPage(engine::Layer::create());
+        scene_->add_child(pager_);
+        director().run_with_scene(scene_);
+        frames(30);  // the page moves started by addPage run out
+        notices_.pages.clear();
+    }
+    void TearDown() override { director().shutdown(); }
+    static engine::Director& director() { return engine::Director::shared(); }
+    static void frames(int n) {
+        for (int i = 0; i < n; ++i) director().step_frame(1.0f / 60);
+    }
+    // A horizontal drag: `lead` points to start the layer sliding (the swipe is measured from
+    // where sliding started), then `dx` more in small steps, then the release.
+    void swipe(float dx, bool release = true, float lead = 30) {
+        const float y = 600, x0 = 400;
+        const float sign = dx < 0 ? -1.0f : 1.0f;
+        director().inject_touch_began(1, {x0, y});
+        frames(1);
+        director().inject_touch_moved(1, {x0 + sign * lead, y});
+        frames(1);
+        const float start = x0 + sign * lead;
+        const int steps = 10;
+        for (int i = 1; i <= steps; ++i) {
+            director().inject_touch_moved(1, {start + dx * i / steps, y});
+            frames(1);
+        }
+        if (release) {
+            director().inject_touch_ended(1, {start + dx, y});
+            frames(1);
+        }
+    }
+    // A drag of `dx` points from the press, without release.
+    void drag_only(float dx) {
+        director().inject_touch_began(1, {400, 600});
+        frames(1);
+        director().inject_touch_moved(1, {400 + dx, 600});
+        frames(1);
+    }
+    engine::Scene* scene_ = nullptr;
+    QvScrollLayer* pager_ = nullptr;
+    Notices notices_;
+};
+
+TEST_F(ScrollLayer, ShortDragsSnapBackAndLongOnesTurnThePage) {
+    swipe(-60);
+    EXPECT_EQ(pager_->getCurrentScreen(), 0);
+    EXPECT_LT(pager_->position().x, 0) << "still on its way back";
+    frames(18);
+    EXPECT_FLOAT_EQ(pager_->position().x, 0) << "back in place after 0.3 s";
+    EXPECT_EQ(notices_.started, 1);
+    ASSERT_EQ(notices_.pages.size(), 1u);
+    EXPECT_EQ(notices_.pages[0], 0);
+
+    swipe(-70);
+    EXPECT_EQ(pager_->getCurrentScreen(), 1);
+    frames(18);
+    EXPECT_FLOAT_EQ(pager_->position().x, -768);
+    ASSERT_EQ(notices_.pages.size(), 2u);
+    EXPECT_EQ(notices_.pages[1], 1);
+
+    swipe(75);
+    frames(18);
+    EXPECT_EQ(pager_->getCurrentScreen(), 0);
+    EXPECT_FLOAT_EQ(pager_->position().x, 0);
+}
+
+TEST_F(ScrollLayer, BelowTheSlideThresholdNothingMoves) {
+    drag_only(-29);
+    EXPECT_EQ(pager_->state(), 0);
+    EXPECT_FLOAT_EQ(pager_->position().x, 0);
+    director().inject_touch_ended(1, {371, 600});
+    frames(20);
+    EXPECT_EQ(notices_.started, 0);
+    EXPECT_TRUE(notices_.pages.empty()) << "a tap moves to no page";
+
+    drag_only(-30);
+    EXPECT_EQ(pager_->state(), 1);
+    EXPECT_EQ(notices_.started, 1);
+    director().inject_touch_moved(1, {360, 600});
+    frames(1);
+    EXPECT_FLOAT_EQ(pager_->position().x, -10) << "from there on it follows the finger";
+    director().inject_touch_ended(1, {360, 600});
+    frames(20);
+    EXPECT_FLOAT_EQ(pager_->position().x, 0);
+}
+
+TEST_F(ScrollLayer, TheEndsOfTheRowStay) {
+    swipe(120);
+    frames(18);
+    EXPECT_EQ(pager_->getCurrentScreen(), 0) << "rightward on the first page";
+    EXPECT_FLOAT_EQ(pager_->position().x, 0);
+    pager_->selectPage(2);
+    EXPECT_FLOAT_EQ(pager_->position().x, -1536);
+    swipe(-120);
+    frames(18);
+    EXPECT_EQ(pager_->getCurrentScreen(), 2) << "leftward on the last page";
+    EXPECT_FLOAT_EQ(pager_->position().x, -1536);
+}
+
+TEST_F(ScrollLayer, PageArithmetic) {
+    struct Case {
+        float x;
+        int page;
+    } cases[] = {
+        {0, 0}, {-383, 0}, {-384, 0}, {-385, 1}, {-768, 1}, {-1152, 1}, {-1153, 2}, {-5000, 2}, {300, 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(pager_->pageNumberForPosition({c.x, 0}), c.page) << c.x;
+    EXPECT_FLOAT_EQ(pager_->positionForPageWithNumber(2).x, -1536);
+    pager_->setPagesWidthOffset(68);
+    EXPECT_FLOAT_EQ(pager_->positionForPageWithNumber(2).x, -1400);
+
+    pager_->moveToPage(3);
+    frames(20);
+    EXPECT_TRUE(notices_.pages.empty()) << "no page 3 among three";
+    EXPECT_EQ(pager_->getCurrentScreen(), 0);
+    pager_->selectPageWithoutMove(1);
+    frames(20);
+    ASSERT_EQ(notices_.pages.size(), 1u);
+    EXPECT_EQ(notices_.pages[0], 1);
+}
+
+TEST_F(ScrollLayer, PagesComeAndGo) {
+    pager_->selectPage(2);
+    pager_->removePageWithNumber(2);
+    EXPECT_EQ(pager_->getTotalScreens(), 2);
+    EXPECT_EQ(pager_->getCurrentScreen(), 1) << "the current page was beyond the last";
+    pager_->removePageWithNumber(7);
+    EXPECT_EQ(pager_->getTotalScreens(), 2);
+    engine::Layer* first = engine::Layer::create();
+    pager_->addPage(first, 0);
+    EXPECT_EQ(pager_->getPage(0), first);
+    EXPECT_FLOAT_EQ(pager_->getPage(1)->position().x, 768) << "pages are laid out again";
+    EXPECT_EQ(first->parent(), pager_);
+    pager_->removePage(first);
+    EXPECT_EQ(first->parent(), nullptr);
+}
+
+TEST_F(ScrollLayer, IndicatorSquaresStandInARowThatDoesNotScroll) {
+    pager_->setPagesIndicatorPosition({384, 200});
+    pager_->selectPage(1);
+    frames(1);
+    engine::Image frame;
+    std::string error;
+    ASSERT_TRUE(director().capture_frame(frame, error)) << error;
+    std::string png = std::string(RAINFOLD_TEST_OUTPUT_DIR) + "/framework/scroll_indicators.png";
+    std::filesystem::create_directories(std::string(RAINFOLD_TEST_OUTPUT_DIR) + "/framework");
+    engine::save_png(png, frame, error);
+    // Design (x, y) on the 720 x 1280 phone: pixel (x - 24, 1280 - y).
+    auto pixel = [&](float x, float y) {
+        const uint8_t* p = frame.pixel(static_cast<int>(x - 24), static_cast<int>(1280 - y));
+        return engine::Color3b{p[0], p[1], p[2]};
+    };
+    struct Probe {
+        float x, y;
+        uint8_t grey;
+    } probes[] = {
+        {384 - 32, 200, 150},  // page 0: normal colour
+        {384, 200, 255},       // page 1, shown: selected colour
+        {384 + 32, 200, 150},
+        {384 + 32 + 5.5f, 200 + 5.5f, 150},  // inside the 12-point square
+        {384 + 32 + 7, 200, 0},              // just outside it
+        {384 + 16, 200, 0},                  // between two squares
+    };
+    for (const Probe& p : probes) {
+        engine::Color3b c = pixel(p.x, p.y);
+        EXPECT_EQ(c.r, p.grey) << p.x << "," << p.y;
+        EXPECT_EQ(c.g, p.grey) << p.x << "," << p.y;
+    }
+}
+
+}  // namespace
