@@ -3,29 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
-
-// The 4.3BSD initial table, read from the project's shared data file when it is there.
-std::vector<uint32_t> bsd_table_from_file() {
-    std::vector<uint32_t> words;
-    std::ifstream in(RAINFOLD_SOURCE_DIR "/../../shared/data/bsd-random-initial-table.txt");
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        std::istringstream words_in(line);
-        std::string w;
-        while (words_in >> w) words.push_back(static_cast<uint32_t>(std::stoul(w, nullptr, 16)));
-    }
-    return words;
-}
 
 // The additive recurrence in its textbook form, x[n] = x[n - 31] + x[n - 3], starting from the
 // 31 words in the order the front and rear positions first visit them.
@@ -50,12 +33,17 @@ TEST(QvRandom, UnseededStartsFromTheBsdTable) {
     EXPECT_EQ(s.table[30], 0x27fb47b9u);
     EXPECT_EQ(s.front, 3);
     EXPECT_EQ(s.rear, 0);
-    const std::vector<uint32_t> file = bsd_table_from_file();
-    if (file.size() == 31) {
-        EXPECT_EQ(std::memcmp(file.data(), s.table, sizeof s.table), 0);
-    }
-    const std::vector<uint32_t> expected = reference_outputs(s.table, 200);
-    for (int i = 0; i < 200; ++i) ASSERT_EQ(qv_rand(), expected[i]) << "draw " << i;
+    // Known answers, worked out separately from the published 31-word table: draws 0, 1, 2,
+    // 27 and 28 (the front position wraps), 30, 31, 100 and 1000.
+    const std::vector<uint32_t> expected = reference_outputs(s.table, 1001);
+    const struct {
+        int draw;
+        uint32_t value;
+    } known[] = {{0, 0x7be9c1bd},  {1, 0x088aa102},   {2, 0x3d38509b},
+                 {27, 0x4e68589b}, {28, 0x09648aa6},  {30, 0x1c1b715c},
+                 {31, 0x054e4c63}, {100, 0x0857ca73}, {1000, 0x7fbcfa59}};
+    for (const auto& k : known) EXPECT_EQ(expected[k.draw], k.value) << "draw " << k.draw;
+    for (int i = 0; i <= 1000; ++i) ASSERT_EQ(qv_rand(), expected[i]) << "draw " << i;
 }
 
 TEST(QvRandom, SeedingFillsTheTableByTheCongruence) {
