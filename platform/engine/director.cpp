@@ -148,6 +148,7 @@ void Director::purge() {
     for (Touch* t : active_touches_) t->release();
     active_touches_.clear();
     mouse_down_ = false;
+    for (bool& used : finger_used_) used = false;
     if (running_) {
         Scene* scene = running_;
         scene->on_exit_transition_did_start();
@@ -365,10 +366,18 @@ void Director::step_frame(float dt) {
     if (ending_) shutdown();
 }
 
+DrawList* Director::set_current_draw_list(DrawList* list) {
+    DrawList* previous = current_list_;
+    current_list_ = list ? list : &list_;
+    return previous;
+}
+
 void Director::draw_frame() {
+    DrawList* previous = set_current_draw_list(&list_);
     list_.clear();
     if (running_) running_->visit(list_, Affine{});
     if (display_stats_) draw_stats();
+    set_current_draw_list(previous);
     if (!renderer_) return;
     renderer_->clear({0, 0, 0, 255});
     ViewTransform view;
@@ -401,9 +410,8 @@ void Director::draw_stats() {
     char text[32];
     std::snprintf(text, sizeof text, "%.1f %d", static_cast<double>(stats_fps_),
                   static_cast<int>(list_.triangle_count() / 2));
-    const float cell = 4;
+    const float cell = 6;
     const float x0 = visible_origin_.x + 8, y0 = visible_origin_.y + 8;
-    const Affine base;
     list_.clear_clip();
     list_.add_color_rect(Affine{1, 0, 0, 1, x0 - 4, y0 - 4},
                          {static_cast<float>(std::strlen(text)) * cell * 4 + 4, cell * 5 + 8},
@@ -422,7 +430,6 @@ void Director::draw_stats() {
                 list_.add_color_rect(at, {cell, cell}, {255, 255, 255, 230});
             }
     }
-    (void)base;
 }
 
 // --- back key and hooks ------------------------------------------------------------------
@@ -488,6 +495,19 @@ void Director::pump_events() {
     while (SDL_PollEvent(&event)) handle_event(event);
 }
 
+int Director::finger_slot(int64_t finger, bool create) {
+    for (int i = 0; i < kFingerSlots; ++i)
+        if (finger_used_[i] && fingers_[i] == finger) return i;
+    if (!create) return -1;
+    for (int i = 0; i < kFingerSlots; ++i)
+        if (!finger_used_[i]) {
+            finger_used_[i] = true;
+            fingers_[i] = finger;
+            return i;
+        }
+    return -1;  // more fingers than slots: the extra ones are ignored
+}
+
 void Director::handle_event(const SDL_Event& event) {
     // Mouse positions are in window units; the drawable may have more pixels (high DPI).
     const float px_per_unit_x = frame_size_.x / std::max(1.0f, window_points_.x);
@@ -497,21 +517,6 @@ void Director::handle_event(const SDL_Event& event) {
     };
     auto finger_point = [&](float x, float y) {
         return pixel_to_design({x * frame_size_.x, y * frame_size_.y});
-    };
-    // Finger ids are large numbers; touches get small ones (0 is the mouse).
-    static SDL_FingerID fingers[8] = {};
-    static bool used[8] = {};
-    auto finger_slot = [&](SDL_FingerID f, bool create) -> int {
-        for (int i = 0; i < 8; ++i)
-            if (used[i] && fingers[i] == f) return i;
-        if (!create) return -1;
-        for (int i = 0; i < 8; ++i)
-            if (!used[i]) {
-                used[i] = true;
-                fingers[i] = f;
-                return i;
-            }
-        return -1;
     };
     switch (event.type) {
         case SDL_QUIT: end(); break;
@@ -556,7 +561,7 @@ void Director::handle_event(const SDL_Event& event) {
         case SDL_FINGERUP: {
             const int slot = finger_slot(event.tfinger.fingerId, false);
             if (slot < 0) break;
-            used[slot] = false;
+            finger_used_[slot] = false;
             inject_touch_ended(1 + slot, finger_point(event.tfinger.x, event.tfinger.y));
             break;
         }

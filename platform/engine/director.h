@@ -112,7 +112,11 @@ public:
     void set_scheduler(Scheduler* scheduler);
     ActionManager* action_manager() const { return actions_.get(); }
     TouchDispatcher& touch_dispatcher() { return touches_; }
-    DrawList& draw_list() { return list_; }
+    // The list being built: the frame's own, or another one a picture is being drawn into
+    // (clips set during drawing go to it).
+    DrawList& draw_list() { return *current_list_; }
+    // Makes `list` (null: the frame's own) the one draw_list() answers; returns the previous.
+    DrawList* set_current_draw_list(DrawList* list);
     SDL_Renderer* sdl_renderer() const;
     SDL_Window* sdl_window() const { return window_; }
 
@@ -176,6 +180,7 @@ private:
     std::unique_ptr<ActionManager> actions_;
     TouchDispatcher touches_;
     DrawList list_;
+    DrawList* current_list_ = &list_;
     AppHooks* hooks_ = nullptr;
     std::vector<std::function<void()>> exit_hooks_;
 
@@ -185,6 +190,11 @@ private:
     std::vector<Layer*> back_layers_;
     std::vector<Touch*> active_touches_;
     bool mouse_down_ = false;
+    // SDL finger ids are large numbers; touches get small ones (slot + 1; 0 is the mouse).
+    static constexpr int kFingerSlots = 10;
+    int64_t fingers_[kFingerSlots] = {};
+    bool finger_used_[kFingerSlots] = {};
+    int finger_slot(int64_t finger, bool create);
 };
 
 }  // namespace engine

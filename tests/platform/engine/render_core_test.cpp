@@ -4,6 +4,7 @@
 
 #include "platform/engine/director.h"
 #include "platform/engine/draw_list.h"
+#include "platform/engine/message_box.h"
 #include "platform/engine/scene.h"
 #include "tests/support/headless_run.h"
 
@@ -167,4 +168,43 @@ TEST(RenderCore, NoBorderMappingAtCommonWindowShapes) {
         EXPECT_NEAR(bottom_right.x, c.visible_origin.x + c.visible_size.x, 0.01);
         EXPECT_NEAR(bottom_right.y, c.visible_origin.y, 0.01);
     }
+}
+
+TEST(RenderCore, FrameRateCounterDrawsInTheLowerLeftCorner) {
+    HeadlessRun run(384, 640);
+    run.show(Scene::create());
+    Director& d = run.director();
+    auto lit = [](const Image& frame) {
+        int n = 0;
+        for (int y = frame.height - 40; y < frame.height; ++y)
+            for (int x = 0; x < 80; ++x) n += frame.pixel(x, y)[0] > 200;
+        return n;
+    };
+    EXPECT_EQ(lit(run.capture()), 0);
+    d.set_display_stats(true);
+    run.step(40);
+    Image frame = run.capture();
+    HeadlessRun::save(frame, test_output_path("engine_stats.png"));
+    EXPECT_GT(lit(frame), 20);
+    d.set_display_stats(false);
+}
+
+TEST(RenderCore, ClipsSetWhileDrawingGoToTheListBeingBuilt) {
+    HeadlessRun run(384, 640);
+    Director& d = run.director();
+    DrawList picture;
+    DrawList* previous = d.set_current_draw_list(&picture);
+    d.draw_list().set_clip({0, 0, 10, 10});
+    d.set_current_draw_list(previous);
+    EXPECT_TRUE(picture.has_clip());
+    EXPECT_FALSE(d.draw_list().has_clip());
+}
+
+TEST(RenderCore, MessageBoxWithoutADisplayOnlyLogs) {
+    HeadlessRun run(64, 64);
+    testing::internal::CaptureStderr();
+    show_message_box("Title", "text of the box");
+    show_message_box(nullptr, nullptr);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("Title: text of the box"), std::string::npos);
 }
