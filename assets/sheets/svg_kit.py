@@ -212,6 +212,13 @@ def gem(doc, kind, x, y, size, r=None):
         f(x + b * 0.9), f(y + inset * 1.3), f(size - 1.8 * b), f(size * 0.3), f(r * 0.8), hi)
     out += '<circle cx="%s" cy="%s" r="%s" fill="#ffffff" opacity="0.85"/>' % (
         f(x + size * 0.27), f(y + size * 0.25), f(size * 0.06))
+    if kind == "N":
+        # stones carry a few cracks so they read as obstacles, not as a grey piece
+        u = size / 50.0
+        out += ('<path d="M%s,%s l%s,%s l%s,%s l%s,%s M%s,%s l%s,%s" fill="none" stroke="%s" '
+                'stroke-width="%s" stroke-linecap="round" stroke-linejoin="round" opacity="0.7"/>' % (
+                    f(x + 14 * u), f(y + 34 * u), f(8 * u), f(-6 * u), f(6 * u), f(3 * u), f(9 * u), f(-9 * u),
+                    f(x + 28 * u), f(y + 31 * u), f(3 * u), f(8 * u), dark, f(max(1.2, 2 * u))))
     return out
 
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/engine/draw_list.h"
 #include "platform/engine/progress_timer.h"
 #include "tests/platform/engine/picture_fixtures.h"
 
@@ -87,6 +88,14 @@ TEST_F(MenuItems, PressSelectsReleaseActivatesAndDisabledItemsIgnoreTouches) {
     hidden_parent->set_visible(false);
     EXPECT_FALSE(menu->touch_began(&refused)) << "nor menus under a hidden parent";
     menu->remove_from_parent();
+
+    // A tint on the menu reaches the images (greyed buttons).
+    menu->set_color({127, 127, 127});
+    engine::DrawList list;
+    menu->visit(list, engine::Affine{});
+    ASSERT_FALSE(list.vertices().empty());
+    EXPECT_EQ(list.vertices()[0].r, 127);
+    EXPECT_EQ(list.vertices()[0].b, 127);
     menu->release();
 }
 

@@ -77,11 +77,12 @@ TEST(Showcase, TheGamesAssetsDrawThroughTheEngine) {
     test_support::HeadlessRun::save(frame, test_output_path("showcase.png"));
     // The label is drawn in the font's light colours over the dark sky.
     const uint8_t* on_label = nullptr;
+    int on_label_x = 0;
     for (int x = 300; x < 420 && !on_label; ++x) {
         const uint8_t* p = test_support::HeadlessRun::pixel_at(frame, {static_cast<float>(x), 1150});
-        if (p[0] > 150 && p[1] > 150) on_label = p;
+        if (p[0] > 150 && p[1] > 150) on_label = p, on_label_x = x;
     }
-    EXPECT_NE(on_label, nullptr) << "the score label shows";
+    ASSERT_NE(on_label, nullptr) << "the score label shows";
     const uint8_t* sky_px = test_support::HeadlessRun::pixel_at(frame, {700, 1000});
     EXPECT_EQ(sky_px[2], 64);
 
@@ -93,12 +94,17 @@ TEST(Showcase, TheGamesAssetsDrawThroughTheEngine) {
     engine::Sprite* grey = engine::Sprite::create_with_texture(shot);
     shot->release();
     grey->set_color({127, 127, 127});
-    grey->set_position(360, 640);
+    // Centred on the visible part of the design area, which the capture shows.
+    const engine::Vec2f origin = run.director().visible_origin(), size = run.director().visible_size();
+    grey->set_position(origin.x + size.x / 2, origin.y + size.y / 2);
     pause->add_child(grey);
     run.show(pause);
     const engine::Image paused = run.capture();
     test_support::HeadlessRun::save(paused, test_output_path("showcase_paused.png"));
     EXPECT_NEAR(test_support::HeadlessRun::pixel_at(paused, {700, 1000})[2], 64 * 127 / 255, 2);
+    // The picture lines up with what it shows: the score label stands where it stood.
+    const uint8_t* grey_label = test_support::HeadlessRun::pixel_at(paused, {static_cast<float>(on_label_x), 1150});
+    EXPECT_NEAR(grey_label[0], on_label[0] * 127 / 255, 3);
 
     engine::Texture::set_default_format(engine::PixelFormat::RGBA8888);
     frames.remove_all();
