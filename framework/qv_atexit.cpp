@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/engine/director.h"
+
 namespace {
 
 struct Hook {
@@ -20,7 +22,11 @@ std::vector<Hook>& hooks() {
 }  // namespace
 
 void qv_atexit(QvAtexitFunc function, void* argument) {
-    if (function) hooks().push_back({function, argument});
+    if (!function) return;
+    // The engine runs its exit hooks when it shuts down, and forgets them: each time our
+    // list starts anew it asks for one more run.
+    if (hooks().empty()) engine::Director::shared().add_exit_hook(qv_atexit_run);
+    hooks().push_back({function, argument});
 }
 
 void qv_atexit_run() {

@@ -8,7 +8,7 @@ using QvAtexitFunc = void (*)(void* argument);
 void qv_atexit(QvAtexitFunc function, void* argument);
 
 // Runs every registered hook once, in order, and forgets them. Hooks registered while the
-// hooks run are run too. Called by the program when the engine shuts down.
+// hooks run are run too. The director's shutdown calls it; tests call it by hand.
 void qv_atexit_run();
 
 // Runs the exit hooks and ends the program with a failure status (1 when status is 0).

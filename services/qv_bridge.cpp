@@ -1,6 +1,10 @@
 #include "services/qv_bridge.h"
 
+#include <cstdio>
+
 #include "framework/qv_msg.h"
+#include "platform/engine/director.h"
+#include "platform/engine/image.h"
 #include "platform/engine/kv_store.h"
 #include "services/settings.h"
 
@@ -12,8 +16,6 @@ struct BridgeState {
     std::string game_name;
     std::string store_url;
     std::string admob_id, admob_sign, flurry_key;
-    void (*pause)() = nullptr;
-    void (*resume)() = nullptr;
     bool (*screenshot)(const std::string& path) = nullptr;
 };
 
@@ -43,6 +45,19 @@ void show_maker_page(const char* address_key) {
         return;
     }
     if (QvPlatform* p = qv_platform()) p->gotoMoreApps(address);
+}
+
+// The last drawn frame as a PNG; false when no frame exists (the director never ran).
+bool write_last_frame(const std::string& path) {
+    engine::Director& director = engine::Director::shared();
+    if (!director.is_started()) return false;
+    engine::Image frame;
+    std::string error;
+    if (!director.capture_frame(frame, error) || !engine::save_png(path, frame, error)) {
+        std::fprintf(stderr, "rainfold: the share picture cannot be saved: %s\n", error.c_str());
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -89,7 +104,8 @@ void qv_share_screen_gbk(const char* /*text*/) {
     QvPlatform* p = qv_platform();
     if (!p) return;
     std::string path = p->getSDCardPath("share.png");
-    if (!path.empty() && !(state().screenshot && state().screenshot(path))) path.clear();
+    auto* write = state().screenshot ? state().screenshot : write_last_frame;
+    if (!path.empty() && !write(path)) path.clear();
     std::string message =
         "Check out " + qv_share_game_name() + " on Google Play! " + qv_share_url();
     p->doShare(message, message, path);
@@ -113,19 +129,14 @@ void init(QvPlatform* platform) {
     qv_callback();
 }
 
-void set_director_handlers(void (*pause)(), void (*resume)()) {
-    state().pause = pause;
-    state().resume = resume;
-}
-
 void pauseGame() {
     qv_callback();
-    if (state().pause) state().pause();
+    engine::Director::shared().pause();
 }
 
 void resumeGame() {
     qv_callback();
-    if (state().resume) state().resume();
+    engine::Director::shared().resume();
 }
 
 void neverRate() {

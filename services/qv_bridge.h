@@ -42,7 +42,7 @@ namespace qv_bridge {
 
 // Keeps the platform object (not owned; it must outlive the game).
 void init(QvPlatform* platform);
-// Pause and resume the director, through the handlers the program installs.
+// Pause and resume the director.
 void pauseGame();
 void resumeGame();
 // Never offer the rating dialog again: "rate_never" + app id, flushed at once.
@@ -52,9 +52,6 @@ int nativeGetExtentionVersionCode();
 std::string getFlurryKey();
 std::string getAdmobID();
 std::string getAdmobSign();
-
-// What pauseGame and resumeGame do; the program installs the director's calls.
-void set_director_handlers(void (*pause)(), void (*resume)());
 
 }  // namespace qv_bridge
 
@@ -75,8 +72,8 @@ std::string qv_rate_never_key();
 // Shares a screenshot: saved as "share.png" where the platform says, then the share sheet
 // with "Check out <game> on Google Play! <address>" (text is not used; the message is fixed).
 void qv_share_screen_gbk(const char* text);
-// Writes the current screen to a PNG file; installed by the program (the renderer owns the
-// picture). Without it the share goes ahead with no picture.
+// What writes the share picture: by default the director's last drawn frame as a PNG.
+// Null restores the default. When no picture can be written the share goes ahead without.
 void qv_set_screenshot_writer(bool (*write_png)(const std::string& path));
 
 // Open the maker's more-apps page or the privacy policy, chosen by the app id's package

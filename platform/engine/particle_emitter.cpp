@@ -84,7 +84,8 @@ void ParticleEmitter::emit(Vec2f origin) {
         }
         p.angle = angle;
         p.degrees_per_second = (c.rotate_per_second + c.rotate_per_second_var * random_minus1_1()) * kRadians;
-        p.pos = {p.pos.x - std::cos(p.angle) * p.radius, p.pos.y - std::sin(p.angle) * p.radius};
+        p.base = p.pos;
+        p.pos = {p.base.x - std::cos(p.angle) * p.radius, p.base.y - std::sin(p.angle) * p.radius};
     }
     particles_.push_back(p);
 }
@@ -123,11 +124,11 @@ void ParticleEmitter::update(float dt, Vec2f origin) {
             p.velocity.y += accel.y * dt;
             p.pos.x += p.velocity.x * dt;
             p.pos.y += p.velocity.y * dt;
+            if (c.rotation_is_dir) p.rotation = -std::atan2(p.velocity.y, p.velocity.x) / kRadians;
         } else {
             p.angle += p.degrees_per_second * dt;
             p.radius += p.delta_radius * dt;
-            p.pos = {c.source_position.x - std::cos(p.angle) * p.radius,
-                     c.source_position.y - std::sin(p.angle) * p.radius};
+            p.pos = {p.base.x - std::cos(p.angle) * p.radius, p.base.y - std::sin(p.angle) * p.radius};
         }
         p.color.r += p.delta_color.r * dt;
         p.color.g += p.delta_color.g * dt;
@@ -135,7 +136,7 @@ void ParticleEmitter::update(float dt, Vec2f origin) {
         p.color.a += p.delta_color.a * dt;
         p.color = clamp_color(p.color);
         p.size = std::max(0.0f, p.size + p.delta_size * dt);
-        p.rotation += p.delta_rotation * dt;
+        if (!(c.mode == EmitterMode::Gravity && c.rotation_is_dir)) p.rotation += p.delta_rotation * dt;
         if (alive != i) particles_[alive] = p;
         ++alive;
     }

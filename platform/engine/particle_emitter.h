@@ -14,6 +14,7 @@ namespace engine {
 struct Particle {
     Vec2f pos;
     Vec2f origin;
+    Vec2f base;  // radius mode: the centre it circles (source plus its position variance)
     Color4f color, delta_color;
     float size = 0, delta_size = 0;
     float rotation = 0, delta_rotation = 0;

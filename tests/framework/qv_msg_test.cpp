@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "framework/qv_atexit.h"
+#include "platform/engine/director.h"
 
 namespace {
 
@@ -113,6 +114,20 @@ TEST(QvAtexit, HooksRunOnceInTheOrderOfRegistration) {
     EXPECT_EQ(g_ran, (std::vector<int>{1, 2, 3}));
     qv_atexit_run();
     EXPECT_EQ(g_ran.size(), 3u);
+}
+
+TEST(QvAtexit, EveryEngineShutdownRunsTheHooksRegisteredSinceTheLast) {
+    engine::Director& director = engine::Director::shared();
+    for (int run = 1; run <= 2; ++run) {
+        g_ran.clear();
+        std::string error;
+        ASSERT_TRUE(director.start_headless(90, 160, error)) << error;
+        int value = run;
+        qv_atexit(hook, &value);
+        EXPECT_TRUE(g_ran.empty());
+        director.shutdown();
+        EXPECT_EQ(g_ran, (std::vector<int>{run}));
+    }
 }
 
 void say_bye(void*) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/director.h"
 #include "platform/engine/kv_store.h"
 #include "services/qv_iap.h"
 #include "services/settings.h"
@@ -156,18 +157,35 @@ TEST_F(Bridge, ShareSavesTheScreenAndSendsTheMessageTwice) {
     EXPECT_EQ(platform_.calls.back(), "share " + message + " | " + message + " | ");
 }
 
-int g_paused = 0, g_resumed = 0;
-
 TEST_F(Bridge, PauseAndResumeReachTheDirector) {
-    qv_bridge::set_director_handlers([] { ++g_paused; }, [] { ++g_resumed; });
+    engine::Director& director = engine::Director::shared();
     qv_bridge::pauseGame();
-    qv_bridge::pauseGame();
+    EXPECT_TRUE(director.is_paused());
     qv_bridge::resumeGame();
-    EXPECT_EQ(g_paused, 2);
-    EXPECT_EQ(g_resumed, 1);
-    qv_bridge::set_director_handlers(nullptr, nullptr);
-    qv_bridge::pauseGame();  // nothing installed: nothing happens
-    EXPECT_EQ(g_paused, 2);
+    EXPECT_FALSE(director.is_paused());
+}
+
+TEST_F(Bridge, ShareWithoutADrawnFrameGoesAheadWithoutAPicture) {
+    platform_.sd_dir = dir_.string();
+    qv_set_screenshot_writer(nullptr);  // the director's frame, and it has drawn none
+    qv_share_screen_gbk("");
+    ASSERT_FALSE(platform_.calls.empty());
+    EXPECT_EQ(platform_.calls.back().substr(platform_.calls.back().size() - 3), " | ");
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "share.png"));
+}
+
+TEST_F(Bridge, ShareSavesTheDirectorsLastFrame) {
+    engine::Director& director = engine::Director::shared();
+    std::string error;
+    ASSERT_TRUE(director.start_headless(90, 160, error)) << error;
+    director.step_frame(1.0f / 60);
+    platform_.sd_dir = dir_.string();
+    qv_set_screenshot_writer(nullptr);
+    qv_share_screen_gbk("");
+    director.shutdown();
+    std::string png = test_store::read_file(dir_ / "share.png");
+    EXPECT_EQ(png.substr(0, 4), "\x89PNG");
+    EXPECT_EQ(platform_.calls.back().substr(platform_.calls.back().size() - 9), "share.png");
 }
 
 // The identifiers are read once, at the first bridge call, from the settings; this runs in a

@@ -89,6 +89,15 @@ TEST(ParticleEmitter, RadiusModeCirclesTheSource) {
     const engine::Particle& p = e.particles()[0];
     EXPECT_NEAR(std::hypot(p.pos.x - 10, p.pos.y - 20), 50, 1e-3);
     EXPECT_NEAR(p.angle, 0.49 * 3.14159265 / 2, 0.02);
+
+    // With a position variance each particle circles its own centre near the source.
+    c.position_var = {30, 30};
+    engine::ParticleEmitter spread(c);
+    run(spread, 0.5f, 0.01f);
+    const engine::Particle& q = spread.particles()[0];
+    EXPECT_NEAR(std::hypot(q.pos.x - q.base.x, q.pos.y - q.base.y), 50, 1e-3);
+    EXPECT_LE(std::fabs(q.base.x - 10), 30.0f);
+    EXPECT_LE(std::fabs(q.base.y - 20), 30.0f);
 }
 
 }  // namespace
