@@ -23,6 +23,8 @@ bool covers(const piece_shape& s, const polar_coor& at, int x, int y) {
 one_touch_block::one_touch_block()
     : cells{}, heights{}, open_row_{}, state_{}, base_top_{}, base_count_{} {
     results.reserve(256);
+    ranked_.reserve(256);
+    ranking_.reserve(256);
     used_.reserve(256);
     for (int32_t& h : heights) h = kEmptyColumnHeight;
     init_onetouch_array();
@@ -178,8 +180,7 @@ void one_touch_block::seach_all_pos() {
         }
         state_[here] = 2;
     }
-    // Found in search order; a stable sort keeps that order among equal scores.
-    std::stable_sort(results.begin(), results.end(), set_result_CMP{});
+    rank_results();
 }
 
 void one_touch_block::open_insert(int s) {
@@ -194,6 +195,19 @@ int one_touch_block::open_take_smallest() {
     open_row_[row] = static_cast<uint16_t>(open_row_[row] & ~(1u << column));
     if (open_row_[row] == 0) open_rows_ &= ~(uint64_t{1} << row);
     return row * kSpanX + column;
+}
+
+// Orders the results by score, keeping the order they were found in among equal scores, in
+// buffers that are kept from run to run (a stable sort would take a fresh buffer every time).
+void one_touch_block::rank_results() {
+    ranking_.clear();
+    for (size_t i = 0; i < results.size(); ++i) {
+        ranking_.push_back({set_result_CMP::key(results[i]), static_cast<int32_t>(i)});
+    }
+    std::sort(ranking_.begin(), ranking_.end());
+    ranked_.clear();
+    for (const auto& r : ranking_) ranked_.push_back(results[r.second]);
+    results.swap(ranked_);
 }
 
 void one_touch_block::init_onetouch_array() {

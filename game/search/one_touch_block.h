@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "game/model/block_entity.h"
@@ -89,6 +90,7 @@ private:
     }
     void init_board();
     void evaluate(const polar_coor& position, Rotation rotation);
+    void rank_results();
 
     // The search's open and closed sets. The open set is a bit per position, one 16-bit word
     // per row and a word of non-empty rows, so its smallest position by x + 30 * y (lowest row,
@@ -97,10 +99,12 @@ private:
     int open_take_smallest();
     uint16_t open_row_[kSpanY];
     uint64_t open_rows_ = 0;
-    uint8_t state_[kSpanX * kSpanY];  // 0 unseen, 1 open, 2 closed
-    std::vector<uint8_t> used_;       // per result: already on a page
-    Fit_mask fit_;                    // the play board, for the search
-    Fit_mask scratch_;                // the play board and the page's suggestions so far
+    uint8_t state_[kSpanX * kSpanY];                    // 0 unseen, 1 open, 2 closed
+    std::vector<uint8_t> used_;                         // per result: already on a page
+    std::vector<std::pair<int64_t, int32_t>> ranking_;  // (score, order found)
+    std::vector<Result_node> ranked_;
+    Fit_mask fit_;      // the play board, for the search
+    Fit_mask scratch_;  // the play board and the page's suggestions so far
     // The hole count and heights of the play board alone, per column (rows 0 to rows - 1): an
     // evaluation only adds the piece's four cells to them instead of rescanning a board copy.
     int32_t base_top_[Board_entity::kStoredCols];
