@@ -23,7 +23,7 @@ static bool same_clip(const DrawBatch& batch, bool clipped, const Rectf& clip) {
            batch.clip.h == clip.h;
 }
 
-uint32_t DrawList::begin(Texture* texture, BlendMode blend, size_t vertex_count, size_t index_count) {
+uint32_t DrawList::begin(Texture* texture, BlendMode blend, size_t index_count) {
     if (batches_.empty() || batches_.back().texture != texture || batches_.back().blend != blend ||
         !same_clip(batches_.back(), clipped_, clip_)) {
         DrawBatch batch;
@@ -35,14 +35,12 @@ uint32_t DrawList::begin(Texture* texture, BlendMode blend, size_t vertex_count,
         batches_.push_back(batch);
     }
     batches_.back().index_count += static_cast<uint32_t>(index_count);
-    const auto base = static_cast<uint32_t>(vertices_.size());
-    vertices_.reserve(vertices_.size() + vertex_count);
-    indices_.reserve(indices_.size() + index_count);
-    return base;
+    // No reserve here: growing by exact amounts would defeat the vector's doubling.
+    return static_cast<uint32_t>(vertices_.size());
 }
 
 void DrawList::add_quad(Texture* texture, BlendMode blend, const Vertex corners[4]) {
-    const uint32_t base = begin(texture, blend, 4, 6);
+    const uint32_t base = begin(texture, blend, 6);
     vertices_.insert(vertices_.end(), corners, corners + 4);
     const uint32_t quad[6] = {base, base + 1, base + 2, base + 1, base + 3, base + 2};
     indices_.insert(indices_.end(), quad, quad + 6);
@@ -52,7 +50,7 @@ void DrawList::add_triangles(Texture* texture, BlendMode blend, const Vertex* ve
                              size_t count) {
     count -= count % 3;
     if (count == 0) return;
-    const uint32_t base = begin(texture, blend, count, count);
+    const uint32_t base = begin(texture, blend, count);
     vertices_.insert(vertices_.end(), vertices, vertices + count);
     for (uint32_t i = 0; i < count; ++i) indices_.push_back(base + i);
 }
@@ -64,7 +62,7 @@ void DrawList::add_indexed(Texture* texture, BlendMode blend, const Vertex* vert
     // An index beyond the given vertices would read another node's geometry: drop the call.
     for (size_t i = 0; i < index_count; ++i)
         if (indices[i] >= vertex_count) return;
-    const uint32_t base = begin(texture, blend, vertex_count, index_count);
+    const uint32_t base = begin(texture, blend, index_count);
     vertices_.insert(vertices_.end(), vertices, vertices + vertex_count);
     for (size_t i = 0; i < index_count; ++i) indices_.push_back(base + indices[i]);
 }

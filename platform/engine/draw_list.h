@@ -70,7 +70,7 @@ public:
 
 private:
     // Starts a new batch unless the last one has the same state; returns the first vertex index.
-    uint32_t begin(Texture* texture, BlendMode blend, size_t vertex_count, size_t index_count);
+    uint32_t begin(Texture* texture, BlendMode blend, size_t index_count);
 
     std::vector<Vertex> vertices_;
     std::vector<uint32_t> indices_;
