@@ -225,8 +225,8 @@ def sheet_block_level():
             else:
                 # the number's plate; the star row sits below it
                 # the number is written 9 points above the centre, the stars 47 below
-                out += '<rect x="%s" y="%s" width="96" height="58" rx="22" fill="#2a1470" opacity="0.45"/>' % (
-                    f(cx - 5 - 48), f(cy - 9.4 - 29))
+                out += '<rect x="%s" y="%s" width="70" height="46" rx="18" fill="#2a1470" opacity="0.45"/>' % (
+                    f(cx - 5 - 35), f(cy - 9.4 - 23))
             return out
         return draw
 
@@ -675,7 +675,7 @@ def sheet_store():
     d = Doc()
     cx, cy = 384, 600
     P = "panel:p12-01.png"
-    body = panel(d, cx, cy, 600, 660)
+    body = panel(d, cx, cy + 20, 600, 620)
     rows = [cy + 170, cy + 50, cy - 70, cy - 190]
     for i, y in enumerate(rows):
         body += rrect(cx, y, 560, 104, 30, "#efeaff", 'stroke="#d3c9ff" stroke-width="3"')
@@ -692,7 +692,7 @@ def sheet_store():
     bx, by = 470, TOP_BAR_Y
     bar = '<g filter="url(#%s)">' % d.shadow(4, 4, 0.45)
     bar += rrect(bx, by, 300, 80, 40, "#1b1450", 'stroke="#ffffff" stroke-width="4" stroke-opacity="0.85"')
-    bar += "</g>" + coin(d, bx - 150 + 42, by, 28)
+    bar += "</g>" + coin(d, bx - 150 + 38, by, 26)
     d.frame("p12-02.png", bar)
     for i, y in enumerate(rows):
         b = button_body(d, cx + 150, y, 220, 84, GREEN, r=34)

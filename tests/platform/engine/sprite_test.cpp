@@ -216,4 +216,30 @@ TEST_F(NodesOnAList, ParticleSystemsEmitDrawAndRemoveThemselves) {
     EXPECT_NE(error.find("absent.plist"), std::string::npos);
 }
 
+TEST_F(NodesOnAList, FreeParticlesStayBehindWhenTheEmitterMovesGroupedOnesFollow) {
+    engine::ParticleConfig c;
+    c.max_particles = 5;
+    c.life = 10;
+    c.emission_rate = 100;
+    c.start_size = 4;
+    c.texture_file = "x";
+    for (engine::PositionType type : {engine::PositionType::Free, engine::PositionType::Grouped,
+                                      engine::PositionType::Relative}) {
+        engine::Node* parent = engine::Node::create();
+        engine::ParticleSystem* p = engine::ParticleSystem::create(c, texture_);
+        p->set_position_type(type);
+        parent->add_child(p);
+        p->set_position(100, 100);
+        for (int i = 0; i < 10; ++i) p->update(1.0f / 60);
+        ASSERT_EQ(p->particle_count(), 5u);
+        p->set_position(300, 100);
+        p->stop_system();
+        p->update(1.0f / 60);
+        const engine::Rectf b = drawn_bounds(draw(parent));
+        const float centre = b.x + b.w / 2;
+        if (type == engine::PositionType::Grouped) EXPECT_NEAR(centre, 300, 1) << "grouped";
+        else EXPECT_NEAR(centre, 100, 1) << static_cast<int>(type);
+    }
+}
+
 }  // namespace
