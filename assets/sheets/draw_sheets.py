@@ -546,6 +546,11 @@ def sheet_top_score():
     body += rrect(cx, cy, 440, 110, 40, "url(#%s)" % g, 'stroke="#ffffff" stroke-width="5"')
     body += "</g>" + icon("trophy", cx - 160, cy, 64, color="#ffffff")
     body += outlined_text(d, cx + 36, cy, "Top scores", 46, "#ffffff", stroke=GOLD[2], sw=6, shadow=False)
+    # A little trail of stars on the left. It also moves the header's centre 40
+    # points left of the screen's middle, and the dates are written 160 points
+    # right of that centre: long dates ("23th December 2026") stay on screen.
+    for i, (sx_, sy_, r) in enumerate(((96, 1086, 15), (122, 1124, 11), (142, 1094, 8))):
+        body += star(d, sx_, sy_, r)
     d.frame("p18-02.png", body)
     round_button(d, "p18-03.png", BACK[0], BACK[1], "back", ORANGE, d=96)
     d.write(os.path.join(HERE, "top_score.svg"))
