@@ -83,6 +83,10 @@ struct Sink {
     bool overflow = false;
 };
 
+int keep_going(void* context, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<std::atomic<bool>*>(context)->load() ? 1 : 0;  // non-zero aborts
+}
+
 size_t write_body(char* data, size_t size, size_t count, void* context) {
     auto* sink = static_cast<Sink*>(context);
     const size_t n = size * count;
@@ -123,6 +127,9 @@ HttpResponse HttpClient::perform(const HttpRequest& request) {
                      static_cast<curl_off_t>(request.max_answer_bytes));
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, write_body);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, keep_going);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &stopping_);
     if (headers) curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
     if (request.method == "POST") {
         curl_easy_setopt(curl, CURLOPT_POST, 1L);

@@ -6,6 +6,7 @@
 // larger than the request's bound is cut off and reported as an error.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -47,7 +48,8 @@ public:
     int dispatch();
     // Requests queued or running, plus answers not yet dispatched.
     size_t pending() const;
-    // Stops the worker after the running request; queued requests are dropped unanswered.
+    // Stops the worker, cutting the running request short; queued requests are dropped
+    // unanswered.
     void shutdown();
 
     ~HttpClient();
@@ -63,7 +65,7 @@ private:
         Callback done;
     };
     void run();
-    static HttpResponse perform(const HttpRequest& request);
+    HttpResponse perform(const HttpRequest& request);
 
     mutable std::mutex mutex_;
     std::condition_variable wake_;
@@ -71,7 +73,8 @@ private:
     std::deque<Answer> answers_;
     std::thread worker_;
     bool busy_ = false;
-    bool stopping_ = false;
+    // Read by the transfer's progress callback too, so a shutdown cuts a slow request short.
+    std::atomic<bool> stopping_{false};
 };
 
 }  // namespace engine

@@ -175,7 +175,7 @@ TEST(Http, FailuresAreReportedNotHidden) {
 }
 
 TEST(Http, ShutdownDropsQueuedWorkWithoutCallingBack) {
-    LoopbackServer server(10, 300);
+    LoopbackServer server(10, 2000);
     engine::HttpClient& http = engine::HttpClient::shared();
     int calls = 0;
     for (int i = 0; i < 3; ++i) {
@@ -183,7 +183,11 @@ TEST(Http, ShutdownDropsQueuedWorkWithoutCallingBack) {
         req.url = server.url();
         http.send(req, [&](const engine::HttpResponse&) { ++calls; });
     }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the first request is running
+    const auto start = std::chrono::steady_clock::now();
     http.shutdown();
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 0.25)
+        << "a running request is cut short";
     EXPECT_EQ(http.dispatch(), 0);
     EXPECT_EQ(calls, 0);
     EXPECT_EQ(http.pending(), 0u);
