@@ -540,12 +540,17 @@ def sheet_result():
 def sheet_top_score():
     d = Doc()
     d.frame("p18-01.png", sky(d, "sky_top", top="#150c3a", mid="#2e1c70", bottom="#52307e", rain_seed=19), place="canvas")
-    cx, cy = 384, 1110
+    cx, cy = 384, 1064
     body = '<g filter="url(#%s)">' % d.shadow(8, 8, 0.5)
     g = d.vgrad(GOLD[0], GOLD[2], GOLD[1], key="banner_gold")
     body += rrect(cx, cy, 440, 110, 40, "url(#%s)" % g, 'stroke="#ffffff" stroke-width="5"')
     body += "</g>" + icon("trophy", cx - 160, cy, 64, color="#ffffff")
     body += outlined_text(d, cx + 36, cy, "Top scores", 46, "#ffffff", stroke=GOLD[2], sw=6, shadow=False)
+    # A little trail of stars on the left. It also moves the header's centre 40
+    # points left of the screen's middle, and the dates are written 160 points
+    # right of that centre: long dates ("23th December 2026") stay on screen.
+    for sx_, dy_, r in ((96, -24, 15), (122, 14, 11), (142, -16, 8)):
+        body += star(d, sx_, cy + dy_, r)
     d.frame("p18-02.png", body)
     round_button(d, "p18-03.png", BACK[0], BACK[1], "back", ORANGE, d=96)
     d.write(os.path.join(HERE, "top_score.svg"))

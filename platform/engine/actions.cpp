@@ -362,6 +362,14 @@ ActionManager::~ActionManager() { remove_all_actions(); }
 
 void ActionManager::add_action(Action* action, Node* target, bool paused) {
     if (!action || !target) return;
+    // An action runs on one node: running it on another one moves it.
+    if (action->target() && action->target() != target) {
+        action->retain();
+        remove_action(action);
+        add_action(action, target, paused);
+        action->release();
+        return;
+    }
     auto [it, fresh] = targets_.try_emplace(target);
     Entry& e = it->second;
     if (fresh) order_.push_back(target);

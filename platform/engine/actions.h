@@ -187,7 +187,6 @@ private:
     std::function<void(Node*)> with_node_;
     std::function<void(Ref*)> with_object_;
     Ref* object_ = nullptr;
-    bool called_ = false;
 };
 
 class Sequence : public IntervalAction {

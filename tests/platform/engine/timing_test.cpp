@@ -256,3 +256,18 @@ TEST(Timing, StoppingActionsFromTheirOwnCallback) {
     f.run.step(10);
     EXPECT_EQ(f.scene->child_count(), 1u);
 }
+
+TEST(Timing, AnActionRunOnASecondNodeMovesToIt) {
+    Fixture f;
+    Node* other = Node::create();
+    f.scene->add_child(other);
+    Action* move = MoveBy::create(1.0f, {60, 0});
+    f.node->run_action(move);
+    f.run.step(10);
+    other->run_action(move);
+    f.run.step(10);
+    EXPECT_NEAR(f.node->position().x, 10, 0.01) << "left behind, no longer moved";
+    EXPECT_NEAR(other->position().x, 10, 0.01) << "restarted on its new node";
+    EXPECT_EQ(f.node->running_action_count(), 0u);
+    EXPECT_EQ(other->running_action_count(), 1u);
+}
