@@ -20,8 +20,12 @@ uint8_t lerp_byte(uint8_t a, uint8_t b, float t) {
 // --- base ------------------------------------------------------------------------------------
 
 Action::~Action() = default;
-void Action::start_with_target(Node* target) { target_ = target; }
-void Action::stop() { target_ = nullptr; }
+void Action::start_with_target(Node* target) {
+    target_ = target;
+}
+void Action::stop() {
+    target_ = nullptr;
+}
 
 IntervalAction::IntervalAction(float duration) : duration_(std::max(0.0f, duration)) {}
 
@@ -31,7 +35,9 @@ void IntervalAction::start_with_target(Node* target) {
     first_step_ = true;
 }
 
-bool IntervalAction::is_done() const { return elapsed_ + kTimeSlack >= duration_; }
+bool IntervalAction::is_done() const {
+    return elapsed_ + kTimeSlack >= duration_;
+}
 
 void IntervalAction::step(float dt) {
     if (first_step_) {
@@ -186,9 +192,12 @@ CallFunc::~CallFunc() {
 
 void CallFunc::update(float) {
     Node* target = target_;
-    if (plain_) plain_();
-    else if (with_node_) with_node_(target);
-    else if (with_object_) with_object_(object_);
+    if (plain_)
+        plain_();
+    else if (with_node_)
+        with_node_(target);
+    else if (with_object_)
+        with_object_(object_);
 }
 
 // --- sequence and repeats --------------------------------------------------------------------
@@ -270,7 +279,9 @@ Repeat::Repeat(Action* action, unsigned times)
     inner_->retain();
 }
 
-Repeat::~Repeat() { inner_->release(); }
+Repeat::~Repeat() {
+    inner_->release();
+}
 
 void Repeat::start_with_target(Node* target) {
     IntervalAction::start_with_target(target);
@@ -283,7 +294,9 @@ void Repeat::stop() {
     IntervalAction::stop();
 }
 
-bool Repeat::is_done() const { return done_ >= times_; }
+bool Repeat::is_done() const {
+    return done_ >= times_;
+}
 
 void Repeat::update(float t) {
     Node* target = target_;
@@ -301,7 +314,8 @@ void Repeat::update(float t) {
         if (done_ < times_) inner_->start_with_target(target);
     }
     if (done_ < times_ && d > 0)
-        inner_->update(static_cast<float>(std::clamp((now - done_ * static_cast<double>(d)) / d, 0.0, 1.0)));
+        inner_->update(
+            static_cast<float>(std::clamp((now - done_ * static_cast<double>(d)) / d, 0.0, 1.0)));
 }
 
 RepeatForever* RepeatForever::create(Action* action) {
@@ -311,8 +325,12 @@ RepeatForever* RepeatForever::create(Action* action) {
     return r;
 }
 
-RepeatForever::RepeatForever(Action* action) : inner_(action) { inner_->retain(); }
-RepeatForever::~RepeatForever() { inner_->release(); }
+RepeatForever::RepeatForever(Action* action) : inner_(action) {
+    inner_->retain();
+}
+RepeatForever::~RepeatForever() {
+    inner_->release();
+}
 
 void RepeatForever::start_with_target(Node* target) {
     Action::start_with_target(target);
@@ -356,9 +374,13 @@ void ActionTween::update(float t) {
 
 // --- the manager -----------------------------------------------------------------------------
 
-ActionManager::ActionManager() { order_.reserve(64); }
+ActionManager::ActionManager() {
+    order_.reserve(64);
+}
 
-ActionManager::~ActionManager() { remove_all_actions(); }
+ActionManager::~ActionManager() {
+    remove_all_actions();
+}
 
 void ActionManager::add_action(Action* action, Node* target, bool paused) {
     if (!action || !target) return;

@@ -43,8 +43,8 @@ public:
     // A selector under `key`, fired every `interval` seconds, `repeat` more times after the first
     // firing (kRepeatForever for ever; 0 fires once), the first after `delay`. Scheduling an
     // existing key again changes only its interval and repeat count.
-    void schedule(Ref* target, const std::string& key, float interval, unsigned repeat,
-                  float delay, bool paused, ScheduleCallback callback);
+    void schedule(Ref* target, const std::string& key, float interval, unsigned repeat, float delay,
+                  bool paused, ScheduleCallback callback);
     // Fires once after `delay`.
     void schedule_once(Ref* target, const std::string& key, float delay, bool paused,
                        ScheduleCallback callback) {
@@ -74,7 +74,7 @@ private:
         float interval;
         float elapsed;
         float delay;
-        unsigned repeat;   // firings left after the first one, or kRepeatForever
+        unsigned repeat;  // firings left after the first one, or kRepeatForever
         bool fired_once;
         bool paused;
         bool dead;
