@@ -20,9 +20,10 @@ namespace engine {
 
 class Touch : public Ref {
 public:
-    Touch(int id, Vec2f location) : id_(id), location_(location), previous_(location), start_(location) {}
+    Touch(int id, Vec2f location)
+        : id_(id), location_(location), previous_(location), start_(location) {}
     int id() const { return id_; }
-    Vec2f location() const { return location_; }           // design points
+    Vec2f location() const { return location_; }  // design points
     Vec2f previous_location() const { return previous_; }
     Vec2f start_location() const { return start_; }
     Vec2f delta() const { return location_ - previous_; }

@@ -29,8 +29,10 @@ HeadlessRun::~HeadlessRun() {
 
 void HeadlessRun::show(engine::Scene* scene) {
     Director& d = Director::shared();
-    if (d.running_scene() || d.next_scene()) d.replace_scene(scene);
-    else d.run_with_scene(scene);
+    if (d.running_scene() || d.next_scene())
+        d.replace_scene(scene);
+    else
+        d.run_with_scene(scene);
     step();
 }
 
@@ -46,10 +48,18 @@ bool HeadlessRun::step_until(const std::function<bool()>& done, int max_frames, 
     return done();
 }
 
-void HeadlessRun::touch_down(Vec2f p, int id) { Director::shared().inject_touch_began(id, p); }
-void HeadlessRun::touch_move(Vec2f p, int id) { Director::shared().inject_touch_moved(id, p); }
-void HeadlessRun::touch_up(Vec2f p, int id) { Director::shared().inject_touch_ended(id, p); }
-void HeadlessRun::touch_cancel(int id) { Director::shared().inject_touch_cancelled(id); }
+void HeadlessRun::touch_down(Vec2f p, int id) {
+    Director::shared().inject_touch_began(id, p);
+}
+void HeadlessRun::touch_move(Vec2f p, int id) {
+    Director::shared().inject_touch_moved(id, p);
+}
+void HeadlessRun::touch_up(Vec2f p, int id) {
+    Director::shared().inject_touch_ended(id, p);
+}
+void HeadlessRun::touch_cancel(int id) {
+    Director::shared().inject_touch_cancelled(id);
+}
 
 void HeadlessRun::tap(Vec2f p, int id) {
     touch_down(p, id);
@@ -71,7 +81,9 @@ void HeadlessRun::drag(Vec2f from, Vec2f to, int steps, int id) {
     step();
 }
 
-void HeadlessRun::back_key() { Director::shared().dispatch_back_key(); }
+void HeadlessRun::back_key() {
+    Director::shared().dispatch_back_key();
+}
 
 engine::Image HeadlessRun::capture() {
     engine::Image frame;

@@ -57,7 +57,8 @@ engine::Node* find_node(engine::Node* root, const std::function<bool(engine::Nod
 engine::Node* find_by_tag(engine::Node* root, int tag);
 template <class T>
 T* find_node_of_type(engine::Node* root) {
-    return static_cast<T*>(find_node(root, [](engine::Node* n) { return dynamic_cast<T*>(n) != nullptr; }));
+    return static_cast<T*>(
+        find_node(root, [](engine::Node* n) { return dynamic_cast<T*>(n) != nullptr; }));
 }
 
 }  // namespace test_support

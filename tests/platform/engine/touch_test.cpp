@@ -84,7 +84,8 @@ TEST(Touch, PriorityOrderSwallowingAndClaimedSets) {
     f.run.touch_move({110, 100});
     f.run.touch_up({120, 100});
     // Only the claimers hear the rest of the touch.
-    EXPECT_EQ(log_lines, (Log{"watcher.moved", "swallower.moved", "watcher.ended", "swallower.ended"}));
+    EXPECT_EQ(log_lines,
+              (Log{"watcher.moved", "swallower.moved", "watcher.ended", "swallower.ended"}));
 }
 
 TEST(Touch, CancelForEveryoneThenClaimForOne) {
@@ -162,18 +163,19 @@ TEST(Touch, AScenePushedOverLosesItsHandlers) {
 TEST(Touch, MouseEventsBecomeTouchesInDesignPoints) {
     struct Case {
         int width, height;
-        int px, py;        // window pixel
-        Vec2f expected;    // design point
+        int px, py;      // window pixel
+        Vec2f expected;  // design point
     };
     const Case cases[] = {
-        {720, 1280, 0, 1280, {24, 0}},          // 9:16: the sides are cropped by 24 points
+        {720, 1280, 0, 1280, {24, 0}},  // 9:16: the sides are cropped by 24 points
         {720, 1280, 360, 640, {384, 640}},
-        {768, 1280, 100, 280, {100, 1000}},     // 3:5: one to one, y flipped
-        {960, 1280, 0, 0, {0, 1152}},           // 3:4: top and bottom cropped by 128 points
+        {768, 1280, 100, 280, {100, 1000}},  // 3:5: one to one, y flipped
+        {960, 1280, 0, 0, {0, 1152}},        // 3:4: top and bottom cropped by 128 points
         {960, 1280, 480, 1280, {384, 128}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " at " << c.px << "," << c.py);
+        SCOPED_TRACE(testing::Message()
+                     << c.width << "x" << c.height << " at " << c.px << "," << c.py);
         HeadlessRun run(c.width, c.height);
         Scene* scene = Scene::create();
         auto* h = Handler::make("h", 0, true);
