@@ -106,11 +106,7 @@ bool Director::start_window(const std::string& title, int width, int height, std
         SDL_QuitSubSystem(SDL_INIT_VIDEO | kEventSubsystems);
         return false;
     }
-    renderer_ = std::make_unique<Renderer>(sdl);
-    headless_ = false;
-    started_ = true;
-    ending_ = false;
-    compute_view();
+    begin_run(sdl, false);
     return true;
 }
 
@@ -136,12 +132,16 @@ bool Director::start_headless(int width, int height, std::string& error) {
         SDL_QuitSubSystem(kEventSubsystems);
         return false;
     }
+    begin_run(sdl, true);
+    return true;
+}
+
+void Director::begin_run(SDL_Renderer* sdl, bool headless) {
     renderer_ = std::make_unique<Renderer>(sdl);
-    headless_ = true;
+    headless_ = headless;
     started_ = true;
     ending_ = false;
     compute_view();
-    return true;
 }
 
 void Director::purge() {

@@ -143,6 +143,7 @@ public:
 private:
     Director();
     ~Director();
+    void begin_run(SDL_Renderer* sdl, bool headless);
     void compute_view();
     void set_next_scene();
     void draw_frame();

@@ -184,9 +184,13 @@ void Node::detach_child(size_t index, bool cleanup) {
         child->on_exit();
     }
     if (cleanup) child->cleanup();
-    // Re-find: the notifications may have changed the list.
-    auto it = std::find(children_.begin(), children_.end(), child);
-    if (it != children_.end()) children_.erase(it);
+    // The notifications may have changed the list: look again unless it is still in place.
+    if (index < children_.size() && children_[index] == child) {
+        children_.erase(children_.begin() + static_cast<std::ptrdiff_t>(index));
+    } else {
+        auto it = std::find(children_.begin(), children_.end(), child);
+        if (it != children_.end()) children_.erase(it);
+    }
     child->parent_ = nullptr;
     child->release();
 }

@@ -116,21 +116,10 @@ void Scheduler::unschedule_everything() {
     if (!running_) merge_pending();
 }
 
-void Scheduler::pause_target(Ref* target) {
+void Scheduler::set_target_paused(Ref* target, bool paused) {
     auto set = [&](auto& list) {
         for (auto& e : list)
-            if (e.target == target) e.paused = true;
-    };
-    set(updates_);
-    set(pending_updates_);
-    set(timers_);
-    set(pending_timers_);
-}
-
-void Scheduler::resume_target(Ref* target) {
-    auto set = [&](auto& list) {
-        for (auto& e : list)
-            if (e.target == target) e.paused = false;
+            if (e.target == target) e.paused = paused;
     };
     set(updates_);
     set(pending_updates_);

@@ -56,8 +56,8 @@ public:
     void unschedule_all(Ref* target);
     void unschedule_everything();
 
-    void pause_target(Ref* target);
-    void resume_target(Ref* target);
+    void pause_target(Ref* target) { set_target_paused(target, true); }
+    void resume_target(Ref* target) { set_target_paused(target, false); }
     bool is_target_paused(const Ref* target) const;
 
 private:
@@ -85,6 +85,7 @@ private:
     Timer* find_timer(const Ref* target, const std::string& key);
     const Timer* find_timer(const Ref* target, const std::string& key) const;
     void merge_pending();
+    void set_target_paused(Ref* target, bool paused);
     void run_timer(Timer& timer, float dt);
 
     std::vector<Update> updates_;  // sorted by priority, ties by order of scheduling

@@ -138,6 +138,13 @@ bool read_sheet(const PlistValue& root, const std::string& name, SheetInfo& out,
     return true;
 }
 
+bool frame_fits_texture(const SheetFrame& f, int width, int height) {
+    const float w = f.rotated ? f.rect.h : f.rect.w;
+    const float h = f.rotated ? f.rect.w : f.rect.h;
+    return f.rect.x + w <= static_cast<float>(width) + 0.5f &&
+           f.rect.y + h <= static_cast<float>(height) + 0.5f;
+}
+
 std::string sheet_texture_path(const std::string& sheet_path, const SheetInfo& info) {
     const size_t slash = sheet_path.find_last_of('/');
     if (!info.texture_file.empty()) {
@@ -193,9 +200,7 @@ bool SpriteFrameCache::add_frames(const std::string& plist_name, const SheetInfo
                                   Texture* texture) {
     // Check every frame against the texture before adding any, so a bad sheet adds nothing.
     for (const SheetFrame& f : info.frames) {
-        const float w = f.rotated ? f.rect.h : f.rect.w;
-        const float h = f.rotated ? f.rect.w : f.rect.h;
-        if (f.rect.x + w > texture->width() + 0.5f || f.rect.y + h > texture->height() + 0.5f) {
+        if (!frame_fits_texture(f, texture->width(), texture->height())) {
             last_error_ = plist_name + ": frame \"" + f.name + "\" lies outside its " +
                           std::to_string(texture->width()) + "x" +
                           std::to_string(texture->height()) + " texture";
