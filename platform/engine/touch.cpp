@@ -213,6 +213,12 @@ bool TouchDispatcher::has_claimed(const TouchDelegate* delegate, const Touch* to
     return h && std::find(h->claimed.begin(), h->claimed.end(), touch) != h->claimed.end();
 }
 
+const std::vector<Touch*>& TouchDispatcher::claimed_touches(const TouchDelegate* delegate) const {
+    static const std::vector<Touch*> kNone;
+    const Handler* h = find(delegate);
+    return h ? h->claimed : kNone;
+}
+
 void TouchDispatcher::set_enabled(bool enabled) {
     if (enabled_ == enabled) return;
     if (!enabled) cancel_all_touches();

@@ -72,6 +72,8 @@ public:
     // Adds `touch` to the claimed set of `delegate`.
     void claim(TouchDelegate* delegate, Touch* touch);
     bool has_claimed(const TouchDelegate* delegate, const Touch* touch) const;
+    // The touches `delegate` holds now (empty when it is not registered).
+    const std::vector<Touch*>& claimed_touches(const TouchDelegate* delegate) const;
 
     // While disabled (during transitions) touches reach nobody.
     void set_enabled(bool enabled);

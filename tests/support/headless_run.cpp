@@ -1,9 +1,12 @@
 #include "tests/support/headless_run.h"
 
+#include <cxxabi.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <typeinfo>
 
 #include "platform/engine/ref.h"
 
@@ -120,6 +123,30 @@ engine::Node* find_node(engine::Node* root, const std::function<bool(engine::Nod
 
 engine::Node* find_by_tag(engine::Node* root, int tag) {
     return find_node(root, [tag](engine::Node* n) { return n->tag() == tag; });
+}
+
+}  // namespace test_support
+
+namespace test_support {
+
+static void describe(const engine::Node* node, int depth, std::string& out) {
+    int status = 0;
+    char* name = abi::__cxa_demangle(typeid(*node).name(), nullptr, nullptr, &status);
+    char line[256];
+    std::snprintf(line, sizeof line, "%*s%s tag=%d pos=(%.1f,%.1f) size=(%.1f,%.1f) z=%d%s%s\n",
+                  depth * 2, "", status == 0 && name ? name : typeid(*node).name(), node->tag(),
+                  node->position().x, node->position().y, node->content_size().x,
+                  node->content_size().y, node->z_order(), node->is_visible() ? "" : " hidden",
+                  node->is_running() ? "" : " not-running");
+    std::free(name);
+    out += line;
+    for (const engine::Node* child : node->children()) describe(child, depth + 1, out);
+}
+
+std::string describe_tree(const engine::Node* root) {
+    std::string out;
+    if (root) describe(root, 0, out);
+    return out;
 }
 
 }  // namespace test_support

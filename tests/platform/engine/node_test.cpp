@@ -105,6 +105,9 @@ TEST(Node, TreeKeepsOrderTagsAndRefusesSecondParents) {
     EXPECT_TRUE(scene->ignores_anchor_point_for_position());
     EXPECT_EQ(scene->content_size(), (Vec2f{768, 1280}));
     EXPECT_TRUE(Layer::create()->ignores_anchor_point_for_position());
+    const std::string tree = test_support::describe_tree(scene);
+    EXPECT_NE(tree.find("engine::Scene tag=-1"), std::string::npos) << tree;
+    EXPECT_NE(tree.find("\n    engine::Node tag=99"), std::string::npos) << tree;
     scene->remove_all_children();
     EXPECT_EQ(a->parent(), nullptr);
 }

@@ -116,6 +116,24 @@ TEST(Touch, CancelForEveryoneThenClaimForOne) {
     EXPECT_EQ(button->last.x, 120);  // it never saw the stolen move
 }
 
+TEST(Touch, APressWithoutReleaseIsCancelledByTheNextPressOfTheSameFinger) {
+    Fixture f;
+    Handler* h = f.add(Handler::make("h", 0, true));
+    TouchDispatcher& touches = f.run.director().touch_dispatcher();
+    f.run.touch_down({10, 10});
+    ASSERT_EQ(touches.claimed_touches(h).size(), 1u);
+    log_lines.clear();
+    f.run.touch_down({20, 20});  // the release of the first press was lost
+    EXPECT_EQ(log_lines, (Log{"h.cancelled", "h.began"}));
+    ASSERT_EQ(touches.claimed_touches(h).size(), 1u);
+    EXPECT_EQ(touches.claimed_touches(h)[0]->location().x, 20);
+    f.run.touch_up({20, 20});
+    EXPECT_TRUE(touches.claimed_touches(h).empty());
+    f.run.touch_up({20, 20});  // a release of nothing is ignored
+    f.run.touch_move({20, 20});
+    EXPECT_EQ(log_lines.back(), "h.ended");
+}
+
 TEST(Touch, HandlersAddedOrRemovedDuringDispatch) {
     Fixture f;
     Handler* first = f.add(Handler::make("first", 0, false));
