@@ -162,16 +162,21 @@ SpriteFrameCache& SpriteFrameCache::shared() {
     return cache;
 }
 
-bool SpriteFrameCache::add_sheet(const std::string& plist_name) {
-    if (sheets_.count(plist_name)) return true;
+bool SpriteFrameCache::read_sheet_file(const std::string& plist_name, SheetInfo& info) {
     PlistValue root;
-    SheetInfo info;
     std::string error;
     const std::string path = resolve_resource_path(plist_name);
     if (!load_plist_file(path, root, error) || !read_sheet(root, path, info, error)) {
         last_error_ = error;
         return false;
     }
+    return true;
+}
+
+bool SpriteFrameCache::add_sheet(const std::string& plist_name) {
+    if (sheets_.count(plist_name)) return true;
+    SheetInfo info;
+    if (!read_sheet_file(plist_name, info)) return false;
     Texture* texture = TextureCache::shared().add_image(sheet_texture_path(plist_name, info));
     if (!texture) {
         last_error_ = plist_name + ": texture: " + TextureCache::shared().last_error();
@@ -185,15 +190,8 @@ bool SpriteFrameCache::add_sheet(const std::string& plist_name, Texture* texture
         last_error_ = plist_name + ": no texture";
         return false;
     }
-    PlistValue root;
     SheetInfo info;
-    std::string error;
-    const std::string path = resolve_resource_path(plist_name);
-    if (!load_plist_file(path, root, error) || !read_sheet(root, path, info, error)) {
-        last_error_ = error;
-        return false;
-    }
-    return add_frames(plist_name, info, texture);
+    return read_sheet_file(plist_name, info) && add_frames(plist_name, info, texture);
 }
 
 bool SpriteFrameCache::add_frames(const std::string& plist_name, const SheetInfo& info,
