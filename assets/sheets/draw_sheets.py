@@ -126,22 +126,22 @@ def no_life_frames(d):
     body = panel(d, cx, cy, 580, 470)
     body += heart(d, cx, cy + 120, 62)
     body += '<path d="M%s,%s L%s,%s L%s,%s L%s,%s" fill="none" stroke="#ffffff" stroke-width="8" stroke-linejoin="round"/>' % (
-        f(cx - 6), f(sy(cy + 168)), f(cx + 12), f(sy(cy + 130)), f(cx - 10), f(sy(cy + 104)), f(cx + 6), f(sy(cy + 70)))
+        f(cx - 4), f(sy(cy + 146)), f(cx + 12), f(sy(cy + 122)), f(cx - 8), f(sy(cy + 102)), f(cx + 4), f(sy(cy + 80)))
     body += text(cx, cy + 20, "Out of lives!", 40, fill="#3a2a86")
     body += text(cx, cy - 28, "Wait for a free life or buy one.", 21, fill="#6b5fb0")
     d.frame("p11-01.png", body)
     # close = wait: a capsule whose lower slot shows the countdown
     bx, by = cx - 140, cy - 150
     body = button_body(d, bx, by, 230, 120, BLUE, r=30)
-    body += text(bx, by + 30, "WAIT", 30, fill="#ffffff")
+    body += outlined_text(d, bx, by + 30, "WAIT", 30, "#ffffff", stroke=BLUE[2], sw=5, shadow=False)
     body += rrect(bx, by - 28, 170, 44, 22, "#ffffff", 'opacity="0.92"')
     d.frame("p11-02.png", body)
     bx = cx + 140
     body = button_body(d, bx, by, 230, 120, GREEN, r=30)
     body += heart(d, bx - 62, by + 28, 18)
-    body += text(bx + 16, by + 28, "+1", 34, fill="#ffffff")
+    body += outlined_text(d, bx + 16, by + 28, "+1", 34, "#ffffff", stroke=GREEN[2], sw=5, shadow=False)
     body += coin(d, bx - 40, by - 28, 17)
-    body += text(bx + 12, by - 28, "10", 30, fill="#ffffff")
+    body += outlined_text(d, bx + 12, by - 28, "10", 30, "#ffffff", stroke=GREEN[2], sw=5, shadow=False)
     d.frame("p11-03.png", body)
 
 
@@ -260,6 +260,24 @@ ROW = {
 }
 
 
+def drill_icon(x, y):
+    """The drill tool's glyph, centred on (x, y), screen space."""
+    yy = sy(y)
+    return ('<path d="M%s,%s L%s,%s L%s,%s Z" fill="#ffffff"/>' % (f(x - 16), f(yy - 18), f(x + 16), f(yy - 18), f(x), f(yy + 24)) +
+            '<path d="M%s,%s L%s,%s M%s,%s L%s,%s" stroke="#4c27a8" stroke-width="4" stroke-linecap="round"/>' % (
+                f(x - 11), f(yy - 8), f(x + 9), f(yy - 2), f(x - 7), f(yy + 4), f(x + 6), f(yy + 9)) +
+            rrect(x, y + 26, 26, 12, 4, "#ffffff"))
+
+def melt_icon(x, y):
+    """The melt tool's glyph: a drop, centred on (x, y), screen space."""
+    yy = sy(y)
+    return ('<path d="M%s,%s C%s,%s %s,%s %s,%s C%s,%s %s,%s %s,%s Z" fill="#ffffff"/>' % (
+        f(x), f(yy - 26), f(x + 8), f(yy - 10), f(x + 20), f(yy), f(x + 20), f(yy + 10),
+        f(x + 20), f(yy + 32), f(x - 20), f(yy + 32), f(x - 20), f(yy + 10)) +
+        '<path d="M%s,%s C%s,%s %s,%s %s,%s" fill="#ffffff"/>' % (f(x - 20), f(yy + 10), f(x - 20), f(yy), f(x - 8), f(yy - 10), f(x), f(yy - 26)) +
+        '<circle cx="%s" cy="%s" r="5" fill="%s"/>' % (f(x - 7), f(yy + 12), RED[2]))
+
+
 def sheet_play():
     d = Doc()
     d.frame("p6-01.png", sky(d, "sky_play", top="#0f0a30", mid="#221a60", bottom="#34246e", rain_seed=11, bokeh=False),
@@ -329,21 +347,6 @@ def sheet_play():
         body += rrect(cx + 6, cy - 37, 80, 28, 14, "#1b1450", 'opacity="0.75"')
         body += coin(d, cx - 22, cy - 37, 10)
         d.frame(name, body)
-
-    def drill_icon(x, y):
-        yy = sy(y)
-        return ('<path d="M%s,%s L%s,%s L%s,%s Z" fill="#ffffff"/>' % (f(x - 16), f(yy - 18), f(x + 16), f(yy - 18), f(x), f(yy + 24)) +
-                '<path d="M%s,%s L%s,%s M%s,%s L%s,%s" stroke="#4c27a8" stroke-width="4" stroke-linecap="round"/>' % (
-                    f(x - 11), f(yy - 8), f(x + 9), f(yy - 2), f(x - 7), f(yy + 4), f(x + 6), f(yy + 9)) +
-                rrect(x, y + 26, 26, 12, 4, "#ffffff"))
-
-    def melt_icon(x, y):
-        yy = sy(y)
-        return ('<path d="M%s,%s C%s,%s %s,%s %s,%s C%s,%s %s,%s %s,%s Z" fill="#ffffff"/>' % (
-            f(x), f(yy - 26), f(x + 8), f(yy - 10), f(x + 20), f(yy), f(x + 20), f(yy + 10),
-            f(x + 20), f(yy + 32), f(x - 20), f(yy + 32), f(x - 20), f(yy + 10)) +
-            '<path d="M%s,%s C%s,%s %s,%s %s,%s" fill="#ffffff"/>' % (f(x - 20), f(yy + 10), f(x - 20), f(yy), f(x - 8), f(yy - 10), f(x), f(yy - 26)) +
-            '<circle cx="%s" cy="%s" r="5" fill="%s"/>' % (f(x - 7), f(yy + 12), RED[2]))
 
     tool("p6-14.png", SIDE_L, ROW["tools"], PURPLE, drill_icon)
     tool("p6-15.png", SIDE_R, ROW["tools"], RED, melt_icon)
@@ -458,7 +461,7 @@ def sheet_pause():
     d.frame("p7-02.png", title_text(d, cx, cy + 196, "Paused", 72), place="panel:p7-01.png")
     body = button_body(d, cx, cy + 46, 330, 116, GREEN, r=44)
     body += icon("play", cx - 108, cy + 46, 50)
-    body += text(cx + 24, cy + 46, "RESUME", 36, fill="#ffffff")
+    body += outlined_text(d, cx + 24, cy + 46, "RESUME", 36, "#ffffff", stroke=GREEN[2], sw=5, shadow=False)
     row = cy - 150
     def small(name, x, glyph, colors):
         b = button_body(d, x, row, 110, 110, colors, shape="circle") + icon(glyph, x, row, 52)
@@ -540,12 +543,17 @@ def sheet_result():
 def sheet_top_score():
     d = Doc()
     d.frame("p18-01.png", sky(d, "sky_top", top="#150c3a", mid="#2e1c70", bottom="#52307e", rain_seed=19), place="canvas")
-    cx, cy = 384, 1110
+    cx, cy = 384, 1064
     body = '<g filter="url(#%s)">' % d.shadow(8, 8, 0.5)
     g = d.vgrad(GOLD[0], GOLD[2], GOLD[1], key="banner_gold")
     body += rrect(cx, cy, 440, 110, 40, "url(#%s)" % g, 'stroke="#ffffff" stroke-width="5"')
     body += "</g>" + icon("trophy", cx - 160, cy, 64, color="#ffffff")
     body += outlined_text(d, cx + 36, cy, "Top scores", 46, "#ffffff", stroke=GOLD[2], sw=6, shadow=False)
+    # A little trail of stars on the left. It also moves the header's centre 40
+    # points left of the screen's middle, and the dates are written 160 points
+    # right of that centre: long dates ("23th December 2026") stay on screen.
+    for sx_, dy_, r in ((96, -24, 15), (122, 14, 11), (142, -16, 8)):
+        body += star(d, sx_, cy + dy_, r)
     d.frame("p18-02.png", body)
     round_button(d, "p18-03.png", BACK[0], BACK[1], "back", ORANGE, d=96)
     d.write(os.path.join(HERE, "top_score.svg"))
@@ -644,12 +652,13 @@ def sheet_help():
         return "".join(star(d, cx - 36 + i * 36, cy + (8 if i == 1 else 0), 18) for i in range(3))
 
     def pic_tools(cx, cy):
-        out = button_body(d, cx - 26, cy + 22, 44, 44, PURPLE, r=12)
-        out += button_body(d, cx + 26, cy + 22, 44, 44, RED, r=12)
-        out += button_body(d, cx, cy - 28, 44, 44, GOLD, r=12)
-        out += '<path d="M%s,%s L%s,%s L%s,%s Z" fill="#ffffff"/>' % (
-            f(cx - 34), f(sy(cy + 30)), f(cx - 18), f(sy(cy + 30)), f(cx - 26), f(sy(cy + 10)))
-        out += '<circle cx="%s" cy="%s" r="9" fill="#ffffff"/>' % (f(cx + 26), f(sy(cy + 20)))
+        out = button_body(d, cx - 27, cy + 24, 50, 50, PURPLE, r=14)
+        out += '<g transform="translate(%s,%s) scale(0.62) translate(%s,%s)">%s</g>' % (
+            f(cx - 27), f(sy(cy + 24)), f(-(cx - 27)), f(-sy(cy + 24)), drill_icon(cx - 27, cy + 24))
+        out += button_body(d, cx + 27, cy + 24, 50, 50, RED, r=14)
+        out += '<g transform="translate(%s,%s) scale(0.62) translate(%s,%s)">%s</g>' % (
+            f(cx + 27), f(sy(cy + 24)), f(-(cx + 27)), f(-sy(cy + 24)), melt_icon(cx + 27, cy + 24))
+        out += button_body(d, cx, cy - 28, 50, 50, GOLD, r=14)
         out += piece_svg(d, "I", cx - 20, sy(cy - 28) - 5, 10)
         return out
 

@@ -33,8 +33,12 @@ void* operator new(size_t size) {
     if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, size_t) noexcept {
+    std::free(p);
+}
 #pragma GCC diagnostic pop
 
 namespace {
@@ -68,7 +72,8 @@ struct Board {
         for (int i = 0; i < kNodes; ++i) {
             const int col = i % 10, row = (i / 10) % 25;
             LayerColor* cell = LayerColor::create(
-                {static_cast<uint8_t>(40 + col * 20), static_cast<uint8_t>(row * 10), 200, 255}, 48, 48);
+                {static_cast<uint8_t>(40 + col * 20), static_cast<uint8_t>(row * 10), 200, 255}, 48,
+                48);
             cell->set_ignore_anchor_point_for_position(false);
             cell->set_position(25.0f + col * 50, 25.0f + row * 50);
             cell->set_rotation(static_cast<float>((i + frame) % 4) * 90);
@@ -112,7 +117,8 @@ void BM_RebuildThousandNodes(benchmark::State& state) {
     state.counters["median_ms"] = p.median;
     state.counters["p99_ms"] = p.p99;
     bench::record_budget("engine_rebuild_1000_nodes_frame", p.median, 0.8, "ms");
-    bench::record_budget("engine_steady_frame_allocations", static_cast<double>(allocations), 0, "count");
+    bench::record_budget("engine_steady_frame_allocations", static_cast<double>(allocations), 0,
+                         "count");
 }
 BENCHMARK(BM_RebuildThousandNodes)->UseManualTime()->Iterations(500)->Unit(benchmark::kMillisecond);
 

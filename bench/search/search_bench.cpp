@@ -36,9 +36,7 @@ std::vector<search_corpus::Situation>& corpus() {
 // Kept out of line so that callgrind can count the instructions of exactly one call
 // (see bench/README.md).
 [[gnu::noinline]] int plan_once(one_touch_block& planner, search_corpus::Situation& s) {
-    planner.init(&s.board, &s.piece);
-    planner.seach_all_pos();
-    planner.pack_all_pos();
+    planner.plan(&s.board, &s.piece);
     return planner.page_count;
 }
 

@@ -37,7 +37,8 @@ void A_star::init(Board_entity* b, const Block_entity* p, const polar_coor& goal
     searchable_ = board != nullptr && inside(start + kShift) && inside(target + kShift);
     if (board != nullptr) {
         fit_.build(*board, piece.kind, 4);
-        // Fit_mask bit (x + kPad) is board column x; shifted column x + 2 is bit x + 2.
+        // Fit_mask bit (x + kPad) is board column x, which is shifted column x + 2: dropping
+        // kPad - 2 bits makes bit s stand for shifted column s.
         constexpr int kDrop = Fit_mask::kPad - 2;
         constexpr uint32_t kGridBits = (1u << kGridCols) - 1u;
         for (int y = 0; y < kGridRows; ++y) {

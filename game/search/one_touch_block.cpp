@@ -56,6 +56,12 @@ void one_touch_block::init(Board_entity* b, Block_entity* p) {
     }
 }
 
+void one_touch_block::plan(Board_entity* b, Block_entity* p) {
+    init(b, p);
+    seach_all_pos();
+    pack_all_pos();
+}
+
 void one_touch_block::init_board() {
     if (board == nullptr) {
         std::memset(cells, 0, sizeof cells);

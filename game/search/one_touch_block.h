@@ -53,6 +53,8 @@ public:
     one_touch_block();
 
     void init(Board_entity* board, Block_entity* piece);
+    // A whole planning run: init, seach_all_pos, pack_all_pos.
+    void plan(Board_entity* board, Block_entity* piece);
     void seach_all_pos();
     void pack_all_pos();
     // The slot of `page` whose piece covers board cell (x, y); empty if none does, or while the

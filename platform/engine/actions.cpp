@@ -11,6 +11,13 @@ namespace {
 // Float frame times do not sum exactly (30 x 1/60 s falls a hair short of 0.5 s).
 constexpr double kTimeSlack = 1e-5;
 
+// Hands a new action's first reference to the pool (constructors are private to the classes).
+template <class T>
+T* autoreleased(T* action) {
+    action->autorelease();
+    return action;
+}
+
 uint8_t lerp_byte(uint8_t a, uint8_t b, float t) {
     const float v = a + (b - a) * t;
     return static_cast<uint8_t>(std::clamp(std::lround(v), 0L, 255L));
@@ -20,8 +27,12 @@ uint8_t lerp_byte(uint8_t a, uint8_t b, float t) {
 // --- base ------------------------------------------------------------------------------------
 
 Action::~Action() = default;
-void Action::start_with_target(Node* target) { target_ = target; }
-void Action::stop() { target_ = nullptr; }
+void Action::start_with_target(Node* target) {
+    target_ = target;
+}
+void Action::stop() {
+    target_ = nullptr;
+}
 
 IntervalAction::IntervalAction(float duration) : duration_(std::max(0.0f, duration)) {}
 
@@ -31,7 +42,9 @@ void IntervalAction::start_with_target(Node* target) {
     first_step_ = true;
 }
 
-bool IntervalAction::is_done() const { return elapsed_ + kTimeSlack >= duration_; }
+bool IntervalAction::is_done() const {
+    return elapsed_ + kTimeSlack >= duration_;
+}
 
 void IntervalAction::step(float dt) {
     if (first_step_) {
@@ -48,9 +61,7 @@ void IntervalAction::step(float dt) {
 // --- moves and scales ------------------------------------------------------------------------
 
 MoveTo* MoveTo::create(float duration, Vec2f position) {
-    auto* a = new MoveTo(duration, position);
-    a->autorelease();
-    return a;
+    return autoreleased(new MoveTo(duration, position));
 }
 
 void MoveTo::start_with_target(Node* target) {
@@ -64,9 +75,7 @@ void MoveTo::update(float t) {
 }
 
 MoveBy* MoveBy::create(float duration, Vec2f delta) {
-    auto* a = new MoveBy(duration, delta);
-    a->autorelease();
-    return a;
+    return autoreleased(new MoveBy(duration, delta));
 }
 
 void MoveBy::start_with_target(Node* target) {
@@ -76,9 +85,7 @@ void MoveBy::start_with_target(Node* target) {
 }
 
 JumpBy* JumpBy::create(float duration, Vec2f delta, float height, int jumps) {
-    auto* a = new JumpBy(duration, delta, height, std::max(1, jumps));
-    a->autorelease();
-    return a;
+    return autoreleased(new JumpBy(duration, delta, height, std::max(1, jumps)));
 }
 
 void JumpBy::start_with_target(Node* target) {
@@ -95,9 +102,7 @@ void JumpBy::update(float t) {
 }
 
 ScaleTo* ScaleTo::create(float duration, float sx, float sy) {
-    auto* a = new ScaleTo(duration, sx, sy);
-    a->autorelease();
-    return a;
+    return autoreleased(new ScaleTo(duration, sx, sy));
 }
 
 void ScaleTo::start_with_target(Node* target) {
@@ -111,9 +116,7 @@ void ScaleTo::update(float t) {
 }
 
 ScaleBy* ScaleBy::create(float duration, float sx, float sy) {
-    auto* a = new ScaleBy(duration, sx, sy);
-    a->autorelease();
-    return a;
+    return autoreleased(new ScaleBy(duration, sx, sy));
 }
 
 void ScaleBy::start_with_target(Node* target) {
@@ -124,9 +127,7 @@ void ScaleBy::start_with_target(Node* target) {
 // --- fades and delays ------------------------------------------------------------------------
 
 FadeTo* FadeTo::create(float duration, uint8_t opacity) {
-    auto* a = new FadeTo(duration, opacity);
-    a->autorelease();
-    return a;
+    return autoreleased(new FadeTo(duration, opacity));
 }
 
 void FadeTo::start_with_target(Node* target) {
@@ -139,21 +140,15 @@ void FadeTo::update(float t) {
 }
 
 FadeOut* FadeOut::create(float duration) {
-    auto* a = new FadeOut(duration, 0);
-    a->autorelease();
-    return a;
+    return autoreleased(new FadeOut(duration, 0));
 }
 
 FadeIn* FadeIn::create(float duration) {
-    auto* a = new FadeIn(duration, 255);
-    a->autorelease();
-    return a;
+    return autoreleased(new FadeIn(duration, 255));
 }
 
 DelayTime* DelayTime::create(float duration) {
-    auto* a = new DelayTime(duration);
-    a->autorelease();
-    return a;
+    return autoreleased(new DelayTime(duration));
 }
 
 // --- calls -----------------------------------------------------------------------------------
@@ -186,9 +181,12 @@ CallFunc::~CallFunc() {
 
 void CallFunc::update(float) {
     Node* target = target_;
-    if (plain_) plain_();
-    else if (with_node_) with_node_(target);
-    else if (with_object_) with_object_(object_);
+    if (plain_)
+        plain_();
+    else if (with_node_)
+        with_node_(target);
+    else if (with_object_)
+        with_object_(object_);
 }
 
 // --- sequence and repeats --------------------------------------------------------------------
@@ -260,9 +258,7 @@ void Sequence::update(float t) {
 
 Repeat* Repeat::create(Action* action, unsigned times) {
     if (!action || action->duration() < 0) return nullptr;
-    auto* r = new Repeat(action, std::max(1u, times));
-    r->autorelease();
-    return r;
+    return autoreleased(new Repeat(action, std::max(1u, times)));
 }
 
 Repeat::Repeat(Action* action, unsigned times)
@@ -270,7 +266,9 @@ Repeat::Repeat(Action* action, unsigned times)
     inner_->retain();
 }
 
-Repeat::~Repeat() { inner_->release(); }
+Repeat::~Repeat() {
+    inner_->release();
+}
 
 void Repeat::start_with_target(Node* target) {
     IntervalAction::start_with_target(target);
@@ -283,7 +281,9 @@ void Repeat::stop() {
     IntervalAction::stop();
 }
 
-bool Repeat::is_done() const { return done_ >= times_; }
+bool Repeat::is_done() const {
+    return done_ >= times_;
+}
 
 void Repeat::update(float t) {
     Node* target = target_;
@@ -301,18 +301,21 @@ void Repeat::update(float t) {
         if (done_ < times_) inner_->start_with_target(target);
     }
     if (done_ < times_ && d > 0)
-        inner_->update(static_cast<float>(std::clamp((now - done_ * static_cast<double>(d)) / d, 0.0, 1.0)));
+        inner_->update(
+            static_cast<float>(std::clamp((now - done_ * static_cast<double>(d)) / d, 0.0, 1.0)));
 }
 
 RepeatForever* RepeatForever::create(Action* action) {
     if (!action) return nullptr;
-    auto* r = new RepeatForever(action);
-    r->autorelease();
-    return r;
+    return autoreleased(new RepeatForever(action));
 }
 
-RepeatForever::RepeatForever(Action* action) : inner_(action) { inner_->retain(); }
-RepeatForever::~RepeatForever() { inner_->release(); }
+RepeatForever::RepeatForever(Action* action) : inner_(action) {
+    inner_->retain();
+}
+RepeatForever::~RepeatForever() {
+    inner_->release();
+}
 
 void RepeatForever::start_with_target(Node* target) {
     Action::start_with_target(target);
@@ -340,9 +343,7 @@ void RepeatForever::step(float dt) {
 // --- tween -----------------------------------------------------------------------------------
 
 ActionTween* ActionTween::create(float duration, const std::string& key, float from, float to) {
-    auto* a = new ActionTween(duration, key, from, to);
-    a->autorelease();
-    return a;
+    return autoreleased(new ActionTween(duration, key, from, to));
 }
 
 void ActionTween::start_with_target(Node* target) {
@@ -356,12 +357,24 @@ void ActionTween::update(float t) {
 
 // --- the manager -----------------------------------------------------------------------------
 
-ActionManager::ActionManager() { order_.reserve(64); }
+ActionManager::ActionManager() {
+    order_.reserve(64);
+}
 
-ActionManager::~ActionManager() { remove_all_actions(); }
+ActionManager::~ActionManager() {
+    remove_all_actions();
+}
 
 void ActionManager::add_action(Action* action, Node* target, bool paused) {
     if (!action || !target) return;
+    // An action runs on one node: running it on another one moves it.
+    if (action->target() && action->target() != target) {
+        action->retain();
+        remove_action(action);
+        add_action(action, target, paused);
+        action->release();
+        return;
+    }
     auto [it, fresh] = targets_.try_emplace(target);
     Entry& e = it->second;
     if (fresh) order_.push_back(target);

@@ -1,7 +1,7 @@
 // Actions: timed changes of a node, run by the action manager each frame (the scheduler runs it
-// first, before the per-frame updates and timers, with the same dt). Every create() returns an autoreleased action; running one
-// on a node (Node::run_action) retains it until it is done or stopped. An action runs on one
-// node at a time.
+// first, before the per-frame updates and timers, with the same dt). Every create() returns an
+// autoreleased action; running one on a node (Node::run_action) retains it until it is done or
+// stopped. An action runs on one node at a time.
 //
 // Timing: an interval action of duration d reaches its end on the first frame whose summed dt
 // reaches d (a few millionths of a second of float rounding are forgiven, so 30 frames of 1/60 s
@@ -187,7 +187,6 @@ private:
     std::function<void(Node*)> with_node_;
     std::function<void(Ref*)> with_object_;
     Ref* object_ = nullptr;
-    bool called_ = false;
 };
 
 class Sequence : public IntervalAction {

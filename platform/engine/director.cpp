@@ -96,7 +96,8 @@ bool Director::start_window(const std::string& title, int width, int height, std
         return false;
     }
     SDL_SetWindowMinimumSize(window_, 180, 300);
-    SDL_Renderer* sdl = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    SDL_Renderer* sdl =
+        SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!sdl) sdl = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!sdl) {
         error = std::string("cannot create a renderer: ") + SDL_GetError();
@@ -105,11 +106,7 @@ bool Director::start_window(const std::string& title, int width, int height, std
         SDL_QuitSubSystem(SDL_INIT_VIDEO | kEventSubsystems);
         return false;
     }
-    renderer_ = std::make_unique<Renderer>(sdl);
-    headless_ = false;
-    started_ = true;
-    ending_ = false;
-    compute_view();
+    begin_run(sdl, false);
     return true;
 }
 
@@ -135,12 +132,16 @@ bool Director::start_headless(int width, int height, std::string& error) {
         SDL_QuitSubSystem(kEventSubsystems);
         return false;
     }
+    begin_run(sdl, true);
+    return true;
+}
+
+void Director::begin_run(SDL_Renderer* sdl, bool headless) {
     renderer_ = std::make_unique<Renderer>(sdl);
-    headless_ = true;
+    headless_ = headless;
     started_ = true;
     ending_ = false;
     compute_view();
-    return true;
 }
 
 void Director::purge() {
@@ -237,7 +238,8 @@ void Director::set_frame_size(int width, int height) {
     if (window_) {
         SDL_SetWindowSize(window_, width, height);
     } else if (surface_ && renderer_) {
-        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+        SDL_Surface* surface =
+            SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
         SDL_Renderer* sdl = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
         if (!sdl) {
             if (surface) SDL_FreeSurface(surface);
@@ -253,14 +255,18 @@ void Director::set_frame_size(int width, int height) {
 }
 
 Vec2f Director::pixel_to_design(Vec2f pixel) const {
-    return {pixel.x / scale_ + visible_origin_.x, (frame_size_.y - pixel.y) / scale_ + visible_origin_.y};
+    return {pixel.x / scale_ + visible_origin_.x,
+            (frame_size_.y - pixel.y) / scale_ + visible_origin_.y};
 }
 
 Vec2f Director::design_to_pixel(Vec2f design) const {
-    return {(design.x - visible_origin_.x) * scale_, frame_size_.y - (design.y - visible_origin_.y) * scale_};
+    return {(design.x - visible_origin_.x) * scale_,
+            frame_size_.y - (design.y - visible_origin_.y) * scale_};
 }
 
-SDL_Renderer* Director::sdl_renderer() const { return renderer_ ? renderer_->sdl() : nullptr; }
+SDL_Renderer* Director::sdl_renderer() const {
+    return renderer_ ? renderer_->sdl() : nullptr;
+}
 
 // --- scenes ------------------------------------------------------------------------------
 
@@ -338,9 +344,15 @@ void Director::set_animation_interval(double seconds) {
     if (seconds > 0 && seconds < 1) interval_ = seconds;
 }
 
-void Director::pause() { paused_ = true; }
-void Director::resume() { paused_ = false; }
-void Director::end() { ending_ = true; }
+void Director::pause() {
+    paused_ = true;
+}
+void Director::resume() {
+    paused_ = false;
+}
+void Director::end() {
+    ending_ = true;
+}
 
 void Director::step_frame(float dt) {
     if (!started_) return;
@@ -405,8 +417,8 @@ void Director::main_loop() {
 
 // A tiny 3 x 5 digit font drawn with colour quads: the frame-rate counter needs no assets.
 void Director::draw_stats() {
-    static const uint16_t kGlyphs[11] = {
-        0x7B6F, 0x2C97, 0x73E7, 0x73CF, 0x5BC9, 0x79CF, 0x79EF, 0x7249, 0x7BEF, 0x7BCF, 0x0002};
+    static const uint16_t kGlyphs[11] = {0x7B6F, 0x2C97, 0x73E7, 0x73CF, 0x5BC9, 0x79CF,
+                                         0x79EF, 0x7249, 0x7BEF, 0x7BCF, 0x0002};
     char text[32];
     std::snprintf(text, sizeof text, "%.1f %d", static_cast<double>(stats_fps_),
                   static_cast<int>(list_.triangle_count() / 2));
@@ -419,8 +431,10 @@ void Director::draw_stats() {
     float x = x0;
     for (const char* p = text; *p; ++p, x += cell * 4) {
         int g = -1;
-        if (*p >= '0' && *p <= '9') g = *p - '0';
-        else if (*p == '.') g = 10;
+        if (*p >= '0' && *p <= '9')
+            g = *p - '0';
+        else if (*p == '.')
+            g = 10;
         if (g < 0) continue;
         for (int row = 0; row < 5; ++row)
             for (int col = 0; col < 3; ++col) {
@@ -439,7 +453,9 @@ void Director::add_back_key_layer(Layer* layer) {
         back_layers_.push_back(layer);
 }
 
-void Director::remove_back_key_layer(Layer* layer) { std::erase(back_layers_, layer); }
+void Director::remove_back_key_layer(Layer* layer) {
+    std::erase(back_layers_, layer);
+}
 
 void Director::dispatch_back_key() {
     if (!touches_.is_enabled()) return;  // not during a transition
@@ -482,13 +498,19 @@ void Director::finish_touch(int id, bool cancelled, Vec2f design, bool has_locat
     if (!touch) return;
     if (has_location) touch->move_to(design);
     std::erase(active_touches_, touch);
-    if (cancelled) touches_.touch_cancelled(touch);
-    else touches_.touch_ended(touch);
+    if (cancelled)
+        touches_.touch_cancelled(touch);
+    else
+        touches_.touch_ended(touch);
     touch->release();
 }
 
-void Director::inject_touch_ended(int id, Vec2f design) { finish_touch(id, false, design, true); }
-void Director::inject_touch_cancelled(int id) { finish_touch(id, true, {}, false); }
+void Director::inject_touch_ended(int id, Vec2f design) {
+    finish_touch(id, false, design, true);
+}
+void Director::inject_touch_cancelled(int id) {
+    finish_touch(id, true, {}, false);
+}
 
 void Director::pump_events() {
     SDL_Event event;
@@ -519,21 +541,27 @@ void Director::handle_event(const SDL_Event& event) {
         return pixel_to_design({x * frame_size_.x, y * frame_size_.y});
     };
     switch (event.type) {
-        case SDL_QUIT: end(); break;
+        case SDL_QUIT:
+            end();
+            break;
         case SDL_WINDOWEVENT:
             switch (event.window.event) {
-                case SDL_WINDOWEVENT_SIZE_CHANGED: compute_view(); break;
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    compute_view();
+                    break;
                 case SDL_WINDOWEVENT_FOCUS_LOST:
                     if (hooks_) hooks_->did_enter_background();
                     break;
                 case SDL_WINDOWEVENT_FOCUS_GAINED:
                     if (hooks_) hooks_->will_enter_foreground();
                     break;
-                default: break;
+                default:
+                    break;
             }
             break;
         case SDL_MOUSEBUTTONDOWN:
-            if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) break;
+            if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT)
+                break;
             mouse_down_ = true;
             inject_touch_began(0, mouse_point(event.button.x, event.button.y));
             break;
@@ -550,12 +578,14 @@ void Director::handle_event(const SDL_Event& event) {
             break;
         case SDL_FINGERDOWN: {
             const int slot = finger_slot(event.tfinger.fingerId, true);
-            if (slot >= 0) inject_touch_began(1 + slot, finger_point(event.tfinger.x, event.tfinger.y));
+            if (slot >= 0)
+                inject_touch_began(1 + slot, finger_point(event.tfinger.x, event.tfinger.y));
             break;
         }
         case SDL_FINGERMOTION: {
             const int slot = finger_slot(event.tfinger.fingerId, false);
-            if (slot >= 0) inject_touch_moved(1 + slot, finger_point(event.tfinger.x, event.tfinger.y));
+            if (slot >= 0)
+                inject_touch_moved(1 + slot, finger_point(event.tfinger.x, event.tfinger.y));
             break;
         }
         case SDL_FINGERUP: {
@@ -570,7 +600,8 @@ void Director::handle_event(const SDL_Event& event) {
             if (event.key.keysym.sym == SDLK_ESCAPE || event.key.keysym.sym == SDLK_AC_BACK)
                 dispatch_back_key();
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -585,7 +616,8 @@ bool Director::capture_frame(Image& out, std::string& error) {
     draw_frame();
     const int w = static_cast<int>(frame_size_.x), h = static_cast<int>(frame_size_.y);
     out.resize(w, h);
-    if (SDL_RenderReadPixels(renderer_->sdl(), nullptr, SDL_PIXELFORMAT_RGBA32, out.pixels.data(), w * 4) != 0) {
+    if (SDL_RenderReadPixels(renderer_->sdl(), nullptr, SDL_PIXELFORMAT_RGBA32, out.pixels.data(),
+                             w * 4) != 0) {
         error = std::string("cannot read the frame: ") + SDL_GetError();
         out = Image{};
         return false;

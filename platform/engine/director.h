@@ -93,10 +93,10 @@ public:
     void main_loop();
     // One frame with a fixed dt (headless runs and tests): events, update, draw, present.
     void step_frame(float dt);
-    void pause();   // schedules and actions stop; drawing goes on
+    void pause();  // schedules and actions stop; drawing goes on
     void resume();
     bool is_paused() const { return paused_; }
-    void end();     // ends after the current frame
+    void end();  // ends after the current frame
     bool is_ending() const { return ending_; }
     void set_animation_interval(double seconds);
     double animation_interval() const { return interval_; }
@@ -143,6 +143,7 @@ public:
 private:
     Director();
     ~Director();
+    void begin_run(SDL_Renderer* sdl, bool headless);
     void compute_view();
     void set_next_scene();
     void draw_frame();

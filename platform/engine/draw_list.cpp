@@ -14,7 +14,9 @@ void DrawList::set_clip(const Rectf& world_rect) {
     clip_ = world_rect;
 }
 
-void DrawList::clear_clip() { clipped_ = false; }
+void DrawList::clear_clip() {
+    clipped_ = false;
+}
 
 static bool same_clip(const DrawBatch& batch, bool clipped, const Rectf& clip) {
     if (batch.clipped != clipped) return false;
@@ -71,7 +73,8 @@ void DrawList::add_color_rect(const Affine& world, Vec2f size, Color4b color, Bl
     const Vec2f p[4] = {world.apply({0, 0}), world.apply({size.x, 0}), world.apply({0, size.y}),
                         world.apply({size.x, size.y})};
     Vertex v[4];
-    for (int i = 0; i < 4; ++i) v[i] = Vertex{p[i].x, p[i].y, color.r, color.g, color.b, color.a, 0, 0};
+    for (int i = 0; i < 4; ++i)
+        v[i] = Vertex{p[i].x, p[i].y, color.r, color.g, color.b, color.a, 0, 0};
     add_quad(nullptr, blend, v);
 }
 

@@ -34,8 +34,8 @@ struct DrawBatch {
     Texture* texture = nullptr;  // null: plain colour
     BlendMode blend = BlendMode::Alpha;
     bool clipped = false;
-    Rectf clip;                  // world design points, when clipped
-    uint32_t first_index = 0;    // into indices()
+    Rectf clip;                // world design points, when clipped
+    uint32_t first_index = 0;  // into indices()
     uint32_t index_count = 0;
 };
 

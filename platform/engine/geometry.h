@@ -11,11 +11,21 @@ struct Vec2f {
     float x = 0, y = 0;
 };
 
-inline Vec2f operator+(Vec2f a, Vec2f b) { return {a.x + b.x, a.y + b.y}; }
-inline Vec2f operator-(Vec2f a, Vec2f b) { return {a.x - b.x, a.y - b.y}; }
-inline Vec2f operator*(Vec2f a, float s) { return {a.x * s, a.y * s}; }
-inline bool operator==(Vec2f a, Vec2f b) { return a.x == b.x && a.y == b.y; }
-inline bool operator!=(Vec2f a, Vec2f b) { return !(a == b); }
+inline Vec2f operator+(Vec2f a, Vec2f b) {
+    return {a.x + b.x, a.y + b.y};
+}
+inline Vec2f operator-(Vec2f a, Vec2f b) {
+    return {a.x - b.x, a.y - b.y};
+}
+inline Vec2f operator*(Vec2f a, float s) {
+    return {a.x * s, a.y * s};
+}
+inline bool operator==(Vec2f a, Vec2f b) {
+    return a.x == b.x && a.y == b.y;
+}
+inline bool operator!=(Vec2f a, Vec2f b) {
+    return !(a == b);
+}
 
 // Lower-left corner and size.
 struct Rectf {
@@ -36,8 +46,8 @@ struct Affine {
     Vec2f apply(Vec2f p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
     // The transform that applies `inner` first, then this one.
     Affine then_after(const Affine& inner) const {
-        return {a * inner.a + c * inner.b,   b * inner.a + d * inner.b,
-                a * inner.c + c * inner.d,   b * inner.c + d * inner.d,
+        return {a * inner.a + c * inner.b,        b * inner.a + d * inner.b,
+                a * inner.c + c * inner.d,        b * inner.c + d * inner.d,
                 a * inner.tx + c * inner.ty + tx, b * inner.tx + d * inner.ty + ty};
     }
     Affine inverse() const;
@@ -49,7 +59,9 @@ Rectf transform_rect(const Affine& transform, const Rectf& rect);
 struct Color3b {
     uint8_t r = 255, g = 255, b = 255;
 };
-inline bool operator==(Color3b a, Color3b b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
+inline bool operator==(Color3b a, Color3b b) {
+    return a.r == b.r && a.g == b.g && a.b == b.b;
+}
 
 struct Color4b {
     uint8_t r = 255, g = 255, b = 255, a = 255;

@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <chrono>
+#include <cstdlib>
 
 namespace engine {
 
@@ -18,6 +19,12 @@ void HttpClient::send(HttpRequest request, Callback done) {
     if (!worker_.joinable()) {
         stopping_ = false;
         curl_global_init(CURL_GLOBAL_DEFAULT);
+        // The TLS library cleans up at exit in a handler that curl_global_init registered; ours,
+        // registered after it, runs first, so the worker has ended (and let go of its
+        // per-thread state) by then.
+        static bool exit_handler = false;
+        if (!exit_handler) std::atexit([] { HttpClient::shared().shutdown(); });
+        exit_handler = true;
         worker_ = std::thread([this] { run(); });
     }
     jobs_.push_back(Job{std::move(request), std::move(done)});

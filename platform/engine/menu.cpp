@@ -140,14 +140,13 @@ void Menu::touch_moved(Touch* touch) {
 
 void Menu::touch_ended(Touch* touch) {
     if (state_ != State::TrackingTouch) return;
-    (void)touch;
     state_ = State::Waiting;
     MenuItem* item = selected_;
     selected_ = nullptr;
-    if (item) {
-        item->unselected();
-        item->activate();
-    }
+    if (!item) return;
+    item->unselected();
+    // A release that lands off the item (with no move reported first) does not press it.
+    if (item_for_touch(touch) == item) item->activate();
 }
 
 void Menu::touch_cancelled(Touch* touch) {

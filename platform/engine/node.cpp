@@ -48,7 +48,7 @@ void* Node::operator new(size_t size) {
         head = block->next;
         return block;
     }
-    return ::operator new(cls * kClassBytes);
+    return ::operator new(cls* kClassBytes);
 }
 
 void Node::operator delete(void* memory, size_t size) {
@@ -63,7 +63,9 @@ void Node::operator delete(void* memory, size_t size) {
     free_list(cls) = block;
 }
 
-Node* Node::create() { return make_autoreleased<Node>(); }
+Node* Node::create() {
+    return make_autoreleased<Node>();
+}
 
 Node::Node() = default;
 
@@ -80,14 +82,22 @@ Node::~Node() {
 
 // --- transform ---------------------------------------------------------------------------
 
-void Node::set_position(Vec2f position) { position_ = position; }
-void Node::set_anchor_point(Vec2f anchor) { anchor_ = anchor; }
+void Node::set_position(Vec2f position) {
+    position_ = position;
+}
+void Node::set_anchor_point(Vec2f anchor) {
+    anchor_ = anchor;
+}
 Vec2f Node::anchor_point_in_points() const {
     const Vec2f a = anchor_point();
     return {a.x * content_size_.x, a.y * content_size_.y};
 }
-void Node::set_ignore_anchor_point_for_position(bool ignore) { ignore_anchor_ = ignore; }
-void Node::set_content_size(Vec2f size) { content_size_ = size; }
+void Node::set_ignore_anchor_point_for_position(bool ignore) {
+    ignore_anchor_ = ignore;
+}
+void Node::set_content_size(Vec2f size) {
+    content_size_ = size;
+}
 void Node::set_scale(float sx, float sy) {
     scale_x_ = sx;
     scale_y_ = sy;
@@ -116,11 +126,14 @@ Affine Node::node_to_parent_transform() const {
 
 Affine Node::node_to_world_transform() const {
     Affine t = node_to_parent_transform();
-    for (const Node* p = parent_; p; p = p->parent_) t = p->node_to_parent_transform().then_after(t);
+    for (const Node* p = parent_; p; p = p->parent_)
+        t = p->node_to_parent_transform().then_after(t);
     return t;
 }
 
-Vec2f Node::convert_to_node_space(Vec2f world) const { return world_to_node_transform().apply(world); }
+Vec2f Node::convert_to_node_space(Vec2f world) const {
+    return world_to_node_transform().apply(world);
+}
 Vec2f Node::convert_to_world_space(Vec2f local) const {
     return node_to_world_transform().apply(local);
 }
@@ -171,9 +184,13 @@ void Node::detach_child(size_t index, bool cleanup) {
         child->on_exit();
     }
     if (cleanup) child->cleanup();
-    // Re-find: the notifications may have changed the list.
-    auto it = std::find(children_.begin(), children_.end(), child);
-    if (it != children_.end()) children_.erase(it);
+    // The notifications may have changed the list: look again unless it is still in place.
+    if (index < children_.size() && children_[index] == child) {
+        children_.erase(children_.begin() + static_cast<std::ptrdiff_t>(index));
+    } else {
+        auto it = std::find(children_.begin(), children_.end(), child);
+        if (it != children_.end()) children_.erase(it);
+    }
     child->parent_ = nullptr;
     child->release();
 }
@@ -184,7 +201,9 @@ void Node::remove_child(Node* child, bool cleanup) {
     if (it != children_.end()) detach_child(static_cast<size_t>(it - children_.begin()), cleanup);
 }
 
-void Node::remove_child_by_tag(int tag, bool cleanup) { remove_child(child_by_tag(tag), cleanup); }
+void Node::remove_child_by_tag(int tag, bool cleanup) {
+    remove_child(child_by_tag(tag), cleanup);
+}
 
 void Node::remove_all_children(bool cleanup) {
     while (!children_.empty()) detach_child(children_.size() - 1, cleanup);
@@ -283,7 +302,8 @@ Action* Node::run_action(Action* action) {
 
 void Node::stop_all_actions() {
     if (!uses_actions_) return;
-    if (ActionManager* m = Director::shared().action_manager()) m->remove_all_actions_from_target(this);
+    if (ActionManager* m = Director::shared().action_manager())
+        m->remove_all_actions_from_target(this);
 }
 
 void Node::stop_action(Action* action) {

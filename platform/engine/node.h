@@ -129,14 +129,16 @@ public:
     void schedule(void (T::*method)(float), float interval = 0, unsigned repeat = kRepeatForever,
                   float delay = 0) {
         T* self = static_cast<T*>(this);
-        schedule(method_key(method), [self, method](float dt) { (self->*method)(dt); }, interval,
-                 repeat, delay);
+        schedule(
+            method_key(method), [self, method](float dt) { (self->*method)(dt); }, interval, repeat,
+            delay);
     }
     void schedule_once(const std::string& key, ScheduleCallback callback, float delay);
     template <class T>
     void schedule_once(void (T::*method)(float), float delay) {
         T* self = static_cast<T*>(this);
-        schedule_once(method_key(method), [self, method](float dt) { (self->*method)(dt); }, delay);
+        schedule_once(
+            method_key(method), [self, method](float dt) { (self->*method)(dt); }, delay);
     }
     void unschedule(const std::string& key);
     template <class T>

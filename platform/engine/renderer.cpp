@@ -13,10 +13,14 @@ static_assert(sizeof(SDL_Color) == 4, "four bytes of colour per vertex");
 
 static SDL_BlendMode sdl_blend(BlendMode mode) {
     switch (mode) {
-        case BlendMode::Alpha: return SDL_BLENDMODE_BLEND;
-        case BlendMode::Additive: return SDL_BLENDMODE_ADD;
-        case BlendMode::Modulate: return SDL_BLENDMODE_MOD;
-        case BlendMode::Opaque: return SDL_BLENDMODE_NONE;
+        case BlendMode::Alpha:
+            return SDL_BLENDMODE_BLEND;
+        case BlendMode::Additive:
+            return SDL_BLENDMODE_ADD;
+        case BlendMode::Modulate:
+            return SDL_BLENDMODE_MOD;
+        case BlendMode::Opaque:
+            return SDL_BLENDMODE_NONE;
     }
     return SDL_BLENDMODE_BLEND;
 }
@@ -77,8 +81,8 @@ void Renderer::render(const DrawList& list, const ViewTransform& view) {
             SDL_SetRenderDrawBlendMode(sdl_, sdl_blend(batch.blend));
         }
         SDL_RenderGeometryRaw(sdl_, texture, xy_.data(), 2 * sizeof(float),
-                              reinterpret_cast<const SDL_Color*>(colors_.data()), 4,
-                              uv_.data(), 2 * sizeof(float), static_cast<int>(vertices.size()),
+                              reinterpret_cast<const SDL_Color*>(colors_.data()), 4, uv_.data(),
+                              2 * sizeof(float), static_cast<int>(vertices.size()),
                               list.indices().data() + batch.first_index,
                               static_cast<int>(batch.index_count), sizeof(uint32_t));
         ++draw_calls_;

@@ -12,10 +12,11 @@ struct SDL_Renderer;
 
 namespace engine {
 
-// Design point -> drawable pixel: px = (x - origin.x) * scale, py = height - (y - origin.y) * scale.
+// Design point -> drawable pixel: px = (x - origin.x) * scale, py = height - (y - origin.y) *
+// scale.
 struct ViewTransform {
     float scale = 1;
-    Vec2f origin;           // visible origin in design points
+    Vec2f origin;  // visible origin in design points
     float pixel_height = 0;
 };
 

@@ -5,7 +5,9 @@
 
 namespace engine {
 
-Scene* Scene::create() { return make_autoreleased<Scene>(); }
+Scene* Scene::create() {
+    return make_autoreleased<Scene>();
+}
 
 Scene::Scene() {
     set_ignore_anchor_point_for_position(true);
@@ -13,7 +15,9 @@ Scene::Scene() {
     set_content_size(Director::shared().win_size());
 }
 
-Layer* Layer::create() { return make_autoreleased<Layer>(); }
+Layer* Layer::create() {
+    return make_autoreleased<Layer>();
+}
 
 Layer::Layer() {
     set_ignore_anchor_point_for_position(true);
@@ -32,8 +36,10 @@ void Layer::set_touch_enabled(bool enabled) {
     if (touch_enabled_ == enabled) return;
     touch_enabled_ = enabled;
     if (!is_running()) return;
-    if (enabled) register_with_touch_dispatcher();
-    else unregister_from_touch_dispatcher();
+    if (enabled)
+        register_with_touch_dispatcher();
+    else
+        unregister_from_touch_dispatcher();
 }
 
 void Layer::set_touch_priority(int priority) {

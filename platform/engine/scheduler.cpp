@@ -74,7 +74,7 @@ void Scheduler::schedule(Ref* target, const std::string& key, float interval, un
         t->repeat = repeat;
         return;
     }
-    Timer entry{target, key, std::max(0.0f, interval), 0, std::max(0.0f, delay), repeat, false,
+    Timer entry{target, key,   std::max(0.0f, interval), 0, std::max(0.0f, delay), repeat, false,
                 paused, false, std::move(callback)};
     (running_ ? pending_timers_ : timers_).push_back(std::move(entry));
 }
@@ -116,21 +116,10 @@ void Scheduler::unschedule_everything() {
     if (!running_) merge_pending();
 }
 
-void Scheduler::pause_target(Ref* target) {
+void Scheduler::set_target_paused(Ref* target, bool paused) {
     auto set = [&](auto& list) {
         for (auto& e : list)
-            if (e.target == target) e.paused = true;
-    };
-    set(updates_);
-    set(pending_updates_);
-    set(timers_);
-    set(pending_timers_);
-}
-
-void Scheduler::resume_target(Ref* target) {
-    auto set = [&](auto& list) {
-        for (auto& e : list)
-            if (e.target == target) e.paused = false;
+            if (e.target == target) e.paused = paused;
     };
     set(updates_);
     set(pending_updates_);
@@ -173,7 +162,8 @@ void Scheduler::run_timer(Timer& timer, float dt) {
     timer.elapsed = 0;
     bool last = false;
     if (timer.fired_once) {
-        if (timer.repeat != kRepeatForever && (timer.repeat == 0 || --timer.repeat == 0)) last = true;
+        if (timer.repeat != kRepeatForever && (timer.repeat == 0 || --timer.repeat == 0))
+            last = true;
     } else {
         timer.fired_once = true;
         last = timer.repeat == 0;
@@ -208,4 +198,3 @@ void Scheduler::update(float dt) {
 }
 
 }  // namespace engine
-

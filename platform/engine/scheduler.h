@@ -43,8 +43,8 @@ public:
     // A selector under `key`, fired every `interval` seconds, `repeat` more times after the first
     // firing (kRepeatForever for ever; 0 fires once), the first after `delay`. Scheduling an
     // existing key again changes only its interval and repeat count.
-    void schedule(Ref* target, const std::string& key, float interval, unsigned repeat,
-                  float delay, bool paused, ScheduleCallback callback);
+    void schedule(Ref* target, const std::string& key, float interval, unsigned repeat, float delay,
+                  bool paused, ScheduleCallback callback);
     // Fires once after `delay`.
     void schedule_once(Ref* target, const std::string& key, float delay, bool paused,
                        ScheduleCallback callback) {
@@ -56,8 +56,8 @@ public:
     void unschedule_all(Ref* target);
     void unschedule_everything();
 
-    void pause_target(Ref* target);
-    void resume_target(Ref* target);
+    void pause_target(Ref* target) { set_target_paused(target, true); }
+    void resume_target(Ref* target) { set_target_paused(target, false); }
     bool is_target_paused(const Ref* target) const;
 
 private:
@@ -74,7 +74,7 @@ private:
         float interval;
         float elapsed;
         float delay;
-        unsigned repeat;   // firings left after the first one, or kRepeatForever
+        unsigned repeat;  // firings left after the first one, or kRepeatForever
         bool fired_once;
         bool paused;
         bool dead;
@@ -85,6 +85,7 @@ private:
     Timer* find_timer(const Ref* target, const std::string& key);
     const Timer* find_timer(const Ref* target, const std::string& key) const;
     void merge_pending();
+    void set_target_paused(Ref* target, bool paused);
     void run_timer(Timer& timer, float dt);
 
     std::vector<Update> updates_;  // sorted by priority, ties by order of scheduling

@@ -138,6 +138,13 @@ bool read_sheet(const PlistValue& root, const std::string& name, SheetInfo& out,
     return true;
 }
 
+bool frame_fits_texture(const SheetFrame& f, int width, int height) {
+    const float w = f.rotated ? f.rect.h : f.rect.w;
+    const float h = f.rotated ? f.rect.w : f.rect.h;
+    return f.rect.x + w <= static_cast<float>(width) + 0.5f &&
+           f.rect.y + h <= static_cast<float>(height) + 0.5f;
+}
+
 std::string sheet_texture_path(const std::string& sheet_path, const SheetInfo& info) {
     const size_t slash = sheet_path.find_last_of('/');
     if (!info.texture_file.empty()) {
@@ -155,16 +162,21 @@ SpriteFrameCache& SpriteFrameCache::shared() {
     return cache;
 }
 
-bool SpriteFrameCache::add_sheet(const std::string& plist_name) {
-    if (sheets_.count(plist_name)) return true;
+bool SpriteFrameCache::read_sheet_file(const std::string& plist_name, SheetInfo& info) {
     PlistValue root;
-    SheetInfo info;
     std::string error;
     const std::string path = resolve_resource_path(plist_name);
     if (!load_plist_file(path, root, error) || !read_sheet(root, path, info, error)) {
         last_error_ = error;
         return false;
     }
+    return true;
+}
+
+bool SpriteFrameCache::add_sheet(const std::string& plist_name) {
+    if (sheets_.count(plist_name)) return true;
+    SheetInfo info;
+    if (!read_sheet_file(plist_name, info)) return false;
     Texture* texture = TextureCache::shared().add_image(sheet_texture_path(plist_name, info));
     if (!texture) {
         last_error_ = plist_name + ": texture: " + TextureCache::shared().last_error();
@@ -178,24 +190,15 @@ bool SpriteFrameCache::add_sheet(const std::string& plist_name, Texture* texture
         last_error_ = plist_name + ": no texture";
         return false;
     }
-    PlistValue root;
     SheetInfo info;
-    std::string error;
-    const std::string path = resolve_resource_path(plist_name);
-    if (!load_plist_file(path, root, error) || !read_sheet(root, path, info, error)) {
-        last_error_ = error;
-        return false;
-    }
-    return add_frames(plist_name, info, texture);
+    return read_sheet_file(plist_name, info) && add_frames(plist_name, info, texture);
 }
 
 bool SpriteFrameCache::add_frames(const std::string& plist_name, const SheetInfo& info,
                                   Texture* texture) {
     // Check every frame against the texture before adding any, so a bad sheet adds nothing.
     for (const SheetFrame& f : info.frames) {
-        const float w = f.rotated ? f.rect.h : f.rect.w;
-        const float h = f.rotated ? f.rect.w : f.rect.h;
-        if (f.rect.x + w > texture->width() + 0.5f || f.rect.y + h > texture->height() + 0.5f) {
+        if (!frame_fits_texture(f, texture->width(), texture->height())) {
             last_error_ = plist_name + ": frame \"" + f.name + "\" lies outside its " +
                           std::to_string(texture->width()) + "x" +
                           std::to_string(texture->height()) + " texture";

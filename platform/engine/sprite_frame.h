@@ -61,6 +61,9 @@ struct SheetInfo {
 bool read_sheet(const PlistValue& root, const std::string& name, SheetInfo& out,
                 std::string& error);
 
+// Whether a frame's pixels (turned ones cover rect.h x rect.w) lie inside a w x h texture.
+bool frame_fits_texture(const SheetFrame& frame, int width, int height);
+
 // The texture file a sheet uses: "textureFileName" taken relative to the sheet's folder, or the
 // sheet's path with its extension replaced by ".png".
 std::string sheet_texture_path(const std::string& sheet_path, const SheetInfo& info);
@@ -85,6 +88,7 @@ public:
     const std::string& last_error() const { return last_error_; }
 
 private:
+    bool read_sheet_file(const std::string& plist_name, SheetInfo& info);
     bool add_frames(const std::string& plist_name, const SheetInfo& info, Texture* texture);
 
     std::unordered_map<std::string, SpriteFrame*> frames_;

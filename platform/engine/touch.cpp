@@ -9,7 +9,9 @@ TouchDispatcher::TouchDispatcher() {
     pending_.reserve(8);
 }
 
-TouchDispatcher::~TouchDispatcher() { remove_all_delegates(); }
+TouchDispatcher::~TouchDispatcher() {
+    remove_all_delegates();
+}
 
 TouchDispatcher::Handler* TouchDispatcher::find(const TouchDelegate* delegate) {
     for (Handler& h : handlers_)
@@ -24,19 +26,20 @@ const TouchDispatcher::Handler* TouchDispatcher::find(const TouchDelegate* deleg
 }
 
 void TouchDispatcher::insert_sorted(Handler handler) {
-    auto at = std::upper_bound(handlers_.begin(), handlers_.end(), handler,
-                               [](const Handler& a, const Handler& b) {
-                                   return a.priority != b.priority ? a.priority < b.priority
-                                                                   : a.order < b.order;
-                               });
+    auto at = std::upper_bound(
+        handlers_.begin(), handlers_.end(), handler, [](const Handler& a, const Handler& b) {
+            return a.priority != b.priority ? a.priority < b.priority : a.order < b.order;
+        });
     handlers_.insert(at, std::move(handler));
 }
 
 void TouchDispatcher::add_delegate(TouchDelegate* delegate, int priority, bool swallows) {
     if (!delegate || find(delegate)) return;
     Handler h{delegate, priority, swallows, false, next_order_++, {}};
-    if (depth_ > 0) pending_.push_back(std::move(h));
-    else insert_sorted(std::move(h));
+    if (depth_ > 0)
+        pending_.push_back(std::move(h));
+    else
+        insert_sorted(std::move(h));
 }
 
 void TouchDispatcher::remove_delegate(TouchDelegate* delegate) {
@@ -141,9 +144,15 @@ void TouchDispatcher::deliver(Phase phase, Touch* touch) {
         // the same touch from inside does not get it twice.
         if (phase != Phase::Moved) drop_claim(h, touch);
         switch (phase) {
-            case Phase::Moved: d->touch_moved(touch); break;
-            case Phase::Ended: d->touch_ended(touch); break;
-            case Phase::Cancelled: d->touch_cancelled(touch); break;
+            case Phase::Moved:
+                d->touch_moved(touch);
+                break;
+            case Phase::Ended:
+                d->touch_ended(touch);
+                break;
+            case Phase::Cancelled:
+                d->touch_cancelled(touch);
+                break;
         }
         if (swallows) break;
     }
@@ -202,6 +211,12 @@ void TouchDispatcher::claim(TouchDelegate* delegate, Touch* touch) {
 bool TouchDispatcher::has_claimed(const TouchDelegate* delegate, const Touch* touch) const {
     const Handler* h = find(delegate);
     return h && std::find(h->claimed.begin(), h->claimed.end(), touch) != h->claimed.end();
+}
+
+const std::vector<Touch*>& TouchDispatcher::claimed_touches(const TouchDelegate* delegate) const {
+    static const std::vector<Touch*> kNone;
+    const Handler* h = find(delegate);
+    return h ? h->claimed : kNone;
 }
 
 void TouchDispatcher::set_enabled(bool enabled) {

@@ -20,9 +20,10 @@ namespace engine {
 
 class Touch : public Ref {
 public:
-    Touch(int id, Vec2f location) : id_(id), location_(location), previous_(location), start_(location) {}
+    Touch(int id, Vec2f location)
+        : id_(id), location_(location), previous_(location), start_(location) {}
     int id() const { return id_; }
-    Vec2f location() const { return location_; }           // design points
+    Vec2f location() const { return location_; }  // design points
     Vec2f previous_location() const { return previous_; }
     Vec2f start_location() const { return start_; }
     Vec2f delta() const { return location_ - previous_; }
@@ -71,6 +72,8 @@ public:
     // Adds `touch` to the claimed set of `delegate`.
     void claim(TouchDelegate* delegate, Touch* touch);
     bool has_claimed(const TouchDelegate* delegate, const Touch* touch) const;
+    // The touches `delegate` holds now (empty when it is not registered).
+    const std::vector<Touch*>& claimed_touches(const TouchDelegate* delegate) const;
 
     // While disabled (during transitions) touches reach nobody.
     void set_enabled(bool enabled);

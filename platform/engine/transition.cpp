@@ -39,7 +39,8 @@ void TransitionScene::on_enter() {
     if (out_) out_->on_exit_transition_did_start();
     if (!in_->is_running()) in_->on_enter();
     apply_progress(0);
-    schedule(kTickKey, [this](float dt) { tick(dt); }, 0);
+    schedule(
+        kTickKey, [this](float dt) { tick(dt); }, 0);
 }
 
 void TransitionScene::tick(float dt) {
@@ -125,10 +126,18 @@ void TransitionSlideIn::apply_progress(float t) {
     const Vec2f size = Director::shared().win_size();
     Vec2f start;  // where the incoming scene starts
     switch (from_) {
-        case SlideFrom::Left: start = {-size.x, 0}; break;
-        case SlideFrom::Right: start = {size.x, 0}; break;
-        case SlideFrom::Top: start = {0, size.y}; break;
-        case SlideFrom::Bottom: start = {0, -size.y}; break;
+        case SlideFrom::Left:
+            start = {-size.x, 0};
+            break;
+        case SlideFrom::Right:
+            start = {size.x, 0};
+            break;
+        case SlideFrom::Top:
+            start = {0, size.y};
+            break;
+        case SlideFrom::Bottom:
+            start = {0, -size.y};
+            break;
     }
     const Vec2f in_pos = start * (1 - eased);
     in_scene()->set_position(in_pos);

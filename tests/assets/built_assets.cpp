@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <pugixml.hpp>
 
 #include "tools/assetc/manifest.h"
 
@@ -29,73 +28,17 @@ std::optional<Image> load_image(const std::string& path) {
   return img;
 }
 
-namespace {
-
-pugi::xml_node value_of(pugi::xml_node dict, const char* key) {
-  for (pugi::xml_node k = dict.child("key"); k; k = k.next_sibling("key")) {
-    if (std::string(k.text().get()) == key) return k.next_sibling();
-  }
-  return {};
-}
-
-// "{a,b}" or "{{a,b},{c,d}}": the numbers in order.
-std::vector<double> numbers(const char* s) {
-  std::vector<double> out;
-  std::string cur;
-  for (const char* p = s; *p; ++p) {
-    if ((*p >= '0' && *p <= '9') || *p == '-' || *p == '.' || *p == 'e') {
-      cur += *p;
-    } else if (!cur.empty()) {
-      out.push_back(std::stod(cur));
-      cur.clear();
-    }
-  }
-  if (!cur.empty()) out.push_back(std::stod(cur));
-  return out;
-}
-
-}  // namespace
-
 std::optional<Sheet> load_sheet(const std::string& path, std::string& problem) {
-  pugi::xml_document doc;
-  if (!doc.load_file(path.c_str())) {
-    problem = path + " is not readable XML";
-    return std::nullopt;
-  }
-  pugi::xml_node top = doc.child("plist").child("dict");
-  pugi::xml_node frames = value_of(top, "frames"), meta = value_of(top, "metadata");
-  if (std::string(frames.name()) != "dict" || std::string(meta.name()) != "dict") {
-    problem = path + " has no frames or metadata dictionary";
+  assetc::SheetFile file;
+  if (!assetc::read_sheet(path, file, problem)) {
+    problem = path + " " + problem;
     return std::nullopt;
   }
   Sheet sheet;
   sheet.path = path;
-  sheet.format = value_of(meta, "format").text().as_int(-1);
-  sheet.texture = (std::filesystem::path(path).parent_path() / value_of(meta, "textureFileName").text().get()).string();
-  for (pugi::xml_node k = frames.child("key"); k; k = k.next_sibling("key")) {
-    pugi::xml_node d = k.next_sibling("dict");
-    std::vector<double> r = numbers(value_of(d, "frame").text().get());
-    std::vector<double> o = numbers(value_of(d, "offset").text().get());
-    std::vector<double> s = numbers(value_of(d, "sourceSize").text().get());
-    if (r.size() != 4 || o.size() != 2 || s.size() != 2) {
-      problem = path + ": frame " + k.text().get() + " lacks frame, offset or sourceSize";
-      return std::nullopt;
-    }
-    Frame f;
-    f.x = static_cast<int>(r[0]);
-    f.y = static_cast<int>(r[1]);
-    f.w = static_cast<int>(r[2]);
-    f.h = static_cast<int>(r[3]);
-    f.offset_x = o[0];
-    f.offset_y = o[1];
-    f.source_w = s[0];
-    f.source_h = s[1];
-    f.rotated = std::string(value_of(d, "rotated").name()) == "true";
-    if (!sheet.frames.emplace(k.text().get(), f).second) {
-      problem = path + ": frame " + k.text().get() + " is listed twice";
-      return std::nullopt;
-    }
-  }
+  sheet.format = file.format;
+  sheet.texture = (std::filesystem::path(path).parent_path() / file.texture_file).string();
+  sheet.frames = std::move(file.frames);
   return sheet;
 }
 

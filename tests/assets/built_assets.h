@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/assetc/sheet_reader.h"
+
 namespace built {
 
 std::string asset_dir();
@@ -19,12 +21,7 @@ struct Image {
 };
 std::optional<Image> load_image(const std::string& path);
 
-struct Frame {
-  int x = 0, y = 0, w = 0, h = 0;  // rectangle in the texture
-  double offset_x = 0, offset_y = 0;
-  double source_w = 0, source_h = 0;
-  bool rotated = false;
-};
+using Frame = assetc::SheetEntry;
 
 struct Sheet {
   std::string path;
@@ -32,8 +29,8 @@ struct Sheet {
   std::string texture;  // full path
   std::map<std::string, Frame> frames;
   // Design point the game records for the trimmed twin "K1": offset + sourceSize / 2.
-  static double point_x(const Frame& f) { return f.offset_x + f.source_w / 2; }
-  static double point_y(const Frame& f) { return f.offset_y + f.source_h / 2; }
+  static double point_x(const Frame& f) { return f.point_x(); }
+  static double point_y(const Frame& f) { return f.point_y(); }
 };
 // Empty optional and a message when the file is not a sheet property list.
 std::optional<Sheet> load_sheet(const std::string& path, std::string& problem);

@@ -119,7 +119,9 @@ TEST(AssetCompiler, BadSourcesFailWithAMessageNamingTheFrame) {
 TEST(AssetCompiler, TheCheckNamesEveryMissingOrEmptyAsset) {
   fs::path dir = work_dir("check");
   write(dir / "out/image/a.plist",
-        "<plist><dict><key>frames</key><dict><key>f1.png</key><dict/></dict>"
+        "<plist><dict><key>frames</key><dict><key>f1.png</key><dict>"
+        "<key>frame</key><string>{{0,0},{4,4}}</string><key>offset</key><string>{0,0}</string>"
+        "<key>sourceSize</key><string>{4,4}</string></dict></dict>"
         "<key>metadata</key><dict><key>textureFileName</key><string>a.png</string></dict></dict></plist>");
   write(dir / "out/image/a.png", "not empty");
   write(dir / "out/sound/empty.wav", "");

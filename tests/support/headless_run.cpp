@@ -1,9 +1,12 @@
 #include "tests/support/headless_run.h"
 
+#include <cxxabi.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <typeinfo>
 
 #include "platform/engine/ref.h"
 
@@ -29,8 +32,10 @@ HeadlessRun::~HeadlessRun() {
 
 void HeadlessRun::show(engine::Scene* scene) {
     Director& d = Director::shared();
-    if (d.running_scene() || d.next_scene()) d.replace_scene(scene);
-    else d.run_with_scene(scene);
+    if (d.running_scene() || d.next_scene())
+        d.replace_scene(scene);
+    else
+        d.run_with_scene(scene);
     step();
 }
 
@@ -46,10 +51,18 @@ bool HeadlessRun::step_until(const std::function<bool()>& done, int max_frames, 
     return done();
 }
 
-void HeadlessRun::touch_down(Vec2f p, int id) { Director::shared().inject_touch_began(id, p); }
-void HeadlessRun::touch_move(Vec2f p, int id) { Director::shared().inject_touch_moved(id, p); }
-void HeadlessRun::touch_up(Vec2f p, int id) { Director::shared().inject_touch_ended(id, p); }
-void HeadlessRun::touch_cancel(int id) { Director::shared().inject_touch_cancelled(id); }
+void HeadlessRun::touch_down(Vec2f p, int id) {
+    Director::shared().inject_touch_began(id, p);
+}
+void HeadlessRun::touch_move(Vec2f p, int id) {
+    Director::shared().inject_touch_moved(id, p);
+}
+void HeadlessRun::touch_up(Vec2f p, int id) {
+    Director::shared().inject_touch_ended(id, p);
+}
+void HeadlessRun::touch_cancel(int id) {
+    Director::shared().inject_touch_cancelled(id);
+}
 
 void HeadlessRun::tap(Vec2f p, int id) {
     touch_down(p, id);
@@ -71,7 +84,9 @@ void HeadlessRun::drag(Vec2f from, Vec2f to, int steps, int id) {
     step();
 }
 
-void HeadlessRun::back_key() { Director::shared().dispatch_back_key(); }
+void HeadlessRun::back_key() {
+    Director::shared().dispatch_back_key();
+}
 
 engine::Image HeadlessRun::capture() {
     engine::Image frame;
@@ -108,6 +123,30 @@ engine::Node* find_node(engine::Node* root, const std::function<bool(engine::Nod
 
 engine::Node* find_by_tag(engine::Node* root, int tag) {
     return find_node(root, [tag](engine::Node* n) { return n->tag() == tag; });
+}
+
+}  // namespace test_support
+
+namespace test_support {
+
+static void describe(const engine::Node* node, int depth, std::string& out) {
+    int status = 0;
+    char* name = abi::__cxa_demangle(typeid(*node).name(), nullptr, nullptr, &status);
+    char line[256];
+    std::snprintf(line, sizeof line, "%*s%s tag=%d pos=(%.1f,%.1f) size=(%.1f,%.1f) z=%d%s%s\n",
+                  depth * 2, "", status == 0 && name ? name : typeid(*node).name(), node->tag(),
+                  node->position().x, node->position().y, node->content_size().x,
+                  node->content_size().y, node->z_order(), node->is_visible() ? "" : " hidden",
+                  node->is_running() ? "" : " not-running");
+    std::free(name);
+    out += line;
+    for (const engine::Node* child : node->children()) describe(child, depth + 1, out);
+}
+
+std::string describe_tree(const engine::Node* root) {
+    std::string out;
+    if (root) describe(root, 0, out);
+    return out;
 }
 
 }  // namespace test_support

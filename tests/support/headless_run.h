@@ -55,9 +55,13 @@ public:
 // Depth-first search under `root` (root included).
 engine::Node* find_node(engine::Node* root, const std::function<bool(engine::Node*)>& match);
 engine::Node* find_by_tag(engine::Node* root, int tag);
+// One line per node, indented by depth: class, tag, position, content size, z, and whether it
+// is hidden or not running. For failure messages of screen tests.
+std::string describe_tree(const engine::Node* root);
 template <class T>
 T* find_node_of_type(engine::Node* root) {
-    return static_cast<T*>(find_node(root, [](engine::Node* n) { return dynamic_cast<T*>(n) != nullptr; }));
+    return static_cast<T*>(
+        find_node(root, [](engine::Node* n) { return dynamic_cast<T*>(n) != nullptr; }));
 }
 
 }  // namespace test_support

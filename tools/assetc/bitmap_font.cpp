@@ -5,8 +5,6 @@
 #include FT_GLYPH_H
 #include FT_STROKER_H
 
-#include <stb_rect_pack.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -14,6 +12,7 @@
 #include <stdexcept>
 
 #include "tools/assetc/image.h"
+#include "tools/assetc/pack.h"
 
 namespace assetc {
 namespace {
@@ -130,33 +129,16 @@ void build_font(const FontRecipe& recipe, const std::string& out_dir, const std:
     glyphs.push_back(std::move(g));
   }
 
-  // Pack into the smallest square-ish page.
   const int pad = 2;
-  Image page;
-  for (int w = 64; w <= 4096 && page.width == 0; w *= 2) {
-    for (int h : {w / 2, w}) {
-      std::vector<stbrp_rect> rects(glyphs.size());
-      for (std::size_t i = 0; i < glyphs.size(); ++i) {
-        rects[i].id = static_cast<int>(i);
-        rects[i].w = glyphs[i].image.width + pad;
-        rects[i].h = glyphs[i].image.height + pad;
-      }
-      std::vector<stbrp_node> nodes(w);
-      stbrp_context ctx;
-      stbrp_init_target(&ctx, w - pad, h - pad, nodes.data(), w);
-      if (!stbrp_pack_rects(&ctx, rects.data(), static_cast<int>(rects.size()))) continue;
-      page = Image(w, h);
-      for (const stbrp_rect& r : rects) {
-        Glyph& g = glyphs[r.id];
-        g.x = r.x + pad;
-        g.y = r.y + pad;
-        if (g.image.width > 0) blit(page, g.image, g.x, g.y);
-      }
-      break;
-    }
-  }
+  std::vector<const Image*> images;
+  for (const Glyph& g : glyphs) images.push_back(&g.image);
+  std::vector<std::pair<int, int>> places;
+  Image page = pack_images(images, pad, places);
   if (page.width == 0) throw std::runtime_error(name + ": glyphs do not fit one page");
-  bleed_edges(page, pad);
+  for (std::size_t i = 0; i < glyphs.size(); ++i) {
+    glyphs[i].x = places[i].first;
+    glyphs[i].y = places[i].second;
+  }
 
   const std::string png_name = name + ".png";
   if (!write_png(out_dir + "/" + png_name, page)) {

@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <pugixml.hpp>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -14,6 +13,7 @@
 #include "tools/assetc/bitmap_font.h"
 #include "tools/assetc/manifest.h"
 #include "tools/assetc/sheet.h"
+#include "tools/assetc/sheet_reader.h"
 #include "tools/assetc/svg_frames.h"
 
 namespace fs = std::filesystem;
@@ -52,26 +52,13 @@ void build_images(const std::string& svg, const std::string& out_dir) {
 // Frame names of one sheet's property list, or a message about what is wrong.
 std::vector<std::string> sheet_frames(const fs::path& plist, std::string& problem) {
   std::vector<std::string> names;
-  pugi::xml_document doc;
-  if (!doc.load_file(plist.c_str())) {
-    problem = "is not a readable property list";
-    return names;
-  }
-  pugi::xml_node top = doc.child("plist").child("dict");
-  pugi::xml_node frames, metadata;
-  for (pugi::xml_node k = top.child("key"); k; k = k.next_sibling("key")) {
-    if (std::string(k.text().get()) == "frames") frames = k.next_sibling("dict");
-    if (std::string(k.text().get()) == "metadata") metadata = k.next_sibling("dict");
-  }
-  if (!frames || !metadata) {
-    problem = "has no frames or no metadata";
-    return names;
-  }
-  for (pugi::xml_node k = frames.child("key"); k; k = k.next_sibling("key")) names.push_back(k.text().get());
-  for (pugi::xml_node k = metadata.child("key"); k; k = k.next_sibling("key")) {
-    if (std::string(k.text().get()) != "textureFileName") continue;
-    fs::path tex = plist.parent_path() / k.next_sibling().text().get();
-    if (!fs::exists(tex) || fs::file_size(tex) == 0) problem = "names a missing texture " + tex.string();
+  assetc::SheetFile sheet;
+  if (!assetc::read_sheet(plist.string(), sheet, problem)) return names;
+  for (const auto& [name, entry] : sheet.frames) names.push_back(name);
+  fs::path tex = plist.parent_path() / sheet.texture_file;
+  std::error_code ec;
+  if (sheet.texture_file.empty() || !fs::exists(tex, ec) || fs::file_size(tex, ec) == 0) {
+    problem = "names a missing texture " + tex.string();
   }
   return names;
 }

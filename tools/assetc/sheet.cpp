@@ -1,13 +1,10 @@
 #include "tools/assetc/sheet.h"
 
-#define STB_RECT_PACK_IMPLEMENTATION
-#include <stb_rect_pack.h>
-
-#include <algorithm>
-#include <cstdlib>
 #include <cstdio>
 #include <map>
 #include <stdexcept>
+
+#include "tools/assetc/pack.h"
 
 namespace assetc {
 namespace {
@@ -82,48 +79,16 @@ std::vector<PlacedFrame> cut_frames(const SvgDocument& doc, const std::string& s
 }
 
 Image pack_frames(std::vector<PlacedFrame>& frames, const std::string& sheet_name) {
-  // Candidate textures in steps of 64 pixels, smallest area first (then the
-  // squarer one): sheets stay small in memory without wasting power-of-two space.
-  long area = 0;
-  int widest = 0, tallest = 0;
-  for (const PlacedFrame& f : frames) {
-    area += static_cast<long>(f.image.width + kPadding) * (f.image.height + kPadding);
-    widest = std::max(widest, f.image.width + 2 * kPadding);
-    tallest = std::max(tallest, f.image.height + 2 * kPadding);
+  std::vector<const Image*> images;
+  for (const PlacedFrame& f : frames) images.push_back(&f.image);
+  std::vector<std::pair<int, int>> places;
+  Image tex = pack_images(images, kPadding, places);
+  if (tex.width == 0) throw std::runtime_error(sheet_name + ": the frames do not fit one 4096 x 4096 texture");
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    frames[i].x = places[i].first;
+    frames[i].y = places[i].second;
   }
-  std::vector<std::pair<int, int>> sizes;
-  for (int w = 64; w <= 4096; w += 64) {
-    for (int h = 64; h <= 4096; h += 64) {
-      if (w >= widest && h >= tallest && static_cast<long>(w) * h >= area) sizes.push_back({w, h});
-    }
-  }
-  std::stable_sort(sizes.begin(), sizes.end(), [](auto a, auto b) {
-    long aa = static_cast<long>(a.first) * a.second, ba = static_cast<long>(b.first) * b.second;
-    if (aa != ba) return aa < ba;
-    return std::abs(a.first - a.second) < std::abs(b.first - b.second);
-  });
-  for (auto [tw, th] : sizes) {
-    std::vector<stbrp_rect> rects(frames.size());
-    for (std::size_t i = 0; i < frames.size(); ++i) {
-      rects[i].id = static_cast<int>(i);
-      rects[i].w = frames[i].image.width + kPadding;
-      rects[i].h = frames[i].image.height + kPadding;
-    }
-    std::vector<stbrp_node> nodes(tw);
-    stbrp_context ctx;
-    stbrp_init_target(&ctx, tw - kPadding, th - kPadding, nodes.data(), tw);
-    if (!stbrp_pack_rects(&ctx, rects.data(), static_cast<int>(rects.size()))) continue;
-    Image tex(tw, th);
-    for (const stbrp_rect& r : rects) {
-      PlacedFrame& f = frames[r.id];
-      f.x = r.x + kPadding;
-      f.y = r.y + kPadding;
-      blit(tex, f.image, f.x, f.y);
-    }
-    bleed_edges(tex, kPadding);
-    return tex;
-  }
-  throw std::runtime_error(sheet_name + ": the frames do not fit one 4096 x 4096 texture");
+  return tex;
 }
 
 std::string sheet_plist(const std::vector<PlacedFrame>& frames, const std::string& texture_file,

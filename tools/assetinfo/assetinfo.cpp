@@ -45,8 +45,7 @@ bool show_sheet(const std::string& path, const engine::PlistValue& root, std::st
                 info.format, texture_path.c_str(), texture.width, texture.height,
                 info.frames.size());
     for (const engine::SheetFrame& f : info.frames) {
-        const float w = f.rotated ? f.rect.h : f.rect.w, h = f.rotated ? f.rect.w : f.rect.h;
-        if (f.rect.x + w > texture.width || f.rect.y + h > texture.height) {
+        if (!engine::frame_fits_texture(f, texture.width, texture.height)) {
             error = path + ": frame \"" + f.name + "\" lies outside its texture";
             return false;
         }

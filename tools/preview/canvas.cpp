@@ -4,7 +4,6 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <pugixml.hpp>
 #include <sstream>
 #include <stdexcept>
 
@@ -36,28 +35,6 @@ Picture load_png(const std::string& path) {
   return p;
 }
 
-pugi::xml_node value_of(pugi::xml_node dict, const char* key) {
-  for (pugi::xml_node k = dict.child("key"); k; k = k.next_sibling("key")) {
-    if (std::string(k.text().get()) == key) return k.next_sibling();
-  }
-  return {};
-}
-
-std::vector<double> numbers(const char* s) {
-  std::vector<double> out;
-  std::string cur;
-  for (const char* p = s; *p; ++p) {
-    if ((*p >= '0' && *p <= '9') || *p == '-' || *p == '.') {
-      cur += *p;
-    } else if (!cur.empty()) {
-      out.push_back(std::stod(cur));
-      cur.clear();
-    }
-  }
-  if (!cur.empty()) out.push_back(std::stod(cur));
-  return out;
-}
-
 }  // namespace
 
 Library::Library(const std::string& asset_dir) : dir_(asset_dir) {
@@ -68,29 +45,16 @@ Library::Library(const std::string& asset_dir) : dir_(asset_dir) {
   std::sort(plists.begin(), plists.end());
   if (plists.empty()) throw std::runtime_error(asset_dir + "/image: no sheets (build the assets first)");
   for (const fs::path& p : plists) {
-    pugi::xml_document doc;
-    if (!doc.load_file(p.c_str())) throw std::runtime_error(p.string() + ": not readable");
-    pugi::xml_node top = doc.child("plist").child("dict");
-    fs::path tex = p.parent_path() / value_of(value_of(top, "metadata"), "textureFileName").text().get();
+    assetc::SheetFile sheet;
+    std::string problem;
+    if (!assetc::read_sheet(p.string(), sheet, problem)) throw std::runtime_error(p.string() + " " + problem);
+    fs::path tex = p.parent_path() / sheet.texture_file;
     Picture& pic = textures_[tex.string()] = load_png(tex.string());
-    pugi::xml_node frames = value_of(top, "frames");
-    for (pugi::xml_node k = frames.child("key"); k; k = k.next_sibling("key")) {
-      pugi::xml_node d = k.next_sibling("dict");
-      auto r = numbers(value_of(d, "frame").text().get());
-      auto o = numbers(value_of(d, "offset").text().get());
-      auto s = numbers(value_of(d, "sourceSize").text().get());
-      if (r.size() != 4 || o.size() != 2 || s.size() != 2) throw std::runtime_error(p.string() + ": bad frame");
+    for (const auto& [name, entry] : sheet.frames) {
       Frame f;
+      static_cast<assetc::SheetEntry&>(f) = entry;
       f.texture = &pic;
-      f.x = static_cast<int>(r[0]);
-      f.y = static_cast<int>(r[1]);
-      f.w = static_cast<int>(r[2]);
-      f.h = static_cast<int>(r[3]);
-      f.offset_x = o[0];
-      f.offset_y = o[1];
-      f.source_w = s[0];
-      f.source_h = s[1];
-      frames_[k.text().get()] = f;
+      frames_[name] = f;
     }
   }
 }

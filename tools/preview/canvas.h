@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/assetc/sheet_reader.h"
+
 namespace preview {
 
 struct Pt {
@@ -21,11 +23,9 @@ struct Picture {
   std::vector<unsigned char> rgba;  // straight alpha, top row first
 };
 
-struct Frame {
+struct Frame : assetc::SheetEntry {
   const Picture* texture = nullptr;
-  int x = 0, y = 0, w = 0, h = 0;
-  double offset_x = 0, offset_y = 0, source_w = 0, source_h = 0;
-  Pt point() const { return {offset_x + source_w / 2, offset_y + source_h / 2}; }
+  Pt point() const { return {point_x(), point_y()}; }
 };
 
 struct Glyph {

@@ -235,6 +235,51 @@ TEST_F(BoardTest, RisingRowDrawOrder) {
     EXPECT_EQ(std::memcmp(board.cells, expected, 10), 0);
 }
 
+// The random drop draws a column and then an orientation until the piece fits two rows below
+// the top, then lets it fall; the obstacle board draws its count, then a row and a column per
+// try. Same generator state, same boards.
+TEST_F(BoardTest, RandomBoardsDrawInOrder) {
+    for (char kind : {'I', 'J', 'O'}) {
+        qv_srand(77);
+        qv_save_rand_seed();
+        board.init_map();
+        board.add_a_bottom_blk(kind);
+        qv_restore_rand_seed();
+        Board_entity expected;
+        Block_entity p = piece(kind, 0, 0, board.rows - 2);
+        do {
+            p.position.x = static_cast<int>(qv_rand() % 10);
+            p.rotation = static_cast<Rotation>(qv_rand() & 3);
+            p.getBlock_array();
+        } while (!expected.can_add_block(p));
+        p.position.y = expected.get_bottom_pos(p);
+        expected.add_block(p);
+        EXPECT_EQ(std::memcmp(board.cells, expected.cells, sizeof board.cells), 0) << kind;
+    }
+
+    set_record(3, 2);
+    qv_srand(5);
+    qv_save_rand_seed();
+    board.init_map();
+    int n = 0;
+    board.init_unblock_board(n);
+    qv_restore_rand_seed();
+    int expected_n;
+    do expected_n = static_cast<int>(qv_rand() % 30) + 1;
+    while (expected_n > 8);
+    EXPECT_EQ(n, expected_n);
+    char expected[40] = {};
+    for (int placed = 0; placed < expected_n;) {
+        const int row = static_cast<int>(qv_rand() % 4);
+        const int column = static_cast<int>(qv_rand() % 10);
+        if (expected[row * 10 + column] == 0) {
+            expected[row * 10 + column] = 'N';
+            ++placed;
+        }
+    }
+    EXPECT_EQ(std::memcmp(board.cells, expected, sizeof expected), 0);
+}
+
 TEST_F(BoardTest, RandomDropRestsOnTheStack) {
     for (uint32_t seed = 1; seed <= 40; ++seed) {
         qv_srand(seed);

@@ -68,9 +68,7 @@ TEST(SearchAllocations, NoneOnceWarm) {
     turns.reserve(128);
     auto run_all = [&] {
         for (auto& s : corpus) {
-            planner.init(&s.board, &s.piece);
-            planner.seach_all_pos();
-            planner.pack_all_pos();
+            planner.plan(&s.board, &s.piece);
             for (int k = 0; k < planner.per_page; ++k) {
                 const Result_node& r = planner.pages[0][k];
                 if (r.empty() || r.position == s.piece.position) continue;

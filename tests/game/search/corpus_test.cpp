@@ -59,9 +59,7 @@ TEST_F(CorpusTest, PlannerProperties) {
     one_touch_block planner;
     for (auto& s : *corpus_) {
         SCOPED_TRACE(s.name);
-        planner.init(&s.board, &s.piece);
-        planner.seach_all_pos();
-        planner.pack_all_pos();
+        planner.plan(&s.board, &s.piece);
         ASSERT_FALSE(planner.results.empty());
         for (const Result_node& r : planner.results) {
             ASSERT_TRUE(s.board.blk_can_hold(s.piece, r.position, r.rotation)) << describe(r);
@@ -96,9 +94,7 @@ TEST_F(CorpusTest, PlannerAgreesWithThePlainVersion) {
     one_touch_block planner;
     for (auto& s : *corpus_) {
         SCOPED_TRACE(s.name);
-        planner.init(&s.board, &s.piece);
-        planner.seach_all_pos();
-        planner.pack_all_pos();
+        planner.plan(&s.board, &s.piece);
         const reference::Plan ref = reference::plan(s.board, s.piece);
         ASSERT_EQ(planner.results.size(), ref.results.size());
         for (size_t i = 0; i < ref.results.size(); ++i) {
@@ -128,9 +124,7 @@ TEST_F(CorpusTest, RoutesToEverySuggestionOfTheFirstPage) {
     int routes = 0;
     for (auto& s : *corpus_) {
         SCOPED_TRACE(s.name);
-        planner.init(&s.board, &s.piece);
-        planner.seach_all_pos();
-        planner.pack_all_pos();
+        planner.plan(&s.board, &s.piece);
         for (int k = 0; k < planner.per_page; ++k) {
             const Result_node& goal = planner.pages[0][k];
             if (goal.empty() || goal.position == s.piece.position) continue;

@@ -17,11 +17,7 @@ protected:
         board.rows = 25;
         board.cols = 10;
     }
-    void plan(Block_entity& p) {
-        planner.init(&board, &p);
-        planner.seach_all_pos();
-        planner.pack_all_pos();
-    }
+    void plan(Block_entity& p) { planner.plan(&board, &p); }
     Board_entity board;
     one_touch_block planner;
 };
@@ -176,9 +172,7 @@ TEST(SearchBounds, OddSituationsStayInsideTheGrids) {
         if (c.full) std::memset(board.cells, 'N', sizeof board.cells);
         Block_entity p = piece(c.kind, 0, c.x, c.y);
         one_touch_block planner;
-        planner.init(&board, &p);
-        planner.seach_all_pos();
-        planner.pack_all_pos();
+        planner.plan(&board, &p);
         EXPECT_LE(planner.page_count, one_touch_block::kMaxPages);
         for (const Result_node& r : planner.results) {
             EXPECT_TRUE(board.blk_can_hold(p, r.position, r.rotation));

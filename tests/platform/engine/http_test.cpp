@@ -11,6 +11,8 @@
 #include <chrono>
 #include <thread>
 
+#include "tests/platform/engine/picture_fixtures.h"
+
 namespace {
 
 // A one-connection-at-a-time HTTP server on 127.0.0.1 that answers every request with a body
@@ -191,6 +193,66 @@ TEST(Http, ShutdownDropsQueuedWorkWithoutCallingBack) {
     EXPECT_EQ(http.dispatch(), 0);
     EXPECT_EQ(calls, 0);
     EXPECT_EQ(http.pending(), 0u);
+}
+
+}  // namespace
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+namespace {
+
+// A TLS server on 127.0.0.1 with a self-signed certificate (openssl's own test server): the
+// client must refuse it, since certificates are verified.
+TEST(Http, UnverifiableCertificatesAreRefused) {
+    const std::string dir = fixtures::out_dir("tls");
+    const std::string key = dir + "/key.pem", cert = dir + "/cert.pem";
+    const std::string make_cert = "openssl req -x509 -newkey rsa:2048 -nodes -keyout " + key +
+                                  " -out " + cert + " -days 1 -subj /CN=127.0.0.1 >/dev/null 2>&1";
+    ASSERT_EQ(std::system(make_cert.c_str()), 0) << "openssl (a Debian package of the set-up) makes the certificate";
+    // A free port: bind to port 0, read it, let it go for the server.
+    int probe = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(probe, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    socklen_t len = sizeof addr;
+    getsockname(probe, reinterpret_cast<sockaddr*>(&addr), &len);
+    const int port = ntohs(addr.sin_port);
+    close(probe);
+    std::vector<std::string> args = {"openssl", "s_server", "-quiet", "-www", "-accept",
+                                     "127.0.0.1:" + std::to_string(port), "-cert", cert, "-key", key};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t server = 0;
+    ASSERT_EQ(posix_spawnp(&server, "openssl", nullptr, nullptr, argv.data(), environ), 0);
+    // Wait (bounded) until it listens.
+    bool up = false;
+    for (int i = 0; i < 100 && !up; ++i) {
+        int s = socket(AF_INET, SOCK_STREAM, 0);
+        up = connect(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+        close(s);
+        if (!up) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    engine::HttpResponse got;
+    if (up) {
+        engine::HttpClient& http = engine::HttpClient::shared();
+        engine::HttpRequest req;
+        req.url = "https://127.0.0.1:" + std::to_string(port) + "/";
+        req.timeout_seconds = 5;
+        bool done = false;
+        http.send(req, [&](const engine::HttpResponse& r) { got = r, done = true; });
+        wait_for(http, done, 8);
+    }
+    kill(server, SIGTERM);
+    waitpid(server, nullptr, 0);
+    ASSERT_TRUE(up) << "the test server did not start";
+    EXPECT_FALSE(got.ok);
+    EXPECT_NE(got.error.find("certificate"), std::string::npos) << got.error;
 }
 
 }  // namespace

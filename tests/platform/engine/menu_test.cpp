@@ -67,6 +67,14 @@ TEST_F(MenuItems, PressSelectsReleaseActivatesAndDisabledItemsIgnoreTouches) {
     menu->touch_ended(&away);
     EXPECT_EQ(target.calls, 1);
 
+    // Released off the item without a move first: no call either.
+    engine::Touch jump(7, centre);
+    ASSERT_TRUE(menu->touch_began(&jump));
+    jump.move_to({0, 0});
+    menu->touch_ended(&jump);
+    EXPECT_EQ(target.calls, 1);
+    EXPECT_FALSE(item->is_selected());
+
     // Cancelled: unselected, no call.
     engine::Touch cancelled(5, centre);
     ASSERT_TRUE(menu->touch_began(&cancelled));

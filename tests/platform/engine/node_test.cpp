@@ -28,7 +28,14 @@ TEST(Node, TransformsPlaceTheContentBoxAsTheConventionsSay) {
     const Case cases[] = {
         {"anchor centre sits at the position", {0.5f, 0.5f}, false, 1, 1, 0, {50, 20}, {100, 200}},
         {"anchor origin", {0, 0}, false, 1, 1, 0, {0, 0}, {100, 200}},
-        {"ignored anchor: position is the lower-left", {0.5f, 0.5f}, true, 1, 1, 0, {0, 0}, {100, 200}},
+        {"ignored anchor: position is the lower-left",
+         {0.5f, 0.5f},
+         true,
+         1,
+         1,
+         0,
+         {0, 0},
+         {100, 200}},
         {"scale about the anchor", {0.5f, 0.5f}, false, 2, 3, 0, {100, 40}, {200, 260}},
         {"90 clockwise turns +y into +x", {0.5f, 0.5f}, false, 1, 1, 90, {50, 40}, {120, 200}},
         {"90 clockwise turns +x into -y", {0.5f, 0.5f}, false, 1, 1, 90, {100, 20}, {100, 150}},
@@ -98,6 +105,9 @@ TEST(Node, TreeKeepsOrderTagsAndRefusesSecondParents) {
     EXPECT_TRUE(scene->ignores_anchor_point_for_position());
     EXPECT_EQ(scene->content_size(), (Vec2f{768, 1280}));
     EXPECT_TRUE(Layer::create()->ignores_anchor_point_for_position());
+    const std::string tree = test_support::describe_tree(scene);
+    EXPECT_NE(tree.find("engine::Scene tag=-1"), std::string::npos) << tree;
+    EXPECT_NE(tree.find("\n    engine::Node tag=99"), std::string::npos) << tree;
     scene->remove_all_children();
     EXPECT_EQ(a->parent(), nullptr);
 }

@@ -21,11 +21,14 @@ protected:
         ASSERT_TRUE(engine::Director::shared().start_headless(768, 1280, error)) << error;
         scene_ = engine::Scene::create();
         engine::Director::shared().run_with_scene(scene_);
-        // A colour strip, and a red 10 x 6 picture with its top row green at (0, 8).
+        // A colour strip, and a red 10 x 6 picture with its top two rows green at (0, 8).
         engine::Image img = fixtures::solid(128, 64, 0x00000000);
         fixtures::fill(img, 0, 0, 100, 4, 0x4080c0ff);
         fixtures::fill(img, 0, 8, 10, 6, 0xff0000ff);
-        fixtures::fill(img, 0, 8, 10, 1, 0x00ff00ff);
+        fixtures::fill(img, 0, 8, 10, 2, 0x00ff00ff);
+        // The same picture stored turned a quarter clockwise: 6 x 10, its top rows down the right.
+        fixtures::fill(img, 32, 8, 6, 10, 0xff0000ff);
+        fixtures::fill(img, 36, 8, 2, 10, 0x00ff00ff);
         texture_ = engine::Texture::create(img, engine::PixelFormat::RGBA8888);
     }
     void TearDown() override {
@@ -59,22 +62,30 @@ protected:
 
 constexpr uint32_t kBlack = 0x000000ff, kRed = 0xff0000ff, kGreen = 0x00ff00ff;
 
-TEST_F(HeadlessFrames, TrimmedFrameLandsWhereItsUntrimmedBoxSays) {
+TEST_F(HeadlessFrames, TrimmedAndRotatedFramesLandWhereTheirUntrimmedBoxSays) {
     // The picture trimmed out of a 30 x 20 artwork, its centre 3 left of and 5 above the
     // artwork's centre: with the box's lower-left corner at (100, 100) it covers 107..117 x
     // 112..118.
-    engine::SpriteFrame* f = engine::SpriteFrame::create(texture_, {0, 8, 10, 6}, false, {-3, 5}, {30, 20});
-    engine::Sprite* s = engine::Sprite::create_with_frame(f);
-    f->release();
-    s->set_anchor_point({0, 0});
-    s->set_position(100, 100);
-    scene_->add_child(s);
-    EXPECT_EQ(probe(108, 113), kRed);
-    EXPECT_EQ(probe(116, 117), kGreen) << "its top row on top";
-    EXPECT_EQ(probe(106, 113), kBlack);
-    EXPECT_EQ(probe(118, 113), kBlack);
-    EXPECT_EQ(probe(108, 111), kBlack);
-    EXPECT_EQ(probe(108, 118), kBlack);
+    // The rotated copy of the same frame stands beside it, 100 points to the right.
+    for (bool rotated : {false, true}) {
+        engine::SpriteFrame* f = engine::SpriteFrame::create(
+            texture_, {rotated ? 32.0f : 0.0f, 8, 10, 6}, rotated, {-3, 5}, {30, 20});
+        engine::Sprite* s = engine::Sprite::create_with_frame(f);
+        f->release();
+        s->set_anchor_point({0, 0});
+        s->set_position(rotated ? 200.0f : 100.0f, 100);
+        scene_->add_child(s);
+    }
+    for (int dx : {0, 100}) {
+        EXPECT_EQ(probe(dx + 108, 113), kRed) << dx;
+        // (SDL's software renderer may sample a turned picture up to a texel off at its edges.)
+        EXPECT_EQ(probe(dx + 116, 117), kGreen) << dx << ": its top rows on top";
+        EXPECT_EQ(probe(dx + 108, 117), kGreen) << dx << ": its top rows on top";
+        EXPECT_EQ(probe(dx + 106, 113), kBlack) << dx;
+        EXPECT_EQ(probe(dx + 118, 113), kBlack) << dx;
+        EXPECT_EQ(probe(dx + 108, 111), kBlack) << dx;
+        EXPECT_EQ(probe(dx + 108, 118), kBlack) << dx;
+    }
     save("trimmed_frame");
 }
 

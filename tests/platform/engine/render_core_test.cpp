@@ -38,8 +38,9 @@ testing::AssertionResult near_color(const uint8_t* px, int r, int g, int b, int 
     if (std::abs(px[0] - r) <= tolerance && std::abs(px[1] - g) <= tolerance &&
         std::abs(px[2] - b) <= tolerance)
         return testing::AssertionSuccess();
-    return testing::AssertionFailure() << "pixel (" << int(px[0]) << "," << int(px[1]) << ","
-                                       << int(px[2]) << ") expected (" << r << "," << g << "," << b << ")";
+    return testing::AssertionFailure()
+           << "pixel (" << int(px[0]) << "," << int(px[1]) << "," << int(px[2]) << ") expected ("
+           << r << "," << g << "," << b << ")";
 }
 
 }  // namespace
@@ -147,9 +148,9 @@ TEST(RenderCore, NoBorderMappingAtCommonWindowShapes) {
     const NoBorderCase cases[] = {
         // 9:16 is narrower than the 3:5 design: the sides are cropped.
         {720, 1280, {720, 1280}, {24, 0}},
-        {768, 1280, {768, 1280}, {0, 0}},       // 3:5, exactly the design
+        {768, 1280, {768, 1280}, {0, 0}},  // 3:5, exactly the design
         {384, 640, {768, 1280}, {0, 0}},
-        {960, 1280, {768, 1024}, {0, 128}},     // 3:4 is wider: top and bottom are cropped
+        {960, 1280, {768, 1024}, {0, 128}},  // 3:4 is wider: top and bottom are cropped
     };
     for (const NoBorderCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
@@ -207,4 +208,19 @@ TEST(RenderCore, MessageBoxWithoutADisplayOnlyLogs) {
     show_message_box(nullptr, nullptr);
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_NE(log.find("Title: text of the box"), std::string::npos);
+}
+
+TEST(RenderCore, ResizingTheFrameRecomputesTheView) {
+    HeadlessRun run(768, 1280);
+    Director& d = run.director();
+    Scene* scene = Scene::create();
+    scene->add_child(LayerColor::create({0, 120, 0, 255}));
+    run.show(scene);
+    d.set_frame_size(960, 1280);  // 3:4: taller design crops top and bottom
+    EXPECT_NEAR(d.visible_size().y, 1024, 0.01);
+    EXPECT_NEAR(d.visible_origin().y, 128, 0.01);
+    Image frame = run.capture();
+    EXPECT_EQ(frame.width, 960);
+    EXPECT_TRUE(near_color(frame.pixel(959, 1279), 0, 120, 0))
+        << "the layer still covers the window";
 }

@@ -66,7 +66,8 @@ TEST(SceneFlow, ReplacePushAndPopNotifyInOrderAtTheFrameBoundary) {
         events.clear();
         d.replace_scene(LoggingScene::make("b"));
         run.step();
-        EXPECT_EQ(events, (Log{"a.leaving", "a.exit", "a.cleanup", "a.destroyed", "b.enter", "b.arrived"}));
+        EXPECT_EQ(events,
+                  (Log{"a.leaving", "a.exit", "a.cleanup", "a.destroyed", "b.enter", "b.arrived"}));
 
         events.clear();
         d.push_scene(LoggingScene::make("c"));
@@ -78,7 +79,8 @@ TEST(SceneFlow, ReplacePushAndPopNotifyInOrderAtTheFrameBoundary) {
         events.clear();
         d.pop_scene();
         run.step();
-        EXPECT_EQ(events, (Log{"c.leaving", "c.exit", "c.cleanup", "c.destroyed", "b.enter", "b.arrived"}));
+        EXPECT_EQ(events,
+                  (Log{"c.leaving", "c.exit", "c.cleanup", "c.destroyed", "b.enter", "b.arrived"}));
         EXPECT_EQ(d.scene_stack_size(), 1u);
 
         events.clear();
@@ -102,7 +104,8 @@ TEST(SceneFlow, PushedOverSceneIsPausedAndResumesOnPop) {
     Node* mover = Node::create();
     below->add_child(mover);
     int ticks = 0;
-    mover->schedule("tick", [&](float) { ++ticks; }, 0);
+    mover->schedule(
+        "tick", [&](float) { ++ticks; }, 0);
     mover->run_action(MoveBy::create(1.0f, {60, 0}));
     run.show(below);  // entered at the end of that frame
     run.step(10);
@@ -144,7 +147,8 @@ TEST(SceneFlow, RemovingWithAndWithoutCleanup) {
     scene->add_child(child, 0, 7);
     EXPECT_TRUE(child->is_running()) << "a child added to a running node enters at once";
     int fired = 0;
-    child->schedule("t", [&](float) { ++fired; }, 0);
+    child->schedule(
+        "t", [&](float) { ++fired; }, 0);
     child->retain();
     scene->remove_child_by_tag(7, false);  // kept for later: paused, not unscheduled
     EXPECT_FALSE(child->is_running());

@@ -2,6 +2,8 @@
 // intervals, one-shot delays, sequences and repeats fire, and changes made from inside callbacks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -50,24 +52,26 @@ TEST(Timing, IntervalSelectorsFireWhenTheSumReachesTheIntervalThenRestart) {
         std::vector<int> frames;
     };
     const Case cases[] = {
-        {0, 0, kRepeatForever, 0.25f, {1, 2, 3, 4, 5, 6}},        // every frame
-        {0.5f, 0, kRepeatForever, 0.25f, {2, 4, 6}},              // sum reaches 0.5 on frame 2
-        {0.6f, 0, kRepeatForever, 0.25f, {3, 6}},                 // restarts from 0, not from 0.15
-        {0.5f, 0, 1, 0.25f, {2, 4}},                              // first firing + one repeat
-        {0.25f, 0.5f, kRepeatForever, 0.25f, {3, 4, 5, 6}},       // first after delay + interval
+        {0, 0, kRepeatForever, 0.25f, {1, 2, 3, 4, 5, 6}},   // every frame
+        {0.5f, 0, kRepeatForever, 0.25f, {2, 4, 6}},         // sum reaches 0.5 on frame 2
+        {0.6f, 0, kRepeatForever, 0.25f, {3, 6}},            // restarts from 0, not from 0.15
+        {0.5f, 0, 1, 0.25f, {2, 4}},                         // first firing + one repeat
+        {0.25f, 0.5f, kRepeatForever, 0.25f, {3, 4, 5, 6}},  // first after delay + interval
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "interval " << c.interval << " delay " << c.delay);
         Fixture f;
         FrameLog log;
-        f.node->schedule("sel", [&](float) { log.hit(); }, c.interval, c.repeat, c.delay);
+        f.node->schedule(
+            "sel", [&](float) { log.hit(); }, c.interval, c.repeat, c.delay);
         step_frames(f.run, log, 6, c.dt);
         EXPECT_EQ(log.hits, c.frames);
     }
     // The callback receives the time summed since its last firing.
     Fixture f;
     std::vector<float> got;
-    f.node->schedule("sel", [&](float dt) { got.push_back(dt); }, 0.4f);
+    f.node->schedule(
+        "sel", [&](float dt) { got.push_back(dt); }, 0.4f);
     f.run.step(6, 0.25f);
     ASSERT_EQ(got.size(), 3u);
     EXPECT_FLOAT_EQ(got[0], 0.5f);
@@ -104,13 +108,19 @@ TEST(Timing, UnschedulingAndSchedulingFromInsideACallback) {
     int a = 0, b = 0, c = 0;
     // `a` stops itself on its third firing; `b` is stopped by `a` on its first; `c` is added by
     // `a` and starts on the next frame.
-    f.node->schedule("b", [&](float) { ++b; }, 0);
-    f.node->schedule("a", [&](float) {
-        ++a;
-        if (a == 1) f.node->unschedule("b");
-        if (a == 1) f.node->schedule("c", [&](float) { ++c; }, 0);
-        if (a == 3) f.node->unschedule("a");
-    }, 0);
+    f.node->schedule(
+        "b", [&](float) { ++b; }, 0);
+    f.node->schedule(
+        "a",
+        [&](float) {
+            ++a;
+            if (a == 1) f.node->unschedule("b");
+            if (a == 1)
+                f.node->schedule(
+                    "c", [&](float) { ++c; }, 0);
+            if (a == 3) f.node->unschedule("a");
+        },
+        0);
     f.run.step(5);
     EXPECT_EQ(a, 3);
     EXPECT_EQ(b, 1);  // ran before `a` in the first frame, never again
@@ -119,10 +129,13 @@ TEST(Timing, UnschedulingAndSchedulingFromInsideACallback) {
     Node* doomed = Node::create();
     f.scene->add_child(doomed);
     int doomed_ticks = 0;
-    doomed->schedule("die", [&, doomed](float) {
-        ++doomed_ticks;
-        doomed->remove_from_parent();
-    }, 0);
+    doomed->schedule(
+        "die",
+        [&, doomed](float) {
+            ++doomed_ticks;
+            doomed->remove_from_parent();
+        },
+        0);
     f.run.step(3);
     EXPECT_EQ(doomed_ticks, 1);
 }
@@ -130,7 +143,8 @@ TEST(Timing, UnschedulingAndSchedulingFromInsideACallback) {
 TEST(Timing, APausedNodeWaitsAndResumesWhereItWas) {
     Fixture f;
     float sum = 0;
-    f.node->schedule("sum", [&](float dt) { sum += dt; }, 0);
+    f.node->schedule(
+        "sum", [&](float dt) { sum += dt; }, 0);
     f.node->pause_schedulers_and_actions();
     f.run.step(4, 0.25f);
     EXPECT_EQ(sum, 0);
@@ -152,7 +166,8 @@ TEST(Timing, AReplacementSchedulerSeesEveryFrameAndStillRunsActions) {
     scene->add_child(node);
     run.show(scene);
     float sum = 0;
-    node->schedule("sum", [&](float dt) { sum += dt; }, 0);
+    node->schedule(
+        "sum", [&](float dt) { sum += dt; }, 0);
     node->run_action(MoveBy::create(1.0f, {100, 0}));
     run.step(2, 5.0f);  // two very long frames count as 0.1 s each
     EXPECT_FLOAT_EQ(sum, 0.2f);
@@ -165,13 +180,26 @@ TEST(Timing, SequenceOfDelaysAndCallsFiresOnTheRightFrames) {
     FrameLog log;
     std::vector<std::string> order;
     f.node->run_action(Sequence::create({
-        CallFunc::create([&] { log.hit(); order.push_back("start"); }),
+        CallFunc::create([&] {
+            log.hit();
+            order.push_back("start");
+        }),
         DelayTime::create(0.5f),  // 30 frames of 1/60 s
-        CallFunc::create([&] { log.hit(); order.push_back("half"); }),
-        CallFunc::create_with_node([&](Node* n) { log.hit(); order.push_back(n == f.node ? "node" : "?"); }),
+        CallFunc::create([&] {
+            log.hit();
+            order.push_back("half");
+        }),
+        CallFunc::create_with_node([&](Node* n) {
+            log.hit();
+            order.push_back(n == f.node ? "node" : "?");
+        }),
         DelayTime::create(0.25f),
-        CallFunc::create_with_object([&](Ref* o) { log.hit(); order.push_back(o ? "object" : "?"); },
-                                     Node::create()),
+        CallFunc::create_with_object(
+            [&](Ref* o) {
+                log.hit();
+                order.push_back(o ? "object" : "?");
+            },
+            Node::create()),
     }));
     step_frames(f.run, log, 60);
     EXPECT_EQ(log.hits, (std::vector<int>{1, 30, 30, 45}));
@@ -182,7 +210,9 @@ TEST(Timing, SequenceOfDelaysAndCallsFiresOnTheRightFrames) {
 TEST(Timing, RepeatsTweensAndStopByTag) {
     struct Tweened : Node, TweenTarget {
         std::vector<std::pair<std::string, float>> values;
-        void update_tween_value(float v, const std::string& key) override { values.push_back({key, v}); }
+        void update_tween_value(float v, const std::string& key) override {
+            values.push_back({key, v});
+        }
     };
     HeadlessRun run;
     Scene* scene = Scene::create();
@@ -190,8 +220,10 @@ TEST(Timing, RepeatsTweensAndStopByTag) {
     scene->add_child(node);
     run.show(scene);
     int calls = 0;
-    node->run_action(Repeat::create(Sequence::create({DelayTime::create(0.25f), CallFunc::create([&] { ++calls; })}), 3));
-    Action* forever = RepeatForever::create(Sequence::create({DelayTime::create(0.5f), CallFunc::create([&] { calls += 100; })}));
+    node->run_action(Repeat::create(
+        Sequence::create({DelayTime::create(0.25f), CallFunc::create([&] { ++calls; })}), 3));
+    Action* forever = RepeatForever::create(
+        Sequence::create({DelayTime::create(0.5f), CallFunc::create([&] { calls += 100; })}));
     forever->set_tag(42);
     node->run_action(forever);
     node->run_action(ActionTween::create(1.0f, "width", 10, 20));
@@ -212,7 +244,8 @@ TEST(Timing, MovesScalesJumpsAndFadesReachTheirEnds) {
     Fixture f;
     Node* n = f.node;
     n->set_position(100, 100);
-    n->run_action(Sequence::create({MoveTo::create(0.5f, {200, 300}), MoveBy::create(0.5f, {-50, 0})}));
+    n->run_action(
+        Sequence::create({MoveTo::create(0.5f, {200, 300}), MoveBy::create(0.5f, {-50, 0})}));
     n->run_action(ScaleTo::create(0.5f, 2.0f));
     n->set_opacity(200);
     n->run_action(FadeOut::create(0.5f));
@@ -252,7 +285,102 @@ TEST(Timing, StoppingActionsFromTheirOwnCallback) {
     // The node removed (destroyed) by its own action's call.
     Node* doomed = Node::create();
     f.scene->add_child(doomed);
-    doomed->run_action(Sequence::create({DelayTime::create(0.1f), CallFunc::create_with_node([](Node* n) { n->remove_from_parent(); })}));
+    doomed->run_action(
+        Sequence::create({DelayTime::create(0.1f),
+                          CallFunc::create_with_node([](Node* n) { n->remove_from_parent(); })}));
     f.run.step(10);
     EXPECT_EQ(f.scene->child_count(), 1u);
+}
+
+TEST(Timing, AnActionRunOnASecondNodeMovesToIt) {
+    Fixture f;
+    Node* other = Node::create();
+    f.scene->add_child(other);
+    Action* move = MoveBy::create(1.0f, {60, 0});
+    f.node->run_action(move);
+    f.run.step(10);
+    other->run_action(move);
+    f.run.step(10);
+    EXPECT_NEAR(f.node->position().x, 10, 0.01) << "left behind, no longer moved";
+    EXPECT_NEAR(other->position().x, 10, 0.01) << "restarted on its new node";
+    EXPECT_EQ(f.node->running_action_count(), 0u);
+    EXPECT_EQ(other->running_action_count(), 1u);
+}
+
+TEST(Timing, RandomChangesFromInsideCallbacksNeverCallAStoppedSelector) {
+    // Callbacks that schedule, unschedule (themselves and others), run and stop actions and
+    // remove nodes, at random: a selector stopped must never be called again, and nothing may
+    // touch a destroyed node (AddressSanitizer watches).
+    Fixture f;
+    uint32_t seed = 777;
+    auto rnd = [&] { return seed = seed * 1664525u + 1013904223u; };
+    std::vector<Node*> nodes;
+    std::vector<std::pair<Node*, std::string>> stopped;
+    int violations = 0, fired = 0;
+    std::function<void(Node*, const std::string&)> arm;
+    auto is_stopped = [&](Node* n, const std::string& key) {
+        return std::find(stopped.begin(), stopped.end(), std::make_pair(n, key)) != stopped.end();
+    };
+    arm = [&](Node* n, const std::string& key) {
+        std::erase(stopped, std::make_pair(n, key));
+        n->schedule(
+            key,
+            [&, n, key](float) {
+                if (is_stopped(n, key)) ++violations;
+                ++fired;
+                Node* other = nodes[rnd() % nodes.size()];
+                switch (rnd() % 12) {
+                    case 0:
+                        n->unschedule(key);
+                        stopped.push_back({n, key});
+                        break;
+                    case 1:
+                        other->unschedule("k" + std::to_string(rnd() % 3));
+                        for (int k = 0; k < 3; ++k)
+                            if (!other->is_scheduled("k" + std::to_string(k)) &&
+                                !is_stopped(other, "k" + std::to_string(k)))
+                                stopped.push_back({other, "k" + std::to_string(k)});
+                        break;
+                    case 2:
+                        arm(other, "k" + std::to_string(rnd() % 3));
+                        break;
+                    case 3:
+                        other->run_action(Sequence::create(
+                            {DelayTime::create(0.05f),
+                             CallFunc::create_with_node([](Node* m) { m->stop_all_actions(); })}));
+                        break;
+                    case 6:
+                        if (other != f.node && other->parent()) {
+                            other->remove_from_parent();  // cleanup: its selectors stop
+                            for (int k = 0; k < 3; ++k)
+                                stopped.push_back({other, "k" + std::to_string(k)});
+                        }
+                        break;
+                    default:
+                        break;
+                }
+            },
+            static_cast<float>(rnd() % 4) * 0.02f);
+    };
+    for (int i = 0; i < 8; ++i) {
+        Node* n = Node::create();
+        n->retain();  // the test's own list keeps them alive after removal
+        nodes.push_back(n);
+        f.scene->add_child(n);
+    }
+    nodes.push_back(f.node);
+    for (Node* n : nodes) arm(n, "k0");
+    // A heartbeat that never stops brings stopped selectors back, so the run keeps going.
+    Node* heart = Node::create();
+    f.scene->add_child(heart);
+    heart->schedule("beat", [&](float) {
+        Node* n = nodes[rnd() % nodes.size()];
+        if (!n->parent()) f.scene->add_child(n);
+        arm(n, "k" + std::to_string(rnd() % 3));
+    });
+    f.run.step(300);
+    for (Node* n : nodes)
+        if (n != f.node) n->release();
+    EXPECT_EQ(violations, 0);
+    EXPECT_GT(fired, 500) << "the run exercised the callbacks";
 }

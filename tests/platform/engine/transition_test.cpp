@@ -84,8 +84,10 @@ TEST(Transition, EachSideStartsOffScreenOnItsSide) {
         SlideFrom from;
         Vec2f direction;  // where the incoming scene starts, in design sizes
     };
-    const Case cases[] = {{SlideFrom::Left, {-1, 0}}, {SlideFrom::Right, {1, 0}},
-                          {SlideFrom::Top, {0, 1}}, {SlideFrom::Bottom, {0, -1}}};
+    const Case cases[] = {{SlideFrom::Left, {-1, 0}},
+                          {SlideFrom::Right, {1, 0}},
+                          {SlideFrom::Top, {0, 1}},
+                          {SlideFrom::Bottom, {0, -1}}};
     for (const Case& c : cases) {
         HeadlessRun run;
         run.show(Scene::create());
@@ -112,7 +114,8 @@ TEST(Transition, PushedWithASlideKeepsTheSceneBelowAndPopsBack) {
     Node* ticker = Node::create();
     below->add_child(ticker);
     int ticks = 0;
-    ticker->schedule("t", [&](float) { ++ticks; }, 0);
+    ticker->schedule(
+        "t", [&](float) { ++ticks; }, 0);
     run.show(below);
     d.push_scene(TransitionSlideIn::create(0.25f, Scene::create(), SlideFrom::Right));
     run.step(20);
