@@ -40,7 +40,9 @@ uint8_t ProgressTimer::opacity() const { return sprite_ ? sprite_->opacity() : 2
 void ProgressTimer::draw(DrawList& list, const Affine& world) {
     if (!sprite_ || !sprite_->texture() || percent_ <= 0) return;
     const SpriteQuad& quad = sprite_->quad();
-    const Vec2f size = content_size();
+    // The sprite's box is what the percentage measures; it follows a sprite that changed frame.
+    const Vec2f size = sprite_->content_size();
+    if (size != content_size()) set_content_size(size);
     // The timer's own displayed opacity carries what its parents cascade into it.
     const Color3b c = sprite_->color();
     const Color3b dc = displayed_color();
