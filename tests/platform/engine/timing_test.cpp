@@ -261,6 +261,12 @@ TEST(Timing, MovesScalesJumpsAndFadesReachTheirEnds) {
     f.run.step(30);
     EXPECT_EQ(n->position(), (Vec2f{150, 300}));
 
+    ScaleBy* pulse = ScaleBy::create(0.25f, 1.1f);
+    MoveBy* hop = MoveBy::create(0.25f, {0, 40});
+    n->run_action(Sequence::create({pulse, pulse->reverse(), hop, hop->reverse()}));
+    f.run.step(60);
+    EXPECT_NEAR(n->scale_x(), 2.0f, 1e-4) << "scaled by 1.1 and back";
+    EXPECT_EQ(n->position(), (Vec2f{150, 300})) << "moved up and back";
     n->run_action(ScaleBy::create(0.25f, 0.5f));
     n->run_action(FadeIn::create(0.25f));
     n->run_action(JumpBy::create(0.5f, {100, 0}, 40, 2));
