@@ -159,7 +159,10 @@ void QvScrollLayer::selectPageWithoutMove(int n) {
 }
 
 void QvScrollLayer::register_with_touch_dispatcher() {
-    engine::Director::shared().touch_dispatcher().add_delegate(this, kTouchPriority, false);
+    // Ahead of the buttons on the pages, and sharing every touch with them.
+    set_touch_priority(kTouchPriority);
+    set_touch_swallows(false);
+    engine::Layer::register_with_touch_dispatcher();
 }
 
 bool QvScrollLayer::touch_began(engine::Touch* touch) {

@@ -126,22 +126,22 @@ def no_life_frames(d):
     body = panel(d, cx, cy, 580, 470)
     body += heart(d, cx, cy + 120, 62)
     body += '<path d="M%s,%s L%s,%s L%s,%s L%s,%s" fill="none" stroke="#ffffff" stroke-width="8" stroke-linejoin="round"/>' % (
-        f(cx - 6), f(sy(cy + 168)), f(cx + 12), f(sy(cy + 130)), f(cx - 10), f(sy(cy + 104)), f(cx + 6), f(sy(cy + 70)))
+        f(cx - 4), f(sy(cy + 146)), f(cx + 12), f(sy(cy + 122)), f(cx - 8), f(sy(cy + 102)), f(cx + 4), f(sy(cy + 80)))
     body += text(cx, cy + 20, "Out of lives!", 40, fill="#3a2a86")
     body += text(cx, cy - 28, "Wait for a free life or buy one.", 21, fill="#6b5fb0")
     d.frame("p11-01.png", body)
     # close = wait: a capsule whose lower slot shows the countdown
     bx, by = cx - 140, cy - 150
     body = button_body(d, bx, by, 230, 120, BLUE, r=30)
-    body += text(bx, by + 30, "WAIT", 30, fill="#ffffff")
+    body += outlined_text(d, bx, by + 30, "WAIT", 30, "#ffffff", stroke=BLUE[2], sw=5, shadow=False)
     body += rrect(bx, by - 28, 170, 44, 22, "#ffffff", 'opacity="0.92"')
     d.frame("p11-02.png", body)
     bx = cx + 140
     body = button_body(d, bx, by, 230, 120, GREEN, r=30)
     body += heart(d, bx - 62, by + 28, 18)
-    body += text(bx + 16, by + 28, "+1", 34, fill="#ffffff")
+    body += outlined_text(d, bx + 16, by + 28, "+1", 34, "#ffffff", stroke=GREEN[2], sw=5, shadow=False)
     body += coin(d, bx - 40, by - 28, 17)
-    body += text(bx + 12, by - 28, "10", 30, fill="#ffffff")
+    body += outlined_text(d, bx + 12, by - 28, "10", 30, "#ffffff", stroke=GREEN[2], sw=5, shadow=False)
     d.frame("p11-03.png", body)
 
 
@@ -461,7 +461,7 @@ def sheet_pause():
     d.frame("p7-02.png", title_text(d, cx, cy + 196, "Paused", 72), place="panel:p7-01.png")
     body = button_body(d, cx, cy + 46, 330, 116, GREEN, r=44)
     body += icon("play", cx - 108, cy + 46, 50)
-    body += text(cx + 24, cy + 46, "RESUME", 36, fill="#ffffff")
+    body += outlined_text(d, cx + 24, cy + 46, "RESUME", 36, "#ffffff", stroke=GREEN[2], sw=5, shadow=False)
     row = cy - 150
     def small(name, x, glyph, colors):
         b = button_body(d, x, row, 110, 110, colors, shape="circle") + icon(glyph, x, row, 52)

@@ -82,6 +82,8 @@ class MoveBy : public MoveTo {
 public:
     static MoveBy* create(float duration, Vec2f delta);
     void start_with_target(Node* target) override;
+    // The way back: a new move by the opposite amount (autoreleased).
+    MoveBy* reverse() const { return create(duration_, by_ * -1.0f); }
 
 private:
     MoveBy(float duration, Vec2f delta) : MoveTo(duration, {}), by_(delta) {}
@@ -121,6 +123,10 @@ public:
     static ScaleBy* create(float duration, float scale) { return create(duration, scale, scale); }
     static ScaleBy* create(float duration, float sx, float sy);
     void start_with_target(Node* target) override;
+    // Scales back by the inverse factors (autoreleased); a factor of 0 stays 0.
+    ScaleBy* reverse() const {
+        return create(duration_, by_.x != 0 ? 1 / by_.x : 0, by_.y != 0 ? 1 / by_.y : 0);
+    }
 
 private:
     ScaleBy(float duration, float sx, float sy) : ScaleTo(duration, sx, sy), by_{sx, sy} {}

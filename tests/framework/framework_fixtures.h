@@ -17,6 +17,15 @@
 
 namespace fw {
 
+// Death tests start the test program afresh instead of forking it: the engine runs an audio
+// thread, and a forked child that ends the program would wait on it for ever.
+class ThreadsafeDeathTests : public ::testing::Environment {
+public:
+    void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+};
+inline ::testing::Environment* const kThreadsafeDeathTests =
+    ::testing::AddGlobalTestEnvironment(new ThreadsafeDeathTests);
+
 struct Report {
     std::string title;
     std::string text;

@@ -35,8 +35,10 @@ void use_phone() { use_device({720, 1280}, {768, 1280}, {720, 1280}, {24, 0}); }
 class Layout : public ::testing::Test {
 protected:
     void TearDown() override {
+        // Back to the director's view, as start-up leaves it for the other tests.
         qv::set_view_source(nullptr);
         qv::reset_layout_record();
+        qv_content_size_pos_init();
     }
 };
 

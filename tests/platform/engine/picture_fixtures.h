@@ -80,7 +80,8 @@ inline std::string base64(const std::vector<uint8_t>& in) {
     size_t i = 0;
     for (; i + 2 < in.size(); i += 3) {
         const uint32_t v = (in[i] << 16) | (in[i + 1] << 8) | in[i + 2];
-        out += abc[v >> 18], out += abc[(v >> 12) & 63], out += abc[(v >> 6) & 63], out += abc[v & 63];
+        out += abc[v >> 18], out += abc[(v >> 12) & 63], out += abc[(v >> 6) & 63],
+            out += abc[v & 63];
     }
     if (i + 1 == in.size()) {
         const uint32_t v = in[i] << 16;

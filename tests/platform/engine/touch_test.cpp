@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -271,4 +272,92 @@ TEST(Touch, FocusAndQuitReachTheAppHooks) {
     EXPECT_FALSE(run.director().is_started());
     EXPECT_EQ(exits, 1);
     run.director().set_app_hooks(nullptr);
+}
+
+TEST(Touch, RandomPressesAndHandlerChangesKeepTheClaimRule) {
+    // Handlers that claim at random, steal touches, leave and join while touches are under way:
+    // nobody may hear a move or an end of a touch it does not hold, and nothing may crash.
+    struct Random : Layer {
+        uint32_t* seed = nullptr;
+        std::vector<Touch*> held;  // what this handler believes it holds
+        int violations = 0;
+        uint32_t next() { return *seed = *seed * 1664525u + 1013904223u; }
+        bool holds(Touch* t) const { return std::find(held.begin(), held.end(), t) != held.end(); }
+        bool touch_began(Touch* t) override {
+            if (next() % 3 == 0) return false;
+            held.push_back(t);
+            return true;
+        }
+        void touch_moved(Touch* t) override {
+            if (!holds(t)) ++violations;
+            if (next() % 7 == 0) {
+                TouchDispatcher& d = Director::shared().touch_dispatcher();
+                d.cancel_touch(t);
+                d.claim(this, t);
+                held.push_back(t);
+            }
+        }
+        void touch_ended(Touch* t) override { forget(t); }
+        void touch_cancelled(Touch* t) override { forget(t); }
+        void forget(Touch* t) {
+            auto it = std::find(held.begin(), held.end(), t);
+            if (it == held.end())
+                ++violations;
+            else
+                held.erase(it);
+        }
+    };
+    Fixture f;
+    uint32_t seed = 12345;
+    std::vector<Random*> handlers;
+    auto add_one = [&] {
+        auto* h = make_autoreleased<Random>();
+        h->seed = &seed;
+        h->set_touch_priority(static_cast<int>(seed % 5));
+        h->set_touch_swallows(seed % 2 == 0);
+        h->set_touch_enabled(true);
+        h->retain();
+        handlers.push_back(h);
+        f.scene->add_child(h);
+    };
+    for (int i = 0; i < 5; ++i) add_one();
+    for (int step = 0; step < 3000; ++step) {
+        seed = seed * 1664525u + 1013904223u;
+        const int finger = static_cast<int>((seed >> 8) % 3);
+        const Vec2f at{static_cast<float>(seed % 768), static_cast<float>((seed >> 4) % 1280)};
+        switch ((seed >> 16) % 7) {
+            case 0:
+                f.run.touch_down(at, finger);
+                break;
+            case 1:
+            case 2:
+            case 3:
+                f.run.touch_move(at, finger);
+                break;
+            case 4:
+                f.run.touch_up(at, finger);
+                break;
+            case 5:
+                f.run.touch_cancel(finger);
+                break;
+            case 6: {
+                Random* h = handlers[(seed >> 20) % handlers.size()];
+                if (h->parent()) {
+                    h->remove_from_parent();
+                    h->held.clear();  // leaving drops its touches without a call
+                } else {
+                    f.scene->add_child(h);
+                }
+                if (handlers.size() < 12) add_one();
+                break;
+            }
+        }
+        if (step % 100 == 0) f.run.step();
+    }
+    int violations = 0;
+    for (Random* h : handlers) {
+        violations += h->violations;
+        h->release();
+    }
+    EXPECT_EQ(violations, 0);
 }
