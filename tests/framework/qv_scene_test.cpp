@@ -343,3 +343,21 @@ TEST_F(SceneStack, SlidingScenesLeaveTheGapStripBetweenThem) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SceneStack, ScreensIgnoreTheBackKeyUntilTheySwitchItOn) {
+    launch<0>();
+    qv_push_scene_from_normal(Screen<1>::qv_clone());
+    frames(1);
+    engine::Director::shared().dispatch_back_key();
+    frames(1);
+    EXPECT_EQ(names(), "S0 S1") << "the factory leaves the back key off";
+    running()->getSceneLayer()->set_back_key_enabled(true);
+    engine::Director::shared().dispatch_back_key();
+    frames(1);
+    EXPECT_EQ(names(), "S0");
+    EXPECT_STREQ(running()->getSceneName(), "S0");
+}
+
+}  // namespace

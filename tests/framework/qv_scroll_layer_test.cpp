@@ -200,3 +200,62 @@ TEST_F(ScrollLayer, IndicatorSquaresStandInARowThatDoesNotScroll) {
 }
 
 }  // namespace
+
+#include "framework/qv_menu.h"
+#include "framework/qv_plist.h"
+#include "platform/engine/sprite_frame.h"
+
+namespace {
+
+class Presser : public engine::Layer {
+public:
+    void pressed(QvMenu*) { ++presses; }
+    int presses = 0;
+};
+
+// A button on a page: short drags leave its press alone, a slide takes the touch from it.
+class ScrollLayerWithButton : public ScrollLayer {
+protected:
+    void SetUp() override {
+        ScrollLayer::SetUp();
+        engine::add_resource_directory(RAINFOLD_ASSET_DIR);
+        qv_add_plist("image/Block_main.plist", -1, -1);
+        presser_ = new Presser();
+        button_ = QvMenu::create(nullptr, "p1-12.png", presser_,
+                                 menu_new_selector(nullptr, 0, nullptr, &Presser::pressed));
+        button_->set_position(400, 600);
+        pager_->getPage(0)->add_child(button_);
+        frames(1);
+    }
+    void TearDown() override {
+        ScrollLayer::TearDown();
+        presser_->release();
+        qv::reset_sheet_registry();
+        engine::SpriteFrameCache::shared().remove_all();
+        engine::TextureCache::shared().remove_all();
+        engine::clear_resource_directories();
+    }
+    Presser* presser_ = nullptr;
+    QvMenu* button_ = nullptr;
+};
+
+TEST_F(ScrollLayerWithButton, TwentyNinePointsStillPressAndThirtyStealTheTouch) {
+    drag_only(-29);
+    EXPECT_TRUE(button_->getSelectedSprite()->is_visible());
+    director().inject_touch_ended(1, {371, 600});
+    frames(1);
+    EXPECT_EQ(presser_->presses, 1) << "the press survives a 29-point drag";
+
+    drag_only(-30);
+    EXPECT_EQ(pager_->state(), 1);
+    EXPECT_FALSE(button_->getSelectedSprite()->is_visible()) << "the press is cancelled";
+    director().inject_touch_moved(1, {300, 600});
+    frames(1);
+    EXPECT_FLOAT_EQ(pager_->position().x, -70) << "the layer kept the touch";
+    director().inject_touch_ended(1, {300, 600});
+    frames(20);
+    EXPECT_EQ(presser_->presses, 1) << "a slide presses nothing";
+    EXPECT_EQ(pager_->getCurrentScreen(), 1);
+}
+
+}  // namespace

@@ -111,9 +111,10 @@ TEST_F(StateSprites, ACallbackMayRemoveTheSprite) {
     s->__addState(nullptr, 0, nullptr, "a", "p1-14.png", 0.05f, watcher_,
                   qv_sprite_selector(&Watcher::remove_it));
     layer()->add_child(s);
+    const size_t children = layer()->child_count();
     frames(10);
     EXPECT_EQ(watcher_->frames, 1);
-    EXPECT_EQ(layer()->child_count(), 0u);
+    EXPECT_EQ(layer()->child_count(), children - 1);
 }
 
 TEST_F(StateSprites, StatesSwitchByName) {

@@ -9,6 +9,7 @@
 #include "framework/qv_init.h"
 #include "framework/qv_plist.h"
 #include "framework/qv_scene.h"
+#include "framework/qv_screen.h"
 #include "framework/qv_scissor.h"
 #include "platform/engine/director.h"
 #include "platform/engine/scene.h"
@@ -21,21 +22,14 @@ inline int& screens_built() {
     return count;
 }
 
-// Screen<N> is the screen named "S<N>", painted in a colour of its own.
+// Screen<N> is the screen named "S<N>", painted in a colour of its own, built by the factory
+// convention.
 template <int N>
-class Screen : public engine::LayerColor {
+class Screen : public QvLayer {
 public:
     static QvScene* __scene1() {
-        qv_plist_remove_unused_png1();
-        Screen* layer = new Screen();
-        QvScene* scene = QvScene::create(name(), layer, &Screen::qv_clone);
-        qv_set_first_scene_stack_item(scene);
-        scene->add_child(layer);
-        layer->init_screen();
-        layer->autorelease();
-        layer->set_back_key_enabled(false);
         ++screens_built();
-        return scene;
+        return qv_scene1<Screen>(name(), &Screen::qv_clone);
     }
     static QvScene* qv_clone() { return __scene1(); }
     static const char* name() {
@@ -46,12 +40,9 @@ public:
         return engine::Color4b{static_cast<uint8_t>(40 + 17 * N), static_cast<uint8_t>(200 - 13 * N),
                                static_cast<uint8_t>(90 + 11 * N), 255};
     }
-
-private:
-    void init_screen() {
-        set_color(engine::Color3b{colour().r, colour().g, colour().b});
-        set_opacity(255);
-        set_content_size(engine::Director::shared().win_size());
+    void init() {
+        engine::LayerColor* paint = engine::LayerColor::create(colour());
+        add_child(paint, -1);
     }
 };
 
