@@ -511,10 +511,16 @@ bool KeyValueStore::flush() {
         return false;
     }
     bool ok = write_all(fd, to_json(values_)) && ::fsync(fd) == 0;
-    int error = errno;
-    ok = (::close(fd) == 0) && ok;
-    if (!ok || ::rename(temp.c_str(), path_.c_str()) != 0) {
-        if (ok) error = errno;
+    int error = ok ? 0 : errno;
+    if (::close(fd) != 0 && ok) {  // a delayed write error shows only here
+        ok = false;
+        error = errno;
+    }
+    if (ok && ::rename(temp.c_str(), path_.c_str()) != 0) {
+        ok = false;
+        error = errno;
+    }
+    if (!ok) {
         log_line("cannot write the saved data " + path_ + " (" + std::strerror(error) + ")");
         ::unlink(temp.c_str());
         return false;
