@@ -302,7 +302,9 @@ void sync_directory(const std::string& dir) {
 // Reads the whole file; false with errno_out = ENOENT when there is none.
 bool read_file(const std::string& path, std::string& out, int& error) {
     error = 0;
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so a pipe or device in place of the file is refused below instead of
+    // waiting in open() for a writer; reading a regular file is not affected.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         error = errno;
         return false;
