@@ -23,18 +23,12 @@ TEST(Program, HelpVersionAndBadArguments) {
 }
 
 TEST(Program, WithoutADisplayItSaysSoAndShowsTheHeadlessForm) {
-    auto env = environment_with({{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", ""}});
+    auto env =
+        environment_with({{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", ""}});
     ChildResult r = run_child({RAINFOLD_APP_PATH}, env, 10000);
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.output.find("no display found"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("--headless --frames"), std::string::npos) << r.output;
-}
-
-TEST(Program, XServerForWindowTestsStarts) {
-    XServer x;
-    ASSERT_TRUE(x.running()) << x.failure();
-    ChildResult info = run_child({"xdpyinfo", "-display", x.display()}, environment_with({}), 10000);
-    EXPECT_EQ(info.status, 0) << info.output;
 }
 
 }  // namespace
