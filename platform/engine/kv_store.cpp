@@ -302,7 +302,9 @@ void sync_directory(const std::string& dir) {
 // Reads the whole file; false with errno_out = ENOENT when there is none.
 bool read_file(const std::string& path, std::string& out, int& error) {
     error = 0;
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so a pipe or device in place of the file is refused below instead of
+    // waiting in open() for a writer; reading a regular file is not affected.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         error = errno;
         return false;
@@ -511,10 +513,16 @@ bool KeyValueStore::flush() {
         return false;
     }
     bool ok = write_all(fd, to_json(values_)) && ::fsync(fd) == 0;
-    int error = errno;
-    ok = (::close(fd) == 0) && ok;
-    if (!ok || ::rename(temp.c_str(), path_.c_str()) != 0) {
-        if (ok) error = errno;
+    int error = ok ? 0 : errno;
+    if (::close(fd) != 0 && ok) {  // a delayed write error shows only here
+        ok = false;
+        error = errno;
+    }
+    if (ok && ::rename(temp.c_str(), path_.c_str()) != 0) {
+        ok = false;
+        error = errno;
+    }
+    if (!ok) {
         log_line("cannot write the saved data " + path_ + " (" + std::strerror(error) + ")");
         ::unlink(temp.c_str());
         return false;

@@ -1,4 +1,5 @@
 // The title screen as the player meets it: the real start-up, the built assets, headless.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -383,6 +384,30 @@ TEST_F(TitleOutside, MoreAppsAndPrivacyOpenTheirPages) {
     tap(privacy);
     EXPECT_EQ(opened, (std::vector<std::string>{"https://example.com/more",
                                                 "https://example.com/privacy"}));
+}
+
+}  // namespace
+}  // namespace testing_app
+
+namespace testing_app {
+namespace {
+
+class Background : public TitleRun {};
+
+// Losing the window's focus is going to the background: no frames are drawn until it
+// comes back.
+TEST_F(Background, FocusLostStopsTheFramesAndFocusGainedResumesThem) {
+    start();
+    EXPECT_TRUE(delegate_.is_animating());
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    run().director().handle_event(event);
+    EXPECT_FALSE(delegate_.is_animating());
+    event.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+    run().director().handle_event(event);
+    EXPECT_TRUE(delegate_.is_animating());
+    EXPECT_EQ(scene_name(), "Block_Main");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -173,6 +174,18 @@ TEST_F(KvStore, UnreadableStoreIsMovedAsideToo) {
     store.set_int("x", 2);
     EXPECT_TRUE(store.flush());
     EXPECT_TRUE(fs::is_directory(store.set_aside_path()));
+}
+
+// A pipe where the file should be has no writer: opening it to read must not wait for one.
+TEST_F(KvStore, PipeInPlaceOfTheFileIsSetAsideWithoutWaiting) {
+    ASSERT_EQ(::mkfifo(file_.c_str(), 0644), 0);
+    EXPECT_EXIT(
+        {
+            ::alarm(10);  // a reader stuck in open() ends here with SIGALRM
+            engine::KeyValueStore store(file_.string());
+            std::exit(store.set_aside_path().empty() ? 3 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(KvStore, AcceptsWhatAPersonMightWrite) {
