@@ -7,6 +7,7 @@
 #include "framework/qv_init.h"
 #include "framework/qv_layout.h"
 #include "framework/qv_scroll_view.h"
+#include "framework/qv_sprite.h"
 #include "tests/framework/scene_fixture.h"
 
 namespace {
@@ -178,6 +179,45 @@ TEST_F(Buttons, AMissingFrameEndsTheProgramNamingIt) {
     launch<0>();
     EXPECT_EXIT(button("no-such-frame.png1"), ::testing::ExitedWithCode(1),
                 "text=按钮初始化时出错，normal图像找不到: no-such-frame.png1。");
+}
+
+}  // namespace
+
+namespace {
+
+// The title sheet composed by name alone: the background centred, every other frame at its
+// sheet place. Written out for a person to look at, at a phone's and a tablet's shape.
+TEST_F(Buttons, TitleFramesComposeByNameAlone) {
+    launch<0>();
+    engine::Layer* layer = running()->getSceneLayer();
+    layer->add_child(QvSprite::qvcreate(nullptr, 0, nullptr, "p1-01.png"));
+    const char* sprites[] = {"p1-02.png1", "p1-03.png1", "p1-10.png1"};
+    for (const char* f : sprites) layer->add_child(QvSprite::qvcreate(nullptr, 0, nullptr, f));
+    const char* buttons[] = {"p1-04.png1", "p1-05.png1", "p1-06.png1", "p1-07.png1",
+                             "p1-08.png1", "p1-09.png1", "p1-11.png1", "p1-12.png1"};
+    for (const char* f : buttons) layer->add_child(button(f));
+    for (int shape = 0; shape < 2; ++shape) {
+        if (shape == 1) engine::Director::shared().set_frame_size(768, 1024);  // 3:4
+        frames(1);
+        engine::Image shot;
+        std::string error;
+        ASSERT_TRUE(engine::Director::shared().capture_frame(shot, error)) << error;
+        const std::string dir = std::string(RAINFOLD_TEST_OUTPUT_DIR) + "/framework";
+        std::filesystem::create_directories(dir);
+        engine::save_png(dir + (shape ? "/title_by_name_3x4.png" : "/title_by_name_9x16.png"),
+                         shot, error);
+        // Every button lies inside the visible area.
+        const engine::Vec2f o = qv_view_origin(), v = qv_view_size();
+        for (engine::Node* child : layer->children()) {
+            auto* b = dynamic_cast<QvMenu*>(child);
+            if (!b) continue;
+            const engine::Vec2f p = b->position();
+            EXPECT_GE(p.x, o.x);
+            EXPECT_LE(p.x, o.x + v.x);
+            EXPECT_GE(p.y, o.y);
+            EXPECT_LE(p.y, o.y + v.y);
+        }
+    }
 }
 
 }  // namespace

@@ -361,3 +361,21 @@ TEST_F(SceneStack, ScreensIgnoreTheBackKeyUntilTheySwitchItOn) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SceneStack, SlidesRemoveTheOverlayTaggedForIt) {
+    launch<0>();
+    QvScene* first = running();
+    first->add_child(engine::Node::create(), 5, QvTransitionSlide::kRemovedOverlayTag);
+    first->add_child(engine::Node::create(), 5, 77);
+    qv_push_scene_from_left(Screen<1>::qv_clone(), 0.5f, 8);
+    EXPECT_EQ(first->child_by_tag(QvTransitionSlide::kRemovedOverlayTag), nullptr);
+    EXPECT_NE(first->child_by_tag(77), nullptr);
+    frames(2);
+    EXPECT_TRUE(first->is_running()) << "the outgoing screen stays on screen while it slides";
+    frames(40);
+    EXPECT_FALSE(first->is_running());
+}
+
+}  // namespace
