@@ -218,7 +218,7 @@ class ScrollLayerWithButton : public ScrollLayer {
 protected:
     void SetUp() override {
         ScrollLayer::SetUp();
-        engine::add_resource_directory(RAINFOLD_ASSET_DIR);
+        fw::use_game_assets();
         qv_add_plist("image/Block_main.plist", -1, -1);
         presser_ = new Presser();
         button_ = QvMenu::create(nullptr, "p1-12.png", presser_,
@@ -230,10 +230,7 @@ protected:
     void TearDown() override {
         ScrollLayer::TearDown();
         presser_->release();
-        qv::reset_sheet_registry();
-        engine::SpriteFrameCache::shared().remove_all();
-        engine::TextureCache::shared().remove_all();
-        engine::clear_resource_directories();
+        fw::forget_pictures();
     }
     Presser* presser_ = nullptr;
     QvMenu* button_ = nullptr;
