@@ -256,3 +256,25 @@ TEST_F(ScrollLayerWithButton, TwentyNinePointsStillPressAndThirtyStealTheTouch) 
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ScrollLayer, MadeWithoutAListItSaysSoAndCarriesOn) {
+    fw::ReportCapture capture;
+    QvScrollLayer* empty = QvScrollLayer::createWithLayers(nullptr, 0);
+    ASSERT_NE(empty, nullptr);
+    ASSERT_EQ(capture.all().size(), 1u);
+    EXPECT_EQ(capture.all()[0].title, "Assert error");
+    EXPECT_NE(capture.last_text().find("function:initWithLayers line:"), std::string::npos);
+    EXPECT_EQ(empty->getTotalScreens(), 0);
+
+    QvScrollLayer* four = QvScrollLayer::create(4, 100);
+    EXPECT_EQ(four->getTotalScreens(), 4);
+    EXPECT_FLOAT_EQ(four->getPage(3)->position().x, 3 * 668);
+    EXPECT_FLOAT_EQ(four->getPagesIndicatorPosition().x, 384);
+    EXPECT_FLOAT_EQ(four->getPagesIndicatorPosition().y, 160);  // ceil(1280 x 0.125)
+    EXPECT_FLOAT_EQ(four->getMarginOffset(), 768);
+    EXPECT_EQ(four->getPage(4), nullptr);
+}
+
+}  // namespace
