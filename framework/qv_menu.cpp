@@ -85,13 +85,7 @@ QvMenu* QvMenu::create(const char* plist, const char* normal, const char* select
     engine::Sprite* s = frame_sprite(selected ? selected : normal);
     engine::Sprite* d = frame_sprite(disabled ? disabled : normal);
     QvMenuItemSprite* item = QvMenuItemSprite::create(n, s, d);
-    qv::PendingSelector& pending = qv::pending_selector();
-    menu->selector_ = pending.method;
-    menu->selectorName_ = pending.name;
-    menu->selectorFile_ = pending.file;
-    menu->selectorLine_ = pending.line;
-    menu->target_ = target;
-    pending.method = nullptr;
+    menu->takeSelector(target);
     menu->initWithItem(item);
     if (ends_in_one(normal)) {
         engine::Vec2f at = qv_point_of(normal);
@@ -121,16 +115,20 @@ QvMenu* QvMenu::create(const char* text, const char* font, float size, engine::R
     }
     if (texture) texture->release();
     images[1]->set_position(kPressedDx, kPressedDy);
-    qv::PendingSelector& pending = qv::pending_selector();
-    menu->selector_ = pending.method;
-    menu->selectorName_ = pending.name;
-    menu->selectorFile_ = pending.file;
-    menu->selectorLine_ = pending.line;
-    menu->target_ = target;
-    pending.method = nullptr;
+    menu->takeSelector(target);
     menu->initWithItem(QvMenuItemSprite::create(images[0], images[1], images[2]));
     menu->set_position(qv_pos_mm(0, 0));
     return menu;
+}
+
+void QvMenu::takeSelector(engine::Ref* target) {
+    qv::PendingSelector& pending = qv::pending_selector();
+    selector_ = pending.method;
+    selectorName_ = pending.name;
+    selectorFile_ = pending.file;
+    selectorLine_ = pending.line;
+    target_ = target;
+    pending.method = nullptr;
 }
 
 void QvMenu::initWithItem(QvMenuItemSprite* item) {

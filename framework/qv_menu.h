@@ -79,6 +79,8 @@ public:
     void register_with_touch_dispatcher() override;
 
 private:
+    // The callback recorded by menu_new_selector, with `target`; the record is then cleared.
+    void takeSelector(engine::Ref* target);
     void initWithItem(QvMenuItemSprite* item);
     void clicked(engine::MenuItem* item);
     void stopTracking();

@@ -11,8 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "framework/qv_plist.h"
 #include "framework/qv_report.h"
 #include "platform/engine/image.h"
+#include "platform/engine/sprite_frame.h"
 #include "platform/engine/texture.h"
 
 namespace fw {
@@ -65,6 +67,16 @@ inline std::string gbk(const std::string& utf8) {
     iconv_close(cd);
     out.resize(out.size() - dst_left);
     return out;
+}
+
+// The game's built sheets, fonts and particle files as resources, and the clean slate after.
+inline void use_game_assets() { engine::add_resource_directory(RAINFOLD_ASSET_DIR); }
+inline void forget_pictures() {
+    qv::reset_sheet_registry();
+    engine::AutoreleasePool::shared().drain();
+    engine::SpriteFrameCache::shared().remove_all();
+    engine::TextureCache::shared().remove_all();
+    engine::clear_resource_directories();
 }
 
 // A fresh folder of the test's own, added to the resource search path.

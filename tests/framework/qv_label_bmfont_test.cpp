@@ -13,15 +13,14 @@ namespace {
 class Labels : public ::testing::Test {
 protected:
     void SetUp() override {
-        engine::add_resource_directory(RAINFOLD_ASSET_DIR);
+        fw::use_game_assets();
         qv::clear_fnt_anchor_table();
     }
     void TearDown() override {
         qv::clear_fnt_anchor_table();
         engine::AutoreleasePool::shared().drain();
         engine::BMFontCache::shared().remove_all();
-        engine::TextureCache::shared().remove_all();
-        engine::clear_resource_directories();
+        fw::forget_pictures();
     }
 };
 

@@ -11,20 +11,11 @@
 
 namespace {
 
-class NodeLayout : public fw::SceneStackTest {
+class NodeLayout : public fw::TitleSheetTest {
 protected:
     void SetUp() override {
-        fw::SceneStackTest::SetUp();
-        qv::reset_sheet_registry();
-        engine::add_resource_directory(RAINFOLD_ASSET_DIR);
+        fw::TitleSheetTest::SetUp();
         qv_add_plist("image/Block_main.plist", -1, -1);
-    }
-    void TearDown() override {
-        fw::SceneStackTest::TearDown();
-        qv::reset_sheet_registry();
-        engine::SpriteFrameCache::shared().remove_all();
-        engine::TextureCache::shared().remove_all();
-        engine::clear_resource_directories();
     }
 };
 

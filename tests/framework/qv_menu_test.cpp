@@ -25,22 +25,15 @@ public:
     QvMenu* last = nullptr;
 };
 
-class Buttons : public fw::SceneStackTest {
+class Buttons : public fw::TitleSheetTest {
 protected:
     void SetUp() override {
-        fw::SceneStackTest::SetUp();
-        qv::reset_sheet_registry();
-        engine::add_resource_directory(RAINFOLD_ASSET_DIR);
-        qv_reg_plist("image/Block_main.plist", -1, -1);
+        fw::TitleSheetTest::SetUp();
         target_ = new Target();
     }
     void TearDown() override {
-        fw::SceneStackTest::TearDown();
+        fw::TitleSheetTest::TearDown();
         target_->release();
-        qv::reset_sheet_registry();
-        engine::SpriteFrameCache::shared().remove_all();
-        engine::TextureCache::shared().remove_all();
-        engine::clear_resource_directories();
     }
     QvMenu* button(const char* frame, void (Target::*method)(QvMenu*) = &Target::tapped) {
         return QvMenu::create(nullptr, frame, target_,

@@ -11,12 +11,10 @@ namespace {
 
 class Particles : public ::testing::Test {
 protected:
-    void SetUp() override { engine::add_resource_directory(RAINFOLD_ASSET_DIR); }
+    void SetUp() override { fw::use_game_assets(); }
     void TearDown() override {
         qv::clear_particle_templates();
-        engine::AutoreleasePool::shared().drain();
-        engine::TextureCache::shared().remove_all();
-        engine::clear_resource_directories();
+        fw::forget_pictures();
     }
 };
 

@@ -218,7 +218,7 @@ class ScrollLayerWithButton : public ScrollLayer {
 protected:
     void SetUp() override {
         ScrollLayer::SetUp();
-        engine::add_resource_directory(RAINFOLD_ASSET_DIR);
+        fw::use_game_assets();
         qv_add_plist("image/Block_main.plist", -1, -1);
         presser_ = new Presser();
         button_ = QvMenu::create(nullptr, "p1-12.png", presser_,
@@ -230,10 +230,7 @@ protected:
     void TearDown() override {
         ScrollLayer::TearDown();
         presser_->release();
-        qv::reset_sheet_registry();
-        engine::SpriteFrameCache::shared().remove_all();
-        engine::TextureCache::shared().remove_all();
-        engine::clear_resource_directories();
+        fw::forget_pictures();
     }
     Presser* presser_ = nullptr;
     QvMenu* button_ = nullptr;
@@ -256,6 +253,28 @@ TEST_F(ScrollLayerWithButton, TwentyNinePointsStillPressAndThirtyStealTheTouch) 
     frames(20);
     EXPECT_EQ(presser_->presses, 1) << "a slide presses nothing";
     EXPECT_EQ(pager_->getCurrentScreen(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ScrollLayer, MadeWithoutAListItSaysSoAndCarriesOn) {
+    fw::ReportCapture capture;
+    QvScrollLayer* empty = QvScrollLayer::createWithLayers(nullptr, 0);
+    ASSERT_NE(empty, nullptr);
+    ASSERT_EQ(capture.all().size(), 1u);
+    EXPECT_EQ(capture.all()[0].title, "Assert error");
+    EXPECT_NE(capture.last_text().find("function:initWithLayers line:"), std::string::npos);
+    EXPECT_EQ(empty->getTotalScreens(), 0);
+
+    QvScrollLayer* four = QvScrollLayer::create(4, 100);
+    EXPECT_EQ(four->getTotalScreens(), 4);
+    EXPECT_FLOAT_EQ(four->getPage(3)->position().x, 3 * 668);
+    EXPECT_FLOAT_EQ(four->getPagesIndicatorPosition().x, 384);
+    EXPECT_FLOAT_EQ(four->getPagesIndicatorPosition().y, 160);  // ceil(1280 x 0.125)
+    EXPECT_FLOAT_EQ(four->getMarginOffset(), 768);
+    EXPECT_EQ(four->getPage(4), nullptr);
 }
 
 }  // namespace

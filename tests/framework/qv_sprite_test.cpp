@@ -28,23 +28,16 @@ public:
     QvSprite* last = nullptr;
 };
 
-class StateSprites : public fw::SceneStackTest {
+class StateSprites : public fw::TitleSheetTest {
 protected:
     void SetUp() override {
-        fw::SceneStackTest::SetUp();
-        qv::reset_sheet_registry();
-        engine::add_resource_directory(RAINFOLD_ASSET_DIR);
-        qv_reg_plist("image/Block_main.plist", -1, -1);
+        fw::TitleSheetTest::SetUp();
         watcher_ = new Watcher();
         launch<0>();
     }
     void TearDown() override {
-        fw::SceneStackTest::TearDown();
+        fw::TitleSheetTest::TearDown();
         watcher_->release();
-        qv::reset_sheet_registry();
-        engine::SpriteFrameCache::shared().remove_all();
-        engine::TextureCache::shared().remove_all();
-        engine::clear_resource_directories();
     }
     engine::Layer* layer() { return running()->getSceneLayer(); }
     static engine::SpriteFrame* frame(const char* name) {

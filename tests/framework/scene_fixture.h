@@ -80,4 +80,19 @@ protected:
     ReportCapture capture_;
 };
 
+// The same phone with the game's title sheet registered.
+class TitleSheetTest : public SceneStackTest {
+protected:
+    void SetUp() override {
+        SceneStackTest::SetUp();
+        qv::reset_sheet_registry();
+        use_game_assets();
+        qv_reg_plist("image/Block_main.plist", -1, -1);
+    }
+    void TearDown() override {
+        SceneStackTest::TearDown();
+        forget_pictures();
+    }
+};
+
 }  // namespace fw
