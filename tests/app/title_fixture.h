@@ -9,7 +9,9 @@
 #include <string>
 
 #include "app/app_delegate.h"
+#include "framework/qv_init.h"
 #include "framework/qv_scene.h"
+#include "framework/qv_scheduler.h"
 #include "game/screens/block_main.h"
 #include "game/screens/page_data.h"
 #include "platform/desktop/desktop_platform.h"
@@ -43,6 +45,15 @@ protected:
         if (!assets_added) engine::add_resource_directory(RAINFOLD_ASSET_DIR);
         assets_added = true;
         run_ = std::make_unique<test_support::HeadlessRun>(width, height);
+        // The framework starts once per process; a later test in the same process gets
+        // what that start gave a fresh program: the clamping scheduler, an empty stack.
+        if (qv_is_initialised()) {
+            engine::Director& d = run_->director();
+            QvScheduler* clamping = new QvScheduler(d.scheduler());
+            d.set_scheduler(clamping);
+            clamping->release();
+        }
+        qv::reset_scene_stack();
         desktop::install_platform();  // as the program does before start-up
         ASSERT_TRUE(delegate_.application_did_finish_launching());
         run_->step();
@@ -50,6 +61,7 @@ protected:
     void TearDown() override {
         if (!run_) return;
         run_.reset();
+        qv::reset_scene_stack();
         app::release_picture_caches();
     }
 

@@ -11,6 +11,8 @@
 #include "game/screens/block_help.h"
 #include "platform/desktop/desktop_dialogs.h"
 #include "platform/engine/image.h"
+#include "services/qv_bridge.h"
+#include "services/settings.h"
 #include "tests/app/title_fixture.h"
 
 namespace testing_app {
@@ -337,6 +339,8 @@ protected:
         setenv("RAINFOLD_MORE_APPS_URL", "https://example.com/more", 1);
         setenv("RAINFOLD_PRIVACY_POLICY_URL", "https://example.com/privacy", 1);
         TitleRun::SetUp();
+        // The one-time settings may have run in this process before the lines above.
+        qv_set_share_url_android("Rainfold", settings::get(settings::kStoreUrl));
         desktop::dialog_hooks().choose = [this](const std::string&, const std::string& text,
                                                 const std::vector<std::string>&) {
             dialogs.push_back(text);
