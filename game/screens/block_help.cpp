@@ -4,19 +4,11 @@
 
 #include "framework/qv_layout.h"
 #include "framework/qv_menu.h"
-#include "framework/qv_plist.h"
+#include "framework/qv_screen.h"
 #include "framework/qv_sprite.h"
 
 QvScene* Block_Help::__scene1() {
-    qv_plist_remove_unused_png1();
-    Block_Help* layer = new Block_Help();
-    QvScene* scene = QvScene::create("Block_Help", layer, Block_Help::qv_clone);
-    qv_set_first_scene_stack_item(scene);
-    scene->add_child(layer);
-    layer->init();
-    layer->autorelease();
-    layer->set_back_key_enabled(false);
-    return scene;
+    return qv_scene1<Block_Help>("Block_Help", &Block_Help::qv_clone);
 }
 
 QvScene* Block_Help::qv_clone() {
@@ -55,8 +47,4 @@ bool Block_Help::init() {
 
 void Block_Help::back_to_main(QvMenu*) {
     __qv_pop_scene(nullptr, 0);
-}
-
-void Block_Help::back_key_clicked() {
-    qv_try_pop_scene(this);
 }

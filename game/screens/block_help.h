@@ -3,12 +3,12 @@
 #pragma once
 
 #include "framework/qv_scene.h"
+#include "framework/qv_screen.h"
 #include "framework/qv_scroll_layer.h"
-#include "platform/engine/scene.h"
 
 class QvMenu;
 
-class Block_Help : public engine::Layer, public QvScrollLayerDelegate {
+class Block_Help : public QvLayer, public QvScrollLayerDelegate {
 public:
     static constexpr int kPageTagBase = 2000;  // pages are tagged 2000 and 2001
     static constexpr int kPageCount = 2;
@@ -21,7 +21,6 @@ public:
     bool init();
 
     void back_to_main(QvMenu* button);
-    void back_key_clicked() override;
     void scrollLayerScrollingStarted(QvScrollLayer*) override {}
 
     void* getDelegate() const { return delegate_; }

@@ -5,7 +5,7 @@
 #include "framework/qv_init.h"
 #include "framework/qv_layout.h"
 #include "framework/qv_menu.h"
-#include "framework/qv_plist.h"
+#include "framework/qv_screen.h"
 #include "framework/qv_sprite.h"
 #include "game/screens/block_help.h"
 #include "game/screens/page_data.h"
@@ -65,15 +65,7 @@ void ensure_privacy_frame() {
 }  // namespace
 
 QvScene* Block_Main::__scene1() {
-    qv_plist_remove_unused_png1();
-    Block_Main* layer = new Block_Main();
-    QvScene* scene = QvScene::create("Block_Main", layer, Block_Main::qv_clone);
-    qv_set_first_scene_stack_item(scene);
-    scene->add_child(layer);
-    layer->init();
-    layer->autorelease();
-    layer->set_back_key_enabled(false);
-    return scene;
+    return qv_scene1<Block_Main>("Block_Main", &Block_Main::qv_clone);
 }
 
 QvScene* Block_Main::qv_clone() {
@@ -191,8 +183,4 @@ void Block_Main::do_MoreApps(QvMenu*) {
 
 void Block_Main::do_privacy(QvMenu*) {
     qv_show_privacypolicy();
-}
-
-void Block_Main::back_key_clicked() {
-    qv_try_pop_scene(this);
 }

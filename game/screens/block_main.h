@@ -3,12 +3,12 @@
 #pragma once
 
 #include "framework/qv_scene.h"
-#include "platform/engine/scene.h"
+#include "framework/qv_screen.h"
 
 class QvMenu;
 class QvSprite;
 
-class Block_Main : public engine::Layer {
+class Block_Main : public QvLayer {
 public:
     // Tags; a game-type button's tag (0 to 3) is its game type.
     static constexpr int kTagShare = 10;
@@ -32,7 +32,6 @@ public:
     void do_Share(QvMenu* button);
     void do_MoreApps(QvMenu* button);
     void do_privacy(QvMenu* button);
-    void back_key_clicked() override;
 
 private:
     void BG(float dt);               // adds the decoration sprites, one second in
