@@ -64,11 +64,19 @@ engine::Vec2f qv_view_at(double fx, double fy);
 engine::Vec2f qv_pos_at(double fx, double fy);
 engine::Vec2f qv_pos(double x, double y);
 
-// The nine anchor codes: horizontal l/m/r, then vertical t/m/b.
-#define QV_LAYOUT_CODES(X)                                                            \
-    X(lt, 0, 1)                                                                       \
-    X(lm, 0, 0.5) X(lb, 0, 0) X(mt, 0.5, 1) X(mm, 0.5, 0.5) X(mb, 0.5, 0) X(rt, 1, 1) \
-        X(rm, 1, 0.5) X(rb, 1, 0)
+// The nine anchor codes: horizontal l/m/r, then vertical t/m/b, with their fractions.
+// clang-format off
+#define QV_LAYOUT_CODES(X) \
+    X(lt, 0, 1)            \
+    X(lm, 0, 0.5)          \
+    X(lb, 0, 0)            \
+    X(mt, 0.5, 1)          \
+    X(mm, 0.5, 0.5)        \
+    X(mb, 0.5, 0)          \
+    X(rt, 1, 1)            \
+    X(rm, 1, 0.5)          \
+    X(rb, 1, 0)
+// clang-format on
 
 #define QV_DECLARE_CODE(code, fx, fy)                                                              \
     engine::Vec2f qv_layer_##code(engine::Vec2f size, double dx, double dy, engine::Vec2f origin); \
