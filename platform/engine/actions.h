@@ -56,6 +56,9 @@ public:
 
 protected:
     explicit IntervalAction(float duration);
+    // Called by step() with the time since the start; the default hands on update(t).
+    // Containers override it to keep their parts' timing in double precision.
+    virtual void advance(double elapsed);
     float duration_;
     double elapsed_ = 0;
     bool first_step_ = true;
@@ -207,6 +210,7 @@ public:
 
 private:
     Sequence() : IntervalAction(0) {}
+    void advance(double now) override;
     std::vector<Action*> parts_;  // retained; interval or instant actions
     std::vector<float> starts_;
     size_t current_ = 0;
@@ -224,6 +228,7 @@ public:
 
 private:
     Repeat(Action* action, unsigned times);
+    void advance(double now) override;
     Action* inner_;
     unsigned times_;
     unsigned done_ = 0;
