@@ -84,7 +84,10 @@ int run_app(int argc, char** argv) {
             std::fputs(no_display_message(program, error).c_str(), stderr);
             return 1;
         }
-        if (o.fullscreen) engine::set_window_fullscreen(true);
+        if (o.fullscreen && engine::set_window_fullscreen(true)) {
+            // Let the new size arrive before the first screen is laid out for it.
+            for (int i = 0; i < 5; ++i) engine::wait_for_window_events(20);
+        }
         qv_set_msg_presenter(engine::show_message_box);
     }
 

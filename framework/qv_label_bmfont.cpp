@@ -26,8 +26,8 @@ QvLabelBMFont::~QvLabelBMFont() {
 
 bool QvLabelBMFont::initWithString(const char* text, const char* fnt, float width,
                                    Alignment alignment, engine::Vec2f image_offset) {
-    engine::LabelBMFont* inner =
-        engine::LabelBMFont::create(text ? text : "", fnt ? fnt : "", width, alignment, image_offset);
+    engine::LabelBMFont* inner = engine::LabelBMFont::create(text ? text : "", fnt ? fnt : "",
+                                                             width, alignment, image_offset);
     if (!inner) {
         // A font the game names but cannot load is a broken install: say which, and stop.
         qv_report_gbk_fatal("", "QvLabelBMFont: the font \"%s\" cannot be used: %s",
@@ -54,7 +54,9 @@ void QvLabelBMFont::setAlignment(Alignment alignment) {
     if (label_) label_->set_alignment(alignment);
 }
 
-void QvLabelBMFont::setString(const char* text, bool) { setString(text); }
+void QvLabelBMFont::setString(const char* text, bool) {
+    setString(text);
+}
 
 void QvLabelBMFont::setString(const char* text) {
     if (!label_) return;
@@ -73,7 +75,9 @@ void QvLabelBMFont::setColor(engine::Color3b colour) {
 engine::Color3b QvLabelBMFont::getColor() const {
     return label_ ? label_->color() : engine::Color3b{255, 255, 255};
 }
-uint8_t QvLabelBMFont::getOpacity() const { return label_ ? label_->opacity() : 255; }
+uint8_t QvLabelBMFont::getOpacity() const {
+    return label_ ? label_->opacity() : 255;
+}
 void QvLabelBMFont::setOpacity(uint8_t opacity) {
     if (label_) label_->set_opacity(opacity);
 }

@@ -14,7 +14,9 @@ std::map<std::string, engine::ParticleSystem*>& templates() {
     return kept;
 }
 
-void release_templates(void*) { qv::clear_particle_templates(); }
+void release_templates(void*) {
+    qv::clear_particle_templates();
+}
 
 }  // namespace
 

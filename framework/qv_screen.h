@@ -1,7 +1,8 @@
 // The screen factory convention every screen class X (a layer) follows:
 //   static QvScene* __scene1() { return qv_scene1<X>("X", &X::qv_clone); }
 //   static QvScene* qv_clone() { return __scene1(); }
-//   static QvScene* __scene2(const char* file, int line) { return qv_scene2(file, line, &X::qv_clone); }
+//   static QvScene* __scene2(const char* file, int line) { return qv_scene2(file, line,
+//   &X::qv_clone); }
 // Screens derive from QvLayer so that the back key, when a screen switches it on, goes back
 // through the scene stack.
 #pragma once

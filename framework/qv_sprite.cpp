@@ -17,7 +17,9 @@ bool ends_in_one(const char* name) {
 }
 }  // namespace
 
-QvSprite::QvSprite() { qv_init(); }
+QvSprite::QvSprite() {
+    qv_init();
+}
 
 QvSprite::~QvSprite() = default;
 
@@ -41,9 +43,8 @@ QvSprite* QvSprite::qvcreate(const char*, int, const char* text, const char* fon
     return sprite;
 }
 
-void QvSprite::__addState(const char*, int, const char* plist, const char* state,
-                          const char* frame, float delay, engine::Ref* target,
-                          SEL_QvSprite selector) {
+void QvSprite::__addState(const char*, int, const char* plist, const char* state, const char* frame,
+                          float delay, engine::Ref* target, SEL_QvSprite selector) {
     std::string sheet = plist ? plist : "";
     if (sheet.empty() && frame) {
         const char* found = qv_get_plist_for_png(frame);
@@ -55,7 +56,8 @@ void QvSprite::__addState(const char*, int, const char* plist, const char* state
     if (!sprite_frame) {
         // A frame that no loaded sheet holds is a broken asset: say which, and stop.
         qv_report_gbk_fatal("", "QvSprite: the frame \"%s\" is in no loaded sprite sheet (%s).",
-                            frame ? frame : "(null)", sheet.empty() ? "none registered" : sheet.c_str());
+                            frame ? frame : "(null)",
+                            sheet.empty() ? "none registered" : sheet.c_str());
     }
     const bool had_state = table_.hasState();
     addFrame(state, sprite_frame, delay, QvStateTable::Callback{target, selector});

@@ -152,7 +152,7 @@ TEST_F(TitleScreen, AnimationsAreWhereTheyBelongAtTheirTimes) {
     EXPECT_NEAR(titleA->scale_y(), 0.99f, 0.002f);
     at(4.0f + 1.3f + 0.15f);
     EXPECT_NEAR(titleB->scale(), 1.05f, 0.005f);
-    // A small button pulses again after its 6.2 s rest: share at 1 + 1 + 6.2 + 1 s.
+    // A pulse cycle lasts 8.2 s (wait, 0.5 + 0.5, 0.2 + 6 rest): share swells again from 9.2 s.
     at(9.2f + 0.25f);
     EXPECT_NEAR(node(10)->scale(), 1.05f, 0.001f);
 }

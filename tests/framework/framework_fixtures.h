@@ -44,10 +44,9 @@ class ReportCapture {
 public:
     ReportCapture() {
         reports().clear();
-        qv::set_report_observer(
-            [](const char* title, const char* text, bool gbk) {
-                reports().push_back(Report{title, text, gbk});
-            });
+        qv::set_report_observer([](const char* title, const char* text, bool gbk) {
+            reports().push_back(Report{title, text, gbk});
+        });
     }
     ~ReportCapture() { qv::set_report_observer(nullptr); }
     const std::vector<Report>& all() const { return reports(); }
@@ -70,7 +69,9 @@ inline std::string gbk(const std::string& utf8) {
 }
 
 // The game's built sheets, fonts and particle files as resources, and the clean slate after.
-inline void use_game_assets() { engine::add_resource_directory(RAINFOLD_ASSET_DIR); }
+inline void use_game_assets() {
+    engine::add_resource_directory(RAINFOLD_ASSET_DIR);
+}
 inline void forget_pictures() {
     qv::reset_sheet_registry();
     engine::AutoreleasePool::shared().drain();
@@ -123,8 +124,7 @@ inline std::string plist_doc(const std::string& body) {
 
 // Writes `dir`/`sheet` (a format-2 property list) and its texture next to it.
 inline void write_sheet(const std::string& dir, const std::string& sheet,
-                        const std::vector<SheetEntry>& entries, int tex_w = 256,
-                        int tex_h = 256) {
+                        const std::vector<SheetEntry>& entries, int tex_w = 256, int tex_h = 256) {
     std::string png = sheet.substr(0, sheet.rfind('.')) + ".png";
     std::string frames;
     for (const SheetEntry& e : entries) {
@@ -141,8 +141,8 @@ inline void write_sheet(const std::string& dir, const std::string& sheet,
     write_text(dir + "/" + sheet,
                plist_doc("<dict><key>frames</key><dict>" + frames +
                          "</dict><key>metadata</key><dict><key>format</key><integer>2</integer>"
-                         "<key>textureFileName</key><string>" + texture_name +
-                         "</string></dict></dict>"));
+                         "<key>textureFileName</key><string>" +
+                         texture_name + "</string></dict></dict>"));
     write_png(dir + "/" + png, tex_w, tex_h);
 }
 

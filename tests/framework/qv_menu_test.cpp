@@ -197,8 +197,8 @@ TEST_F(Buttons, TitleFramesComposeByNameAlone) {
         ASSERT_TRUE(engine::Director::shared().capture_frame(shot, error)) << error;
         const std::string dir = std::string(RAINFOLD_TEST_OUTPUT_DIR) + "/framework";
         std::filesystem::create_directories(dir);
-        engine::save_png(dir + (shape ? "/title_by_name_3x4.png" : "/title_by_name_9x16.png"),
-                         shot, error);
+        engine::save_png(dir + (shape ? "/title_by_name_3x4.png" : "/title_by_name_9x16.png"), shot,
+                         error);
         // Every button lies inside the visible area.
         const engine::Vec2f o = qv_view_origin(), v = qv_view_size();
         for (engine::Node* child : layer->children()) {

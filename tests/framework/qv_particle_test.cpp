@@ -28,8 +28,8 @@ TEST_F(Particles, ClonesShareTheTemplatesSettingsAndTexture) {
     EXPECT_EQ(a->texture(), b->texture()) << "one template, one texture";
     engine::ParticleConfig file;
     std::string error;
-    ASSERT_TRUE(engine::load_particle_file(
-        engine::resolve_resource_path("effect/kill_line.plist"), file, error))
+    ASSERT_TRUE(engine::load_particle_file(engine::resolve_resource_path("effect/kill_line.plist"),
+                                           file, error))
         << error;
     EXPECT_EQ(a->config().max_particles, file.max_particles);
     EXPECT_FLOAT_EQ(a->config().emission_rate, file.emission_rate);

@@ -44,8 +44,7 @@ TEST_F(SceneStack, PushKeepsTheSceneBelowAndNamesTheNewTop) {
     ASSERT_NE(running(), nullptr);
     EXPECT_STREQ(running()->getSceneName(), "S1");
     EXPECT_EQ(qv_getNewestSceneForMenu(), running());
-    EXPECT_EQ(qv_get_scene_stack_string(),
-              fw::gbk("●● 现有场景栈：") + "S0 > S1" + fw::gbk(" ●●"));
+    EXPECT_EQ(qv_get_scene_stack_string(), fw::gbk("●● 现有场景栈：") + "S0 > S1" + fw::gbk(" ●●"));
 }
 
 TEST_F(SceneStack, NameBelowTheTopIsRefusedAndTheTopsOwnNameAccepted) {
@@ -276,7 +275,8 @@ TEST_F(SceneStack, BackKeyAtTheBottomGoesWhereTheRegistrationSays) {
     EXPECT_EQ(running()->getBackSceneCloneSelector(), &Screen<1>::qv_clone)
         << "a named registration is not overwritten";
     qv_reg_back_to_scene(layer, &Screen<2>::qv_clone, SLIDE_RIGHT, "S9");
-    EXPECT_EQ(running()->getBackSceneCloneArray(), SLIDE_LEFT) << "the name must be the running one";
+    EXPECT_EQ(running()->getBackSceneCloneArray(), SLIDE_LEFT)
+        << "the name must be the running one";
 
     qv_try_pop_scene(layer);
     frames(1);

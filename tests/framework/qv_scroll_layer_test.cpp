@@ -15,7 +15,9 @@ namespace {
 class Notices : public QvScrollLayerDelegate {
 public:
     void scrollLayerScrollingStarted(QvScrollLayer*) override { ++started; }
-    void scrollLayerScrolledToPageNumber(QvScrollLayer*, int page) override { pages.push_back(page); }
+    void scrollLayerScrolledToPageNumber(QvScrollLayer*, int page) override {
+        pages.push_back(page);
+    }
     int started = 0;
     std::vector<int> pages;
 };
@@ -133,7 +135,8 @@ TEST_F(ScrollLayer, PageArithmetic) {
         float x;
         int page;
     } cases[] = {
-        {0, 0}, {-383, 0}, {-384, 0}, {-385, 1}, {-768, 1}, {-1152, 1}, {-1153, 2}, {-5000, 2}, {300, 0},
+        {0, 0},     {-383, 0},  {-384, 0},  {-385, 1}, {-768, 1},
+        {-1152, 1}, {-1153, 2}, {-5000, 2}, {300, 0},
     };
     for (const Case& c : cases) EXPECT_EQ(pager_->pageNumberForPosition({c.x, 0}), c.page) << c.x;
     EXPECT_FLOAT_EQ(pager_->positionForPageWithNumber(2).x, -1536);
@@ -187,10 +190,9 @@ TEST_F(ScrollLayer, IndicatorSquaresStandInARowThatDoesNotScroll) {
     } probes[] = {
         {384 - 32, 200, 150},  // page 0: normal colour
         {384, 200, 255},       // page 1, shown: selected colour
-        {384 + 32, 200, 150},
-        {384 + 32 + 5.5f, 200 + 5.5f, 150},  // inside the 12-point square
-        {384 + 32 + 7, 200, 0},              // just outside it
-        {384 + 16, 200, 0},                  // between two squares
+        {384 + 32, 200, 150},   {384 + 32 + 5.5f, 200 + 5.5f, 150},  // inside the 12-point square
+        {384 + 32 + 7, 200, 0},                                      // just outside it
+        {384 + 16, 200, 0},                                          // between two squares
     };
     for (const Probe& p : probes) {
         engine::Color3b c = pixel(p.x, p.y);

@@ -9,8 +9,8 @@
 #include "framework/qv_init.h"
 #include "framework/qv_plist.h"
 #include "framework/qv_scene.h"
-#include "framework/qv_screen.h"
 #include "framework/qv_scissor.h"
+#include "framework/qv_screen.h"
 #include "platform/engine/director.h"
 #include "platform/engine/scene.h"
 #include "tests/framework/framework_fixtures.h"
@@ -37,7 +37,8 @@ public:
         return n.c_str();
     }
     static engine::Color4b colour() {
-        return engine::Color4b{static_cast<uint8_t>(40 + 17 * N), static_cast<uint8_t>(200 - 13 * N),
+        return engine::Color4b{static_cast<uint8_t>(40 + 17 * N),
+                               static_cast<uint8_t>(200 - 13 * N),
                                static_cast<uint8_t>(90 + 11 * N), 255};
     }
     void init() {
@@ -71,7 +72,8 @@ protected:
     }
     static std::string names() {
         std::string s;
-        for (const std::string& n : qv_get_scene_stack_name_array()) s += (s.empty() ? "" : " ") + n;
+        for (const std::string& n : qv_get_scene_stack_name_array())
+            s += (s.empty() ? "" : " ") + n;
         return s;
     }
     static QvScene* running() {
