@@ -3,6 +3,8 @@
 // conversion), and small sprite sheets written into the test's own folder.
 #pragma once
 
+#include "tests/support/test_files.h"
+
 #include <gtest/gtest.h>
 #include <iconv.h>
 
@@ -89,12 +91,7 @@ inline std::string resource_dir(const std::string& name) {
     return dir;
 }
 
-inline void write_text(const std::string& path, const std::string& text) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr) << path;
-    std::fwrite(text.data(), 1, text.size(), f);
-    std::fclose(f);
-}
+using test_files::write_file;
 
 inline void write_png(const std::string& path, int w, int h, uint32_t rgba = 0xffffffff) {
     engine::Image img;
@@ -138,7 +135,7 @@ inline void write_sheet(const std::string& dir, const std::string& sheet,
         frames += buf;
     }
     std::string texture_name = png.substr(png.rfind('/') + 1);
-    write_text(dir + "/" + sheet,
+    write_file(dir + "/" + sheet,
                plist_doc("<dict><key>frames</key><dict>" + frames +
                          "</dict><key>metadata</key><dict><key>format</key><integer>2</integer>"
                          "<key>textureFileName</key><string>" +

@@ -110,7 +110,7 @@ TEST_F(SheetRegistry, TwinsRecordWhereTheTrimmedImageStandsInTheArtwork) {
 }
 
 TEST_F(SheetRegistry, SheetWithoutMetadataIsFormatZeroWithTextureBesideIt) {
-    fw::write_text(dir_ + "/image/old.plist",
+    fw::write_file(dir_ + "/image/old.plist",
                    fw::plist_doc("<dict><key>frames</key><dict><key>f.png</key><dict>"
                                  "<key>x</key><real>1</real><key>y</key><real>2</real>"
                                  "<key>width</key><real>10</real><key>height</key><real>6</real>"
@@ -169,7 +169,7 @@ TEST_F(SheetRegistry, NothingIsDroppedOnceSheetsAreRegistered) {
 }
 
 TEST_F(SheetRegistry, FormatAboveThreeShowsTheAssertionBoxAndMakesNoTwins) {
-    fw::write_text(dir_ + "/image/f9.plist",
+    fw::write_file(dir_ + "/image/f9.plist",
                    fw::plist_doc("<dict><key>frames</key><dict/><key>metadata</key><dict>"
                                  "<key>format</key><integer>9</integer></dict></dict>"));
     fw::write_png(dir_ + "/image/f9.png", 4, 4);
@@ -183,7 +183,7 @@ TEST_F(SheetRegistry, FormatAboveThreeShowsTheAssertionBoxAndMakesNoTwins) {
 using SheetRegistryDeath = SheetRegistry;
 
 TEST_F(SheetRegistryDeath, FormatThreeEndsTheProgram) {
-    fw::write_text(dir_ + "/image/f3.plist",
+    fw::write_file(dir_ + "/image/f3.plist",
                    fw::plist_doc("<dict><key>frames</key><dict/><key>metadata</key><dict>"
                                  "<key>format</key><integer>3</integer></dict></dict>"));
     fw::write_png(dir_ + "/image/f3.png", 4, 4);

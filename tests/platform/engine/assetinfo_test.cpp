@@ -29,7 +29,7 @@ CommandRun run(const std::string& args) {
 TEST(AssetInfo, PrintsFramesGlyphsAndParticleSettings) {
     const std::string dir = fixtures::out_dir("assetinfo");
     fixtures::write_png(dir + "/sheet.png", fixtures::solid(32, 32, 0xffffffff));
-    fixtures::write_text(
+    fixtures::write_file(
         dir + "/sheet.plist",
         fixtures::plist(
             "<dict><key>frames</key><dict><key>btn.png</key><dict>"
@@ -38,12 +38,12 @@ TEST(AssetInfo, PrintsFramesGlyphsAndParticleSettings) {
             "<key>rotated</key><true/><key>sourceSize</key><string>{20,30}</string></dict></dict>"
             "<key>metadata</key><dict><key>format</key><integer>2</integer>"
             "<key>textureFileName</key><string>sheet.png</string></dict></dict>"));
-    fixtures::write_text(dir + "/font.fnt",
+    fixtures::write_file(dir + "/font.fnt",
                          "info face=\"Round\" size=32\ncommon lineHeight=36 base=28\n"
                          "page id=0 file=\"sheet.png\"\n"
                          "char id=65 x=0 y=0 width=10 height=12 xoffset=1 yoffset=2 xadvance=11\n"
                          "kerning first=65 second=65 amount=-1\n");
-    fixtures::write_text(
+    fixtures::write_file(
         dir + "/spark.plist",
         fixtures::plist(
             "<dict><key>maxParticles</key><integer>30</integer><key>particleLifespan</"
@@ -73,10 +73,10 @@ TEST(AssetInfo, PrintsFramesGlyphsAndParticleSettings) {
 
 TEST(AssetInfo, MalformedFilesNameTheFileAndExitNonZero) {
     const std::string dir = fixtures::out_dir("assetinfo_bad");
-    fixtures::write_text(dir + "/cut.plist",
+    fixtures::write_file(dir + "/cut.plist",
                          fixtures::plist("<dict><key>frames</key><dict>").substr(0, 150));
-    fixtures::write_text(dir + "/bad.fnt", "common lineHeight=ten\n");
-    fixtures::write_text(
+    fixtures::write_file(dir + "/bad.fnt", "common lineHeight=ten\n");
+    fixtures::write_file(
         dir + "/notex.plist",
         fixtures::plist("<dict><key>maxParticles</key><integer>3</integer>"
                         "<key>textureFileName</key><string>absent.png</string></dict>"));

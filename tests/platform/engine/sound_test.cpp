@@ -25,7 +25,7 @@ std::string write_tone(const std::string& name) {
     u32(samples * 2);
     for (int i = 0; i < samples; ++i) u16(static_cast<uint16_t>(((i / 25) % 2 ? 3000 : -3000)));
     const std::string path = fixtures::out_dir("sound") + "/" + name;
-    fixtures::write_text(path, wav);
+    fixtures::write_file(path, wav);
     return path;
 }
 

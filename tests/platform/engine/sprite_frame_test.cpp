@@ -116,7 +116,7 @@ TEST(SpriteFrameCache, LoadsSheetsLooksUpAndDropsUnusedFrames) {
     const std::string dir = fixtures::out_dir("frames");
     std::filesystem::create_directories(dir + "/pics");
     fixtures::write_png(dir + "/pics/sheet.png", fixtures::solid(64, 32, 0xffffffff));
-    fixtures::write_text(dir + "/two.plist", sheet_xml(2));
+    fixtures::write_file(dir + "/two.plist", sheet_xml(2));
     engine::SpriteFrameCache& cache = engine::SpriteFrameCache::shared();
     cache.remove_all();
     engine::TextureCache::shared().remove_all();
@@ -155,16 +155,16 @@ TEST(SpriteFrameCache, LoadsSheetsLooksUpAndDropsUnusedFrames) {
 TEST(SpriteFrameCache, BrokenSheetsAddNothing) {
     const std::string dir = fixtures::out_dir("frames_bad");
     std::filesystem::create_directories(dir + "/pics");
-    fixtures::write_text(dir + "/notex.plist", sheet_xml(2));  // its texture file does not exist
+    fixtures::write_file(dir + "/notex.plist", sheet_xml(2));  // its texture file does not exist
     fixtures::write_png(dir + "/small.png", fixtures::solid(16, 16, 0xffffffff));
-    fixtures::write_text(
+    fixtures::write_file(
         dir + "/small.plist",
         fixtures::plist(
             "<dict><key>frames</key><dict><key>big.png</key><dict>"
             "<key>frame</key><string>{{8,8},{12,4}}</string><key>offset</key><string>{0,0}</string>"
             "<key>sourceSize</key><string>{12,4}</string></dict></dict>"
             "<key>metadata</key><dict><key>format</key><integer>1</integer></dict></dict>"));
-    fixtures::write_text(dir + "/cut.plist", sheet_xml(2).substr(0, 200));
+    fixtures::write_file(dir + "/cut.plist", sheet_xml(2).substr(0, 200));
     engine::SpriteFrameCache& cache = engine::SpriteFrameCache::shared();
     cache.remove_all();
     struct Case {

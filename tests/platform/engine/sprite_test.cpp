@@ -145,7 +145,7 @@ TEST_F(NodesOnAList, BarTimerShowsThePartItsMidpointAndRateSay) {
 TEST_F(NodesOnAList, BitmapFontLabelSizesItselfToItsText) {
     const std::string dir = fixtures::out_dir("label");
     fixtures::write_png(dir + "/digits.png", fixtures::solid(64, 32, 0xffffffff));
-    fixtures::write_text(dir + "/digits.fnt",
+    fixtures::write_file(dir + "/digits.fnt",
                          "common lineHeight=30 base=24\npage id=0 file=\"digits.png\"\n"
                          "char id=49 x=0 y=0 width=10 height=20 xoffset=1 yoffset=5 xadvance=12\n"
                          "char id=50 x=12 y=0 width=12 height=20 xoffset=0 yoffset=5 xadvance=14\n"
@@ -161,7 +161,7 @@ TEST_F(NodesOnAList, BitmapFontLabelSizesItselfToItsText) {
     EXPECT_NEAR(drawn_bounds(draw(label)).x, 200 - 24 + 1, 1e-3) << "still centred";
     EXPECT_EQ(draw(label).triangle_count(), 8u);
 
-    fixtures::write_text(dir + "/outside.fnt",
+    fixtures::write_file(dir + "/outside.fnt",
                          "common lineHeight=30\npage id=0 file=\"digits.png\"\n"
                          "char id=49 x=60 y=0 width=10 height=20 xadvance=12\n");
     EXPECT_EQ(engine::LabelBMFont::create("1", dir + "/outside.fnt"), nullptr);
@@ -187,7 +187,7 @@ TEST_F(NodesOnAList, ParticleSystemsEmitDrawAndRemoveThemselves) {
     fixtures::write_png(dir + "/dot.png", fixtures::solid(8, 8, 0xffffffff));
     const std::string png =
         fixtures::base64(fixtures::compress(fixtures::read_bytes(dir + "/dot.png"), true));
-    fixtures::write_text(
+    fixtures::write_file(
         dir + "/burst.plist",
         fixtures::plist(
             "<dict><key>maxParticles</key><integer>10</integer><key>duration</key><real>0.2</real>"
