@@ -7,6 +7,7 @@
 #include "platform/engine/sound.h"
 #include "platform/engine/sprite_frame.h"
 #include "platform/engine/texture.h"
+#include "services/qv_ads.h"
 
 namespace app {
 
@@ -23,11 +24,12 @@ const char* const kGameSheets[17] = {
 };
 
 namespace {
-// The framework's hooks around the background. Coming back is where the ad service
-// (promotions and the ad-configuration request) takes its turn; that service is not
-// part of this build yet, and the desktop has no full-screen ads, so neither hook acts.
+// The framework's hooks around the background. Coming back is where the ad service takes
+// its turn: an ad, a promotion, or renewing the ad configuration.
 void __doMyBGEvent() {}
-void __doMyFGEvent() {}
+void __doMyFGEvent() {
+    __qv_show_my_multi_ad(true);
+}
 }  // namespace
 
 bool AppDelegate::application_did_finish_launching() {

@@ -9,6 +9,7 @@
 #include "platform/engine/director.h"
 #include "platform/engine/sound.h"
 #include "platform/engine/texture.h"
+#include "services/qv_ads.h"
 #include "services/qv_bridge.h"
 #include "services/qv_iap.h"
 
@@ -52,6 +53,7 @@ void qv_init() {
     director.set_display_stats(false);
     engine::Texture::set_default_format(engine::PixelFormat::RGBA4444);
     qv_content_size_pos_init();
+    qv_manager_send();
 }
 
 void qv_show_version(int major, int minor) {
