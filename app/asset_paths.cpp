@@ -18,14 +18,16 @@ AssetDir find_asset_dir(const std::string& chosen, const std::string& program,
         if (holds_assets(chosen))
             found.dir = chosen;
         else
-            found.error = "--assets " + chosen + ": no game assets there (image/Block_main.plist is missing)";
+            found.error =
+                "--assets " + chosen + ": no game assets there (image/Block_main.plist is missing)";
         return found;
     }
     std::vector<std::string> candidates;
     std::error_code ec;
     fs::path exe = fs::weakly_canonical(fs::path(program), ec);
     if (!ec && exe.has_parent_path())
-        candidates.push_back((exe.parent_path().parent_path() / "share" / "rainfold" / "assets").string());
+        candidates.push_back(
+            (exe.parent_path().parent_path() / "share" / "rainfold" / "assets").string());
     if (!build_dir.empty()) candidates.push_back(build_dir);
     for (const std::string& c : candidates) {
         if (holds_assets(c)) {

@@ -42,7 +42,8 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
         {"--window",
          [&](const std::string& v) -> std::string {
              int w = 0, h = 0;
-             if (!parse_size(v, w, h)) return "--window wants WIDTHxHEIGHT in pixels, not '" + v + "'";
+             if (!parse_size(v, w, h))
+                 return "--window wants WIDTHxHEIGHT in pixels, not '" + v + "'";
              if (w < kMinWindow || h < kMinWindow || w > kMaxWindow || h > kMaxWindow)
                  return "--window " + v + ": each side must lie between " +
                         std::to_string(kMinWindow) + " and " + std::to_string(kMaxWindow) +
@@ -66,7 +67,8 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
         {"--frames",
          [&](const std::string& v) -> std::string {
              int n = 0;
-             if (!parse_int(v, n) || n < 1) return "--frames wants a whole number of at least 1, not '" + v + "'";
+             if (!parse_int(v, n) || n < 1)
+                 return "--frames wants a whole number of at least 1, not '" + v + "'";
              o.frames = n;
              return "";
          }},
@@ -92,8 +94,8 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
          }},
     };
     const std::map<std::string, bool*> flags = {
-        {"--help", &o.help},     {"-h", &o.help},
-        {"--version", &o.version}, {"--fullscreen", &o.fullscreen},
+        {"--help", &o.help},         {"-h", &o.help},
+        {"--version", &o.version},   {"--fullscreen", &o.fullscreen},
         {"--headless", &o.headless},
     };
 
@@ -131,7 +133,8 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
             return cl;
         }
     }
-    if (o.headless && o.fullscreen) cl.error = "--fullscreen needs a window; it cannot go with --headless";
+    if (o.headless && o.fullscreen)
+        cl.error = "--fullscreen needs a window; it cannot go with --headless";
     return cl;
 }
 

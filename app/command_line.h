@@ -13,11 +13,11 @@ struct AppOptions {
     int window_width = 0;  // pixels; 0 = the default portrait window
     int window_height = 0;
     bool fullscreen = false;
-    std::string asset_dir;  // empty = the first default that holds the assets
-    std::string data_dir;   // empty = the saved-data store's own default
-    bool headless = false;  // no display, no audio device
-    int frames = -1;        // frames to run; -1 = until the player quits
-    double frame_time = 0;  // fixed seconds per frame; 0 = the real clock (headless: 1/60)
+    std::string asset_dir;   // empty = the first default that holds the assets
+    std::string data_dir;    // empty = the saved-data store's own default
+    bool headless = false;   // no display, no audio device
+    int frames = -1;         // frames to run; -1 = until the player quits
+    double frame_time = 0;   // fixed seconds per frame; 0 = the real clock (headless: 1/60)
     std::string screenshot;  // written after the last frame
     std::string script;      // input script, see input_script.h
 };

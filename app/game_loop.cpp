@@ -19,15 +19,25 @@ bool feed(const std::vector<ScriptEvent>& events, std::vector<std::string>& shot
     for (const ScriptEvent& e : events) {
         engine::Vec2f at{e.x, e.y};
         switch (e.action) {
-            case ScriptAction::Down: d.inject_touch_began(kScriptTouch, at); break;
-            case ScriptAction::Move: d.inject_touch_moved(kScriptTouch, at); break;
-            case ScriptAction::Up: d.inject_touch_ended(kScriptTouch, at); break;
+            case ScriptAction::Down:
+                d.inject_touch_began(kScriptTouch, at);
+                break;
+            case ScriptAction::Move:
+                d.inject_touch_moved(kScriptTouch, at);
+                break;
+            case ScriptAction::Up:
+                d.inject_touch_ended(kScriptTouch, at);
+                break;
             case ScriptAction::Key:
                 // The game listens to the back key only; other keys are accepted and ignored.
                 if (e.text == "back" || e.text == "escape") d.dispatch_back_key();
                 break;
-            case ScriptAction::Shot: shots.push_back(e.text); break;
-            case ScriptAction::Quit: go_on = false; break;
+            case ScriptAction::Shot:
+                shots.push_back(e.text);
+                break;
+            case ScriptAction::Quit:
+                go_on = false;
+                break;
         }
     }
     return go_on;

@@ -11,16 +11,16 @@
 namespace app {
 
 struct LoopSettings {
-    int frames = -1;          // -1: until the director ends or the script quits
-    double frame_time = 0;    // fixed dt; 0 = measured (headless runs then use 1/60)
+    int frames = -1;        // -1: until the director ends or the script quits
+    double frame_time = 0;  // fixed dt; 0 = measured (headless runs then use 1/60)
     bool headless = false;
-    std::string screenshot;   // written after the last frame
+    std::string screenshot;  // written after the last frame
     std::vector<ScriptEvent> script;
 };
 
 struct LoopOutcome {
-    int frames = 0;          // frames drawn
-    bool pictures_ok = true; // every screenshot asked for was written
+    int frames = 0;           // frames drawn
+    bool pictures_ok = true;  // every screenshot asked for was written
 };
 
 // Runs until the end. `animating` says whether frames are drawn now (false while the

@@ -36,7 +36,8 @@ bool known_key(const std::string& name) {
     static const char* const named[] = {"back", "escape", "enter", "space",
                                         "left", "right",  "up",    "down"};
     if (std::find(std::begin(named), std::end(named), name) != std::end(named)) return true;
-    return name.size() == 1 && ((name[0] >= 'a' && name[0] <= 'z') || (name[0] >= '0' && name[0] <= '9'));
+    return name.size() == 1 &&
+           ((name[0] >= 'a' && name[0] <= 'z') || (name[0] >= '0' && name[0] <= '9'));
 }
 
 }  // namespace
@@ -56,7 +57,8 @@ InputScript parse_input_script(std::string_view text, const std::string& source_
         std::string_view line = text.substr(start, end - start);
         start = end + 1;
         ++line_no;
-        if (size_t hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
+        if (size_t hash = line.find('#'); hash != std::string_view::npos)
+            line = line.substr(0, hash);
         std::vector<std::string> w = words_of(line);
         if (w.empty()) continue;
         ScriptEvent e;
@@ -78,7 +80,7 @@ InputScript parse_input_script(std::string_view text, const std::string& source_
                 e.action = ScriptAction::Up;
                 e.frame += 1;
             } else {
-                e.action = verb == "down" ? ScriptAction::Down
+                e.action = verb == "down"   ? ScriptAction::Down
                            : verb == "move" ? ScriptAction::Move
                                             : ScriptAction::Up;
             }

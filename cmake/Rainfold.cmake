@@ -52,6 +52,7 @@ function(rainfold_tests name)
     RAINFOLD_DATA_DIR=${PROJECT_BINARY_DIR}/test-data/${name}
     LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0
     UBSAN_OPTIONS=print_stacktrace=1
+    GTEST_DEATH_TEST_STYLE=threadsafe
     ${A_ENV})
   gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 600)
   # ENVIRONMENT is a list, which discovery would split into separate properties (leaving only

@@ -27,5 +27,7 @@ float qv_getFNTanchorDeltaY(const std::string& fnt) {
 }
 
 namespace qv {
-void clear_fnt_anchor_table() { table().clear(); }
+void clear_fnt_anchor_table() {
+    table().clear();
+}
 }  // namespace qv

@@ -31,7 +31,9 @@ void QvScheduler::update(float dt) {
     engine::Scheduler::update(step);
 }
 
-bool qv_is_initialised() { return g_initialised; }
+bool qv_is_initialised() {
+    return g_initialised;
+}
 
 void qv_init() {
     if (g_initialised) return;

@@ -20,9 +20,15 @@ LayoutRecord g_layout;
 
 }  // namespace
 
-void set_view_source(ViewSource source) { g_source = source; }
-ViewFacts view_facts() { return g_source ? g_source() : director_view_facts(); }
-void reset_layout_record() { g_layout = LayoutRecord{}; }
+void set_view_source(ViewSource source) {
+    g_source = source;
+}
+ViewFacts view_facts() {
+    return g_source ? g_source() : director_view_facts();
+}
+void reset_layout_record() {
+    g_layout = LayoutRecord{};
+}
 
 }  // namespace qv
 
@@ -44,8 +50,12 @@ void qv_content_size_pos_init() {
     qv_set_auto_max_pos_size();
 }
 
-void qv_set_content_rect(float x, float y, float w, float h) { qv::g_layout.content = {x, y, w, h}; }
-engine::Rectf qv_get_content_rect() { return qv::g_layout.content; }
+void qv_set_content_rect(float x, float y, float w, float h) {
+    qv::g_layout.content = {x, y, w, h};
+}
+engine::Rectf qv_get_content_rect() {
+    return qv::g_layout.content;
+}
 
 void qv_set_max_pos_size(float w, float h) {
     qv::g_layout.max_w = w;
@@ -60,7 +70,9 @@ void qv_set_auto_max_pos_size() {
     qv::g_layout.max_h = v.y;
 }
 
-void qv_use_old_pos_rect() { qv::g_layout.old_pos_rect = true; }
+void qv_use_old_pos_rect() {
+    qv::g_layout.old_pos_rect = true;
+}
 void qv_set_landscape(bool) {}
 void qv_set_portrait(bool) {}
 
@@ -68,7 +80,9 @@ bool qv_is_landscape() {
     Vec2f f = qv_frame_size();
     return !(f.y > f.x);
 }
-bool qv_is_portrait() { return !qv_is_landscape(); }
+bool qv_is_portrait() {
+    return !qv_is_landscape();
+}
 
 Vec2f qv_frame_size() {
     Vec2f f = qv::view_facts().frame;
@@ -102,16 +116,24 @@ Vec2f qv_view_origin() {
     qv_init();
     return qv::view_facts().origin;
 }
-float qv_view_width() { return qv_view_size().x; }
-float qv_view_height() { return qv_view_size().y; }
+float qv_view_width() {
+    return qv_view_size().x;
+}
+float qv_view_height() {
+    return qv_view_size().y;
+}
 
 Vec2f qv_pos_size() {
     Vec2f v = qv_view_size();
     const qv::LayoutRecord& l = qv::g_layout;
     return Vec2f{v.x > l.max_w ? l.max_w : v.x, v.y > l.max_h ? l.max_h : v.y};
 }
-float qv_pos_width() { return qv_pos_size().x; }
-float qv_pos_height() { return qv_pos_size().y; }
+float qv_pos_width() {
+    return qv_pos_size().x;
+}
+float qv_pos_height() {
+    return qv_pos_size().y;
+}
 
 Vec2f qv_pos_origin() {
     Vec2f v = qv_view_size();
@@ -122,23 +144,29 @@ Vec2f qv_pos_origin() {
     return o;
 }
 
-Vec2f qv_screen_winsize() { return qv_frame_size(); }
+Vec2f qv_screen_winsize() {
+    return qv_frame_size();
+}
 
 Vec2f qv_layer_at(Vec2f size, double fx, double fy, Vec2f origin) {
     return Vec2f{static_cast<float>(origin.x + fx * size.x),
-                static_cast<float>(origin.y + fy * size.y)};
+                 static_cast<float>(origin.y + fy * size.y)};
 }
 
-Vec2f qv_view_at(double fx, double fy) { return qv_layer_at(qv_view_size(), fx, fy, qv_view_origin()); }
+Vec2f qv_view_at(double fx, double fy) {
+    return qv_layer_at(qv_view_size(), fx, fy, qv_view_origin());
+}
 
-Vec2f qv_pos_at(double fx, double fy) { return qv_layer_at(qv_pos_size(), fx, fy, qv_pos_origin()); }
+Vec2f qv_pos_at(double fx, double fy) {
+    return qv_layer_at(qv_pos_size(), fx, fy, qv_pos_origin());
+}
 
 Vec2f qv_pos(double x, double y) {
     Vec2f s = qv_pos_size();
     Vec2f o = qv_pos_origin();
     engine::Rectf c = qv::g_layout.content;
     return Vec2f{static_cast<float>(o.x + (x - c.x) * s.x / c.w),
-                static_cast<float>(o.y + (y - c.y) * s.y / c.h)};
+                 static_cast<float>(o.y + (y - c.y) * s.y / c.h)};
 }
 
 namespace {
@@ -159,16 +187,18 @@ Vec2f plus(Vec2f p, double dx, double dy) {
 }
 }  // namespace
 
-#define QV_DEFINE_CODE(code, fx, fy)                                                   \
-    Vec2f qv_layer_##code(Vec2f size, double dx, double dy, Vec2f origin) {               \
-        return plus(qv_layer_at(size, fx, fy, origin), dx, dy);                        \
-    }                                                                                  \
-    Vec2f qv_view_##code##_relate(double dx, double dy) {                               \
-        return plus(qv_view_at(fx, fy), dx, dy);                                       \
-    }                                                                                  \
-    Vec2f qv_pos_##code(double dx, double dy) { return pos_code(fx, fy, dx, dy); }      \
-    Vec2f qv_pos_##code##_relate(double dx, double dy) {                                \
-        return plus(pos_code(fx, fy, 0, 0), dx, dy);                                   \
+#define QV_DEFINE_CODE(code, fx, fy)                                        \
+    Vec2f qv_layer_##code(Vec2f size, double dx, double dy, Vec2f origin) { \
+        return plus(qv_layer_at(size, fx, fy, origin), dx, dy);             \
+    }                                                                       \
+    Vec2f qv_view_##code##_relate(double dx, double dy) {                   \
+        return plus(qv_view_at(fx, fy), dx, dy);                            \
+    }                                                                       \
+    Vec2f qv_pos_##code(double dx, double dy) {                             \
+        return pos_code(fx, fy, dx, dy);                                    \
+    }                                                                       \
+    Vec2f qv_pos_##code##_relate(double dx, double dy) {                    \
+        return plus(pos_code(fx, fy, 0, 0), dx, dy);                        \
     }
 QV_LAYOUT_CODES(QV_DEFINE_CODE)
 #undef QV_DEFINE_CODE
@@ -189,4 +219,3 @@ float qv_get_node_auto_scale(float wide, float narrow) {
     float t = (r - 1.3333333f) / 0.44166672f;
     return narrow - t * (narrow - wide);
 }
-

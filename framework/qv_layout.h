@@ -32,7 +32,6 @@ void reset_layout_record();
 
 }  // namespace qv
 
-
 // Settings.
 void qv_content_size_pos_init();
 void qv_set_content_rect(float x, float y, float w, float h);
@@ -65,15 +64,25 @@ engine::Vec2f qv_view_at(double fx, double fy);
 engine::Vec2f qv_pos_at(double fx, double fy);
 engine::Vec2f qv_pos(double x, double y);
 
-// The nine anchor codes: horizontal l/m/r, then vertical t/m/b.
-#define QV_LAYOUT_CODES(X) X(lt, 0, 1) X(lm, 0, 0.5) X(lb, 0, 0) X(mt, 0.5, 1) X(mm, 0.5, 0.5) \
-    X(mb, 0.5, 0) X(rt, 1, 1) X(rm, 1, 0.5) X(rb, 1, 0)
+// The nine anchor codes: horizontal l/m/r, then vertical t/m/b, with their fractions.
+// clang-format off
+#define QV_LAYOUT_CODES(X) \
+    X(lt, 0, 1)            \
+    X(lm, 0, 0.5)          \
+    X(lb, 0, 0)            \
+    X(mt, 0.5, 1)          \
+    X(mm, 0.5, 0.5)        \
+    X(mb, 0.5, 0)          \
+    X(rt, 1, 1)            \
+    X(rm, 1, 0.5)          \
+    X(rb, 1, 0)
+// clang-format on
 
-#define QV_DECLARE_CODE(code, fx, fy)                                                        \
+#define QV_DECLARE_CODE(code, fx, fy)                                                              \
     engine::Vec2f qv_layer_##code(engine::Vec2f size, double dx, double dy, engine::Vec2f origin); \
-    engine::Vec2f qv_view_##code##_relate(double dx, double dy);                              \
-    engine::Vec2f qv_pos_##code(double dx, double dy);                                        \
-    engine::Vec2f qv_pos_##code##_relate(double dx, double dy);                               \
+    engine::Vec2f qv_view_##code##_relate(double dx, double dy);                                   \
+    engine::Vec2f qv_pos_##code(double dx, double dy);                                             \
+    engine::Vec2f qv_pos_##code##_relate(double dx, double dy);                                    \
     void qv_anchor_##code(engine::Node* node);
 QV_LAYOUT_CODES(QV_DECLARE_CODE)
 #undef QV_DECLARE_CODE
@@ -84,7 +93,7 @@ engine::Vec2f qv_size_of(const std::string& name);
 // Node a's position moved by the sheet distance from frame a to frame b; node b, when given, is
 // moved there. Sheet units, unscaled: parts of a panel keep their places around it.
 engine::Vec2f qv_a_to_b(const std::string& a, engine::Node* node_a, const std::string& b,
-                       engine::Node* node_b = nullptr);
+                        engine::Node* node_b = nullptr);
 
 // Scaling between 4:3 (narrow) and about 16:9 (wide) screens.
 float qv_get_node_auto_scale(float wide, float narrow);

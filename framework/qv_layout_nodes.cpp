@@ -19,16 +19,16 @@ ViewFacts director_view_facts() {
 }
 }  // namespace qv
 
-#define QV_DEFINE_ANCHOR(code, fx, fy)                                                   \
-    void qv_anchor_##code(engine::Node* node) {                                          \
-        node->set_anchor_point(Vec2f{static_cast<float>(fx), static_cast<float>(fy)});   \
-        node->set_ignore_anchor_point_for_position(false);                               \
+#define QV_DEFINE_ANCHOR(code, fx, fy)                                                 \
+    void qv_anchor_##code(engine::Node* node) {                                        \
+        node->set_anchor_point(Vec2f{static_cast<float>(fx), static_cast<float>(fy)}); \
+        node->set_ignore_anchor_point_for_position(false);                             \
     }
 QV_LAYOUT_CODES(QV_DEFINE_ANCHOR)
 #undef QV_DEFINE_ANCHOR
 
 Vec2f qv_a_to_b(const std::string& a, engine::Node* node_a, const std::string& b,
-               engine::Node* node_b) {
+                engine::Node* node_b) {
     Vec2f pa = qv_point_of(a), pb = qv_point_of(b);
     Vec2f at = node_a->position();
     Vec2f p{at.x + (pb.x - pa.x), at.y + (pb.y - pa.y)};

@@ -35,8 +35,7 @@ std::vector<std::string> sheet_names(const char* name, int from, int to, bool ei
 
 // A sheet the game names but cannot read is a broken install: say which, and stop.
 [[noreturn]] void broken_sheet(const std::string& name, const std::string& error) {
-    qv_report_gbk_fatal("", "Sprite sheet \"%s\" cannot be used: %s", name.c_str(),
-                        error.c_str());
+    qv_report_gbk_fatal("", "Sprite sheet \"%s\" cannot be used: %s", name.c_str(), error.c_str());
 }
 
 void read_plist(const std::string& name, engine::PlistValue& plist) {
@@ -111,14 +110,18 @@ void qv_add_plist(const char* name, int from, int to) {
     }
 }
 
-void qv_plist_add(const char* name, int from, int to) { qv_add_plist(name, from, to); }
+void qv_plist_add(const char* name, int from, int to) {
+    qv_add_plist(name, from, to);
+}
 
 void qv_plist_remove_unused_png1() {
     if (!g_frame_to_sheet.empty()) return;
     QvPositionsOfPlist::shareQvPositionsOfPlist()->removeUnusedFrames();
 }
 
-void qv_disable_FrameNameToPlist_check() { g_same_name_check = false; }
+void qv_disable_FrameNameToPlist_check() {
+    g_same_name_check = false;
+}
 
 QvPositionsOfPlist* QvPositionsOfPlist::shareQvPositionsOfPlist() {
     static QvPositionsOfPlist instance;
@@ -157,8 +160,9 @@ void QvPositionsOfPlist::makeTwins(const std::string& sheet, const engine::Sheet
         if (!own) continue;
         const std::string twin_name = f.name + "1";
         // The twin is the trimmed image alone, centred on itself.
-        engine::SpriteFrame* twin = engine::SpriteFrame::create(
-            own->texture(), f.rect, f.rotated, engine::Vec2f{0, 0}, engine::Vec2f{f.rect.w, f.rect.h});
+        engine::SpriteFrame* twin =
+            engine::SpriteFrame::create(own->texture(), f.rect, f.rotated, engine::Vec2f{0, 0},
+                                        engine::Vec2f{f.rect.w, f.rect.h});
         cache.add_frame(twin, twin_name);
         keep(twin_name, twin);
         twin->release();

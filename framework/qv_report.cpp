@@ -35,7 +35,9 @@ void deliver(const char* title, const std::string& text, bool gbk) {
 }
 }  // namespace
 
-void set_report_observer(ReportObserver observer) { g_observer = observer; }
+void set_report_observer(ReportObserver observer) {
+    g_observer = observer;
+}
 
 }  // namespace qv
 

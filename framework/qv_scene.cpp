@@ -19,9 +19,13 @@ QvScene* g_newest = nullptr;
 const char* g_site_file = nullptr;
 int g_site_line = 0;
 
-engine::Director& director() { return engine::Director::shared(); }
+engine::Director& director() {
+    return engine::Director::shared();
+}
 
-QvScene* running_qv_scene() { return dynamic_cast<QvScene*>(director().running_scene()); }
+QvScene* running_qv_scene() {
+    return dynamic_cast<QvScene*>(director().running_scene());
+}
 
 // Exit (when still on screen) and clean-up for a scene the engine no longer shows.
 void retire(engine::Scene* scene) {
@@ -40,16 +44,23 @@ void retire_kept_scenes(void*) {
 // The transition that brings `scene` in from `slide`, or the scene itself for no slide.
 engine::Scene* wrap(SLIDE_ARRAY slide, float duration, engine::Scene* scene, float gap) {
     switch (slide) {
-        case SLIDE_LEFT: return QvTransitionSlideInL::create(duration, scene, gap);
-        case SLIDE_RIGHT: return QvTransitionSlideInR::create(duration, scene, gap);
-        case SLIDE_TOP: return QvTransitionSlideInT::create(duration, scene, gap);
-        case SLIDE_BOTTOM: return QvTransitionSlideInB::create(duration, scene, gap);
-        case SLIDE_NORMAL: break;
+        case SLIDE_LEFT:
+            return QvTransitionSlideInL::create(duration, scene, gap);
+        case SLIDE_RIGHT:
+            return QvTransitionSlideInR::create(duration, scene, gap);
+        case SLIDE_TOP:
+            return QvTransitionSlideInT::create(duration, scene, gap);
+        case SLIDE_BOTTOM:
+            return QvTransitionSlideInB::create(duration, scene, gap);
+        case SLIDE_NORMAL:
+            break;
     }
     return scene;
 }
 
-bool same_name(const std::string& a, const char* b) { return b && a == b; }
+bool same_name(const std::string& a, const char* b) {
+    return b && a == b;
+}
 
 // Records a push or a replace; false (with its message) when the record refuses it.
 bool record(SLIDE_ARRAY slide, float duration, float gap, const char* name, bool replace) {
@@ -98,17 +109,24 @@ void replace(QvScene* scene, SLIDE_ARRAY slide, float duration, float gap) {
     qv_setNewestSceneForMenu(scene);
 }
 
-const char* bottom_name() { return g_stack.empty() ? "" : g_stack.front().name.c_str(); }
+const char* bottom_name() {
+    return g_stack.empty() ? "" : g_stack.front().name.c_str();
+}
 
 }  // namespace
 
 SLIDE_ARRAY qv_reverse_slide(SLIDE_ARRAY slide) {
     switch (slide) {
-        case SLIDE_LEFT: return SLIDE_RIGHT;
-        case SLIDE_RIGHT: return SLIDE_LEFT;
-        case SLIDE_TOP: return SLIDE_BOTTOM;
-        case SLIDE_BOTTOM: return SLIDE_TOP;
-        case SLIDE_NORMAL: break;
+        case SLIDE_LEFT:
+            return SLIDE_RIGHT;
+        case SLIDE_RIGHT:
+            return SLIDE_LEFT;
+        case SLIDE_TOP:
+            return SLIDE_BOTTOM;
+        case SLIDE_BOTTOM:
+            return SLIDE_TOP;
+        case SLIDE_NORMAL:
+            break;
     }
     return SLIDE_NORMAL;
 }
@@ -124,19 +142,39 @@ QvScene* QvScene::create(const char* name, engine::Layer* layer, QvCloneFunc clo
     return scene;
 }
 
-void qv_push_scene_from_normal(QvScene* s) { push(s, SLIDE_NORMAL, 0, 0); }
-void qv_push_scene_from_left(QvScene* s, float d, float g) { push(s, SLIDE_LEFT, d, g); }
-void qv_push_scene_from_right(QvScene* s, float d, float g) { push(s, SLIDE_RIGHT, d, g); }
-void qv_push_scene_from_top(QvScene* s, float d, float g) { push(s, SLIDE_TOP, d, g); }
-void qv_push_scene_from_bottom(QvScene* s, float d, float g) { push(s, SLIDE_BOTTOM, d, g); }
-void qv_replace_scene_from_normal(QvScene* s) { replace(s, SLIDE_NORMAL, 0, 0); }
-void qv_replace_scene_from_left(QvScene* s, float d, float g) { replace(s, SLIDE_LEFT, d, g); }
-void qv_replace_scene_from_right(QvScene* s, float d, float g) { replace(s, SLIDE_RIGHT, d, g); }
-void qv_replace_scene_from_top(QvScene* s, float d, float g) { replace(s, SLIDE_TOP, d, g); }
-void qv_replace_scene_from_bottom(QvScene* s, float d, float g) { replace(s, SLIDE_BOTTOM, d, g); }
+void qv_push_scene_from_normal(QvScene* s) {
+    push(s, SLIDE_NORMAL, 0, 0);
+}
+void qv_push_scene_from_left(QvScene* s, float d, float g) {
+    push(s, SLIDE_LEFT, d, g);
+}
+void qv_push_scene_from_right(QvScene* s, float d, float g) {
+    push(s, SLIDE_RIGHT, d, g);
+}
+void qv_push_scene_from_top(QvScene* s, float d, float g) {
+    push(s, SLIDE_TOP, d, g);
+}
+void qv_push_scene_from_bottom(QvScene* s, float d, float g) {
+    push(s, SLIDE_BOTTOM, d, g);
+}
+void qv_replace_scene_from_normal(QvScene* s) {
+    replace(s, SLIDE_NORMAL, 0, 0);
+}
+void qv_replace_scene_from_left(QvScene* s, float d, float g) {
+    replace(s, SLIDE_LEFT, d, g);
+}
+void qv_replace_scene_from_right(QvScene* s, float d, float g) {
+    replace(s, SLIDE_RIGHT, d, g);
+}
+void qv_replace_scene_from_top(QvScene* s, float d, float g) {
+    replace(s, SLIDE_TOP, d, g);
+}
+void qv_replace_scene_from_bottom(QvScene* s, float d, float g) {
+    replace(s, SLIDE_BOTTOM, d, g);
+}
 
-void __qv_pop_to(const char* file, int line, const char* target_name, bool recreate,
-                 QvScene* scene, SLIDE_ARRAY slide, float duration, float gap) {
+void __qv_pop_to(const char* file, int line, const char* target_name, bool recreate, QvScene* scene,
+                 SLIDE_ARRAY slide, float duration, float gap) {
     // The name may point into the record itself, which the pops below shorten.
     const std::string target = target_name ? target_name : "";
     const char* name = target.c_str();
@@ -282,11 +320,21 @@ void qv_try_pop_scene(engine::Layer* layer) {
     QvScene* back = own->getBackToScene();
     if (!back) return;
     switch (own->getBackSceneCloneArray()) {
-        case SLIDE_NORMAL: qv_replace_scene_from_normal(back); break;
-        case SLIDE_LEFT: qv_replace_scene_from_left(back, 0.5f, 8); break;
-        case SLIDE_RIGHT: qv_replace_scene_from_right(back, 0.5f, 8); break;
-        case SLIDE_TOP: qv_replace_scene_from_top(back, 0.5f, 8); break;
-        case SLIDE_BOTTOM: qv_replace_scene_from_bottom(back, 0.5f, 8); break;
+        case SLIDE_NORMAL:
+            qv_replace_scene_from_normal(back);
+            break;
+        case SLIDE_LEFT:
+            qv_replace_scene_from_left(back, 0.5f, 8);
+            break;
+        case SLIDE_RIGHT:
+            qv_replace_scene_from_right(back, 0.5f, 8);
+            break;
+        case SLIDE_TOP:
+            qv_replace_scene_from_top(back, 0.5f, 8);
+            break;
+        case SLIDE_BOTTOM:
+            qv_replace_scene_from_bottom(back, 0.5f, 8);
+            break;
     }
 }
 
@@ -305,8 +353,8 @@ void qv_reg_back_to_scene(engine::Layer* layer, QvCloneFunc clone, SLIDE_ARRAY s
 
 void qv_set_first_scene_stack_item(QvScene* scene) {
     if (!g_stack.empty() || !scene) return;
-    g_stack.push_back(PUSH_INFO{SLIDE_NORMAL, 0, 0, nullptr,
-                                scene->getSceneName() ? scene->getSceneName() : ""});
+    g_stack.push_back(
+        PUSH_INFO{SLIDE_NORMAL, 0, 0, nullptr, scene->getSceneName() ? scene->getSceneName() : ""});
     static bool hooked = false;
     if (!hooked) {
         hooked = true;
@@ -314,7 +362,9 @@ void qv_set_first_scene_stack_item(QvScene* scene) {
     }
 }
 
-QvScene* qv_get_launch_scene(QvCloneFunc clone) { return clone ? clone() : nullptr; }
+QvScene* qv_get_launch_scene(QvCloneFunc clone) {
+    return clone ? clone() : nullptr;
+}
 
 std::string qv_get_scene_stack_string() {
     std::string s = qv::text::kStackHead;
@@ -332,8 +382,12 @@ std::vector<std::string> qv_get_scene_stack_name_array() {
     return names;
 }
 
-void qv_setNewestSceneForMenu(QvScene* scene) { g_newest = scene; }
-QvScene* qv_getNewestSceneForMenu() { return g_newest; }
+void qv_setNewestSceneForMenu(QvScene* scene) {
+    g_newest = scene;
+}
+QvScene* qv_getNewestSceneForMenu() {
+    return g_newest;
+}
 
 void qv_set_last_scene_site(const char* file, int line) {
     g_site_file = file;
@@ -341,7 +395,9 @@ void qv_set_last_scene_site(const char* file, int line) {
 }
 
 namespace qv {
-const std::vector<PUSH_INFO>& scene_stack() { return g_stack; }
+const std::vector<PUSH_INFO>& scene_stack() {
+    return g_stack;
+}
 void reset_scene_stack() {
     g_stack.clear();
     g_newest = nullptr;

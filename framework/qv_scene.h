@@ -93,8 +93,7 @@ void qv_pop_to_and_replace_from_normal(const char* name, QvScene* scene);
 void qv_pop_to_and_replace_from_left(const char* name, QvScene* scene, float duration, float gap);
 void qv_pop_to_and_replace_from_right(const char* name, QvScene* scene, float duration, float gap);
 void qv_pop_to_and_replace_from_top(const char* name, QvScene* scene, float duration, float gap);
-void qv_pop_to_and_replace_from_bottom(const char* name, QvScene* scene, float duration,
-                                       float gap);
+void qv_pop_to_and_replace_from_bottom(const char* name, QvScene* scene, float duration, float gap);
 
 // Queries and registration.
 bool __qv_can_pop_to(const char* name);

@@ -37,7 +37,8 @@ void QvScissorStack::push(engine::Node* node, float x, float y, float w, float h
         float left = std::max(r.x, top.x), bottom = std::max(r.y, top.y);
         float right = std::min(r.x + r.w, top.x + top.w);
         float upper = std::min(r.y + r.h, top.y + top.h);
-        r = engine::Rectf{left, bottom, std::max(right - left, 0.0f), std::max(upper - bottom, 0.0f)};
+        r = engine::Rectf{left, bottom, std::max(right - left, 0.0f),
+                          std::max(upper - bottom, 0.0f)};
     }
     rects_.push_back(r);
     apply();
@@ -88,4 +89,6 @@ void s_set_clip_rect_full(engine::Node* scene, bool horizontal, float left, floa
     QvScissorStack::shareQvScissorStack()->push(scene, r.x, r.y, r.w, r.h);
 }
 
-void s_close_clip_rect() { QvScissorStack::shareQvScissorStack()->pop(); }
+void s_close_clip_rect() {
+    QvScissorStack::shareQvScissorStack()->pop();
+}

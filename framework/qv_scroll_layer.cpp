@@ -53,8 +53,8 @@ bool QvScrollLayer::initWithLayers(const std::vector<engine::Layer*>* layers, fl
     updatePages();
     state_ = 0;
     if (!indicator_) {
-        indicator_ = engine::LayerColor::create(engine::Color4b{255, 255, 255, 255},
-                                                kIndicatorSide, kIndicatorSide);
+        indicator_ = engine::LayerColor::create(engine::Color4b{255, 255, 255, 255}, kIndicatorSide,
+                                                kIndicatorSide);
         indicator_->retain();
         indicator_->set_ignore_anchor_point_for_position(false);
         indicator_->set_anchor_point(engine::Vec2f{0.5f, 0.5f});
@@ -68,7 +68,9 @@ QvScrollLayer::~QvScrollLayer() {
     if (indicator_) indicator_->release();
 }
 
-float QvScrollLayer::pitch() const { return content_size().x - pagesWidthOffset_; }
+float QvScrollLayer::pitch() const {
+    return content_size().x - pagesWidthOffset_;
+}
 
 void QvScrollLayer::updatePages() {
     engine::Vec2f win = engine::Director::shared().win_size();
@@ -81,7 +83,9 @@ void QvScrollLayer::updatePages() {
     }
 }
 
-void QvScrollLayer::addPage(engine::Layer* page) { addPage(page, getTotalScreens()); }
+void QvScrollLayer::addPage(engine::Layer* page) {
+    addPage(page, getTotalScreens());
+}
 
 void QvScrollLayer::addPage(engine::Layer* page, int index) {
     if (!page) return;
@@ -159,7 +163,10 @@ void QvScrollLayer::selectPageWithoutMove(int n) {
 }
 
 void QvScrollLayer::register_with_touch_dispatcher() {
-    engine::Director::shared().touch_dispatcher().add_delegate(this, kTouchPriority, false);
+    // Ahead of the buttons on the pages, and sharing every touch with them.
+    set_touch_priority(kTouchPriority);
+    set_touch_swallows(false);
+    engine::Layer::register_with_touch_dispatcher();
 }
 
 bool QvScrollLayer::touch_began(engine::Touch* touch) {

@@ -6,7 +6,9 @@
 #include "framework/qv_texts.h"
 #include "platform/engine/sprite_frame.h"
 
-QvStateTable::QvStateTable() { table_.resize(static_cast<size_t>(capacity_)); }
+QvStateTable::QvStateTable() {
+    table_.resize(static_cast<size_t>(capacity_));
+}
 
 QvStateTable::~QvStateTable() {
     for (int i = 0; i < count_; ++i) {

@@ -22,9 +22,9 @@ inline constexpr char kNotQvScene[] =
 // pop to a name that is not below the top
 inline constexpr char kPopToFailed[] =
     "qv_pop_to()\xca\xa7\xb0\xdc\xa3\xac\xb2\xbb\xb4\xe6\xd4\xda\xb9\xa9\xb5\xaf\xd6\xc1\xb5\xc4\xb3\xa1\xbe\xb0";
-// pop-and-replace by a name below the target, part 1
+// pop-and-replace by a name below the target: its first piece
 inline constexpr char kCannotPopTo[] = "\xb2\xbb\xc4\xdcpop\xb5\xbd";
-// pop-and-replace by a name below the target, part 2
+// pop-and-replace by a name below the target: its second piece
 inline constexpr char kThenReplaceWith[] =
     "\xba\xf3\xd4\xd9\xcc\xe6\xbb\xbb\xb3\xc9\xc8\xab\xd0\xc2\xb3\xa1\xbe\xb0";
 // start of the scene stack string
@@ -56,12 +56,12 @@ inline constexpr char kAutoScaleDesign[] =
 // auto scale of a node not anchored at its centre
 inline constexpr char kAutoScaleAnchor[] =
     "\xc3\xaa\xb5\xe3\xd0\xe8\xd2\xaa\xbe\xd3\xd6\xd0" "0.5, 0.5\xb4\xa6";
-// frame clash while registering, part 1
+// frame clash while registering: its first piece
 inline constexpr char kRegClash[] =
     "\xb5\xf7\xd3\xc3qv_reg_plist()\xca\xb1\xa3\xac\xb3\xf6\xcf\xd6\xc1\xcb\xb4\xf3\xce\xca\xcc\xe2, plist=";
-// frame clash while registering, part 2
+// frame clash while registering: its second piece
 inline constexpr char kRegClashPng[] = ", png=";
-// frame clash while registering, part 3
+// frame clash while registering: its third piece
 inline constexpr char kRegClashIn[] = "\xd2\xd1\xb4\xe6\xd4\xda\xd3\xda";
 // sheets of format 3
 inline constexpr char kFormat3[] =

@@ -23,10 +23,18 @@ void QvTransitionSlide::drawClipped(engine::DrawList& list, const engine::Affine
     float left = 0, right = 0, bottom = 0, top = 0;
     const float h = halfGap_;
     switch (from()) {
-        case engine::SlideFrom::Left: (incoming ? right : left) = h; break;
-        case engine::SlideFrom::Right: (incoming ? left : right) = h; break;
-        case engine::SlideFrom::Bottom: (incoming ? top : bottom) = h; break;
-        case engine::SlideFrom::Top: (incoming ? bottom : top) = h; break;
+        case engine::SlideFrom::Left:
+            (incoming ? right : left) = h;
+            break;
+        case engine::SlideFrom::Right:
+            (incoming ? left : right) = h;
+            break;
+        case engine::SlideFrom::Bottom:
+            (incoming ? top : bottom) = h;
+            break;
+        case engine::SlideFrom::Top:
+            (incoming ? bottom : top) = h;
+            break;
     }
     const bool horizontal = from() == engine::SlideFrom::Left || from() == engine::SlideFrom::Right;
     s_set_clip_rect_full(scene, horizontal, left, right, bottom, top);
@@ -52,15 +60,15 @@ void QvTransitionSlide::on_enter() {
     if (out_scene() && !out_scene()->is_running()) out_scene()->on_enter();
 }
 
-#define QV_DEFINE_SLIDE(Name, side)                                              \
-    Name* Name::create(float duration, engine::Scene* scene, float gap) {        \
-        Name* t = new Name();                                                    \
-        if (!t->initSlide(duration, scene, engine::SlideFrom::side, gap)) {      \
-            t->release();                                                        \
-            return nullptr;                                                      \
-        }                                                                        \
-        t->autorelease();                                                        \
-        return t;                                                                \
+#define QV_DEFINE_SLIDE(Name, side)                                         \
+    Name* Name::create(float duration, engine::Scene* scene, float gap) {   \
+        Name* t = new Name();                                               \
+        if (!t->initSlide(duration, scene, engine::SlideFrom::side, gap)) { \
+            t->release();                                                   \
+            return nullptr;                                                 \
+        }                                                                   \
+        t->autorelease();                                                   \
+        return t;                                                           \
     }
 QV_DEFINE_SLIDE(QvTransitionSlideInL, Left)
 QV_DEFINE_SLIDE(QvTransitionSlideInR, Right)

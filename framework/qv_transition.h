@@ -23,10 +23,10 @@ private:
     float halfGap_ = 0;
 };
 
-#define QV_DECLARE_SLIDE(Name)                                                      \
-    class Name : public QvTransitionSlide {                                         \
-    public:                                                                         \
-        static Name* create(float duration, engine::Scene* scene, float gap);       \
+#define QV_DECLARE_SLIDE(Name)                                                \
+    class Name : public QvTransitionSlide {                                   \
+    public:                                                                   \
+        static Name* create(float duration, engine::Scene* scene, float gap); \
     };
 QV_DECLARE_SLIDE(QvTransitionSlideInL)
 QV_DECLARE_SLIDE(QvTransitionSlideInR)

@@ -137,8 +137,11 @@ std::string qvBase64EncodeV2(const void* src, size_t n) {
 std::string qvBase64Decode(std::string_view text) {
     std::string bytes = qv_base64_decode_string(text);
     for (size_t i = 0; i < bytes.size(); ++i) {
-        int64_t v = static_cast<uint8_t>(bytes[i]) - static_cast<int64_t>(text_amount(i) % 255);
-        if (v < 0) v += 255;  // adding 255 until the value is not negative
+        // Taking the whole amount off, then adding 255 until the value is not negative, in
+        // one step. (Reducing the amount first would turn a stored 255 at a position whose
+        // amount is a multiple of 255 into 255 instead of 0.)
+        int64_t v = static_cast<uint8_t>(bytes[i]) - static_cast<int64_t>(text_amount(i));
+        if (v < 0) v = (v % 255 + 255) % 255;
         bytes[i] = static_cast<char>(v);
     }
     return bytes;

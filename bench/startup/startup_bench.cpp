@@ -19,8 +19,8 @@ namespace {
 
 double run_once_ms() {
     std::string program = RAINFOLD_APP_PATH;
-    std::vector<std::string> args = {program, "--headless", "--frames", "1", "--data",
-                                     RAINFOLD_BENCH_DATA_DIR};
+    std::vector<std::string> args = {program, "--headless", "--frames",
+                                     "1",     "--data",     RAINFOLD_BENCH_DATA_DIR};
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);

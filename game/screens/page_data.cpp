@@ -45,8 +45,16 @@ Game_record* PageData::shareData() {
     return &shareInstance()->record_;
 }
 
+namespace {
+unsigned saves = 0;
+}  // namespace
+
 void PageData::save() {
+    ++saves;
     shareInstance()->save_record();
+}
+unsigned PageData::save_count() {
+    return saves;
 }
 void PageData::load() {
     shareInstance()->load_record();

@@ -104,6 +104,8 @@ public:
 
     // Stores the whole record under "data" and writes the key-value store to disk.
     static void save();
+    // How many times save() ran in this process (screens' tests count their saves).
+    static unsigned save_count();
     // Fills the record from the store (a reset record when it cannot), then asks the
     // purchase service for the coin products' prices. Never saves.
     static void load();

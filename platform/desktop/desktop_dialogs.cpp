@@ -13,7 +13,8 @@ DialogHooks default_hooks() {
 }
 
 // Headless runs have no box to show; the log keeps what the player would have read.
-int ask(const std::string& title, const std::string& text, const std::vector<std::string>& buttons) {
+int ask(const std::string& title, const std::string& text,
+        const std::vector<std::string>& buttons) {
     int answer = dialog_hooks().choose ? dialog_hooks().choose(title, text, buttons) : -1;
     if (answer < 0 || answer >= static_cast<int>(buttons.size())) {
         std::fprintf(stderr, "rainfold: [%s] %s (no answer)\n", title.c_str(), text.c_str());
@@ -29,7 +30,9 @@ DialogHooks& dialog_hooks() {
     return hooks;
 }
 
-void reset_dialog_hooks() { dialog_hooks() = default_hooks(); }
+void reset_dialog_hooks() {
+    dialog_hooks() = default_hooks();
+}
 
 void share_message(const std::string& message, const std::string& picture_path) {
     bool copied = dialog_hooks().copy_text && dialog_hooks().copy_text(message);
@@ -47,9 +50,9 @@ void share_message(const std::string& message, const std::string& picture_path) 
 RateAnswer show_rate_dialog(const std::string& game_name, const std::string& address,
                             const std::function<void()>& never_rate) {
     std::string name = game_name.empty() ? "Rainfold" : game_name;
-    int answer = ask("Rate " + name,
-                     "Enjoying " + name + "? A rating on its store page helps us a lot.",
-                     {"Rate now", "Later", "Never"});
+    int answer =
+        ask("Rate " + name, "Enjoying " + name + "? A rating on its store page helps us a lot.",
+            {"Rate now", "Later", "Never"});
     switch (answer) {
         case 0:
             if (dialog_hooks().open_address) dialog_hooks().open_address(address);
@@ -74,7 +77,11 @@ bool show_promotion(const std::string& title, const std::string& text, const std
     return dialog_hooks().open_address && dialog_hooks().open_address(address);
 }
 
-bool show_full_screen_ad() { return false; }
-bool is_full_screen_ad_showing() { return false; }
+bool show_full_screen_ad() {
+    return false;
+}
+bool is_full_screen_ad_showing() {
+    return false;
+}
 
 }  // namespace desktop

@@ -43,7 +43,8 @@ bool is_web_address(std::string_view address) {
 
 bool open_web_address(const std::string& address) {
     if (!is_web_address(address)) {
-        std::fprintf(stderr, "rainfold: not opening '%s': only http and https addresses are opened\n",
+        std::fprintf(stderr,
+                     "rainfold: not opening '%s': only http and https addresses are opened\n",
                      address.c_str());
         return false;
     }

@@ -52,9 +52,13 @@ void IntervalAction::step(float dt) {
         elapsed_ = 0;
     }
     elapsed_ += dt;
+    advance(elapsed_);
+}
+
+void IntervalAction::advance(double elapsed) {
     float t = 1;
-    if (duration_ > 0 && elapsed_ + kTimeSlack < duration_)
-        t = static_cast<float>(std::clamp(elapsed_ / duration_, 0.0, 1.0));
+    if (duration_ > 0 && elapsed + kTimeSlack < duration_)
+        t = static_cast<float>(std::clamp(elapsed / duration_, 0.0, 1.0));
     update(t);
 }
 
@@ -228,9 +232,12 @@ void Sequence::stop() {
 }
 
 void Sequence::update(float t) {
+    advance(t >= 1 ? duration_ + kTimeSlack : static_cast<double>(t) * duration_);
+}
+
+void Sequence::advance(double now) {
     Node* target = target_;
     if (!target) return;
-    const double now = t >= 1 ? duration_ + kTimeSlack : static_cast<double>(t) * duration_;
     // Finish every part whose time has run out, then advance the one in progress.
     while (current_ < parts_.size()) {
         Action* part = parts_[current_];
@@ -286,10 +293,13 @@ bool Repeat::is_done() const {
 }
 
 void Repeat::update(float t) {
+    advance(t >= 1 ? duration_ + kTimeSlack : static_cast<double>(t) * duration_);
+}
+
+void Repeat::advance(double now) {
     Node* target = target_;
     if (!target) return;
     const float d = inner_->duration();
-    const double now = t >= 1 ? duration_ + kTimeSlack : static_cast<double>(t) * duration_;
     // Complete every round that has ended, restarting the inner action for the next.
     while (done_ < times_) {
         const double round_end = static_cast<double>(done_ + 1) * d;

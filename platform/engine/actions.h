@@ -56,6 +56,9 @@ public:
 
 protected:
     explicit IntervalAction(float duration);
+    // Called by step() with the time since the start; the default hands on update(t).
+    // Containers override it to keep their parts' timing in double precision.
+    virtual void advance(double elapsed);
     float duration_;
     double elapsed_ = 0;
     bool first_step_ = true;
@@ -82,6 +85,8 @@ class MoveBy : public MoveTo {
 public:
     static MoveBy* create(float duration, Vec2f delta);
     void start_with_target(Node* target) override;
+    // The way back: a new move by the opposite amount (autoreleased).
+    MoveBy* reverse() const { return create(duration_, by_ * -1.0f); }
 
 private:
     MoveBy(float duration, Vec2f delta) : MoveTo(duration, {}), by_(delta) {}
@@ -121,6 +126,10 @@ public:
     static ScaleBy* create(float duration, float scale) { return create(duration, scale, scale); }
     static ScaleBy* create(float duration, float sx, float sy);
     void start_with_target(Node* target) override;
+    // Scales back by the inverse factors (autoreleased); a factor of 0 stays 0.
+    ScaleBy* reverse() const {
+        return create(duration_, by_.x != 0 ? 1 / by_.x : 0, by_.y != 0 ? 1 / by_.y : 0);
+    }
 
 private:
     ScaleBy(float duration, float sx, float sy) : ScaleTo(duration, sx, sy), by_{sx, sy} {}
@@ -201,6 +210,7 @@ public:
 
 private:
     Sequence() : IntervalAction(0) {}
+    void advance(double now) override;
     std::vector<Action*> parts_;  // retained; interval or instant actions
     std::vector<float> starts_;
     size_t current_ = 0;
@@ -218,6 +228,7 @@ public:
 
 private:
     Repeat(Action* action, unsigned times);
+    void advance(double now) override;
     Action* inner_;
     unsigned times_;
     unsigned done_ = 0;

@@ -32,7 +32,8 @@ bool split_line(std::string_view line, std::string_view& tag, std::vector<Field>
         const size_t key_start = i;
         while (i < line.size() && line[i] != '=' && line[i] != ' ' && line[i] != '\t') ++i;
         if (i >= line.size() || line[i] != '=') {
-            why = "field \"" + std::string(line.substr(key_start, i - key_start)) + "\" has no value";
+            why =
+                "field \"" + std::string(line.substr(key_start, i - key_start)) + "\" has no value";
             return false;
         }
         Field f;

@@ -29,7 +29,8 @@ BMFont* BMFontCache::font(const std::string& name) {
     for (size_t i = 0; i < data.pages.size(); ++i) {
         Texture* t = TextureCache::shared().add_image(folder + data.pages[i]);
         if (!t) {
-            last_error_ = path + ": page " + std::to_string(i) + ": " + TextureCache::shared().last_error();
+            last_error_ =
+                path + ": page " + std::to_string(i) + ": " + TextureCache::shared().last_error();
             font->release();
             return nullptr;
         }

@@ -542,7 +542,15 @@ void Director::handle_event(const SDL_Event& event) {
     };
     switch (event.type) {
         case SDL_QUIT:
+        case SDL_APP_TERMINATING:
             end();
+            break;
+        // Phones tell the app itself; desktops only move the window's focus (below).
+        case SDL_APP_DIDENTERBACKGROUND:
+            if (hooks_) hooks_->did_enter_background();
+            break;
+        case SDL_APP_WILLENTERFOREGROUND:
+            if (hooks_) hooks_->will_enter_foreground();
             break;
         case SDL_WINDOWEVENT:
             switch (event.window.event) {

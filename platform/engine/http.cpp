@@ -12,7 +12,9 @@ HttpClient& HttpClient::shared() {
     return client;
 }
 
-HttpClient::~HttpClient() { shutdown(); }
+HttpClient::~HttpClient() {
+    shutdown();
+}
 
 void HttpClient::send(HttpRequest request, Callback done) {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -150,7 +152,8 @@ HttpResponse HttpClient::perform(const HttpRequest& request) {
     const CURLcode rc = curl_easy_perform(curl);
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);
     if (sink.overflow || rc == CURLE_FILESIZE_EXCEEDED) {
-        response.error = "answer larger than " + std::to_string(request.max_answer_bytes) + " bytes";
+        response.error =
+            "answer larger than " + std::to_string(request.max_answer_bytes) + " bytes";
         response.body.clear();
     } else if (rc != CURLE_OK) {
         response.error = curl_easy_strerror(rc);

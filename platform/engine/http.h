@@ -20,20 +20,20 @@ namespace engine {
 
 struct HttpRequest {
     std::string url;
-    std::string method = "POST";  // "POST" or "GET"
-    std::string body;             // sent as is for POST
+    std::string method = "POST";       // "POST" or "GET"
+    std::string body;                  // sent as is for POST
     std::vector<std::string> headers;  // "Name: value"
-    long timeout_seconds = 20;          // whole transfer
+    long timeout_seconds = 20;         // whole transfer
     long connect_timeout_seconds = 10;
     size_t max_answer_bytes = 256 * 1024;
 };
 
 struct HttpResponse {
-    bool ok = false;      // the transfer completed (any HTTP status)
-    long status = 0;      // HTTP status code, 0 when no answer came
+    bool ok = false;  // the transfer completed (any HTTP status)
+    long status = 0;  // HTTP status code, 0 when no answer came
     std::string body;
-    std::string error;    // why it failed, empty when ok
-    double seconds = 0;   // time the request took
+    std::string error;   // why it failed, empty when ok
+    double seconds = 0;  // time the request took
 };
 
 class HttpClient {

@@ -95,7 +95,8 @@ void write_to_file(void* context, void* data, int size) {
 }  // namespace
 
 bool save_png(const std::string& path, const Image& image, std::string& error) {
-    if (image.empty() || image.pixels.size() != static_cast<size_t>(image.width) * image.height * 4) {
+    if (image.empty() ||
+        image.pixels.size() != static_cast<size_t>(image.width) * image.height * 4) {
         error = path + ": nothing to save (empty picture)";
         return false;
     }
@@ -171,7 +172,11 @@ void bleed_transparent_edges(Image& image) {
     image.pixels.swap(out);
 }
 
-void quantize_rgba4444(Image& image) { dither(image, 15, 15, 15, 15); }
-void quantize_rgb565(Image& image) { dither(image, 31, 63, 31, 0); }
+void quantize_rgba4444(Image& image) {
+    dither(image, 15, 15, 15, 15);
+}
+void quantize_rgb565(Image& image) {
+    dither(image, 31, 63, 31, 0);
+}
 
 }  // namespace engine

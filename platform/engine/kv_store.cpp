@@ -1,6 +1,7 @@
 #include "platform/engine/kv_store.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -271,6 +272,26 @@ bool write_all(int fd, const std::string& data) {
     return true;
 }
 
+// Holds an exclusive lock on the lock file beside the store while it is written. Where no
+// lock file can be made the write goes ahead unlocked (the temp file fails there too).
+class WriteLock {
+public:
+    explicit WriteLock(const std::string& path)
+        : fd_(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644)) {
+        if (fd_ < 0) return;
+        while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+        }
+    }
+    ~WriteLock() {
+        if (fd_ >= 0) ::close(fd_);  // closing releases the lock
+    }
+    WriteLock(const WriteLock&) = delete;
+    WriteLock& operator=(const WriteLock&) = delete;
+
+private:
+    int fd_;
+};
+
 void sync_directory(const std::string& dir) {
     int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
@@ -281,7 +302,9 @@ void sync_directory(const std::string& dir) {
 // Reads the whole file; false with errno_out = ENOENT when there is none.
 bool read_file(const std::string& path, std::string& out, int& error) {
     error = 0;
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so a pipe or device in place of the file is refused below instead of
+    // waiting in open() for a writer; reading a regular file is not affected.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         error = errno;
         return false;
@@ -479,6 +502,10 @@ bool KeyValueStore::flush() {
         log_line("cannot create the folder " + dir + " for the saved data");
         return false;
     }
+    // Two copies of the game may save at once: without the lock one would rename the
+    // other's half-written temp file into place. The lock goes with the process, so a
+    // killed writer never holds it.
+    WriteLock lock(path_ + ".lock");
     std::string temp = path_ + ".tmp";
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
@@ -486,10 +513,16 @@ bool KeyValueStore::flush() {
         return false;
     }
     bool ok = write_all(fd, to_json(values_)) && ::fsync(fd) == 0;
-    int error = errno;
-    ok = (::close(fd) == 0) && ok;
-    if (!ok || ::rename(temp.c_str(), path_.c_str()) != 0) {
-        if (ok) error = errno;
+    int error = ok ? 0 : errno;
+    if (::close(fd) != 0 && ok) {  // a delayed write error shows only here
+        ok = false;
+        error = errno;
+    }
+    if (ok && ::rename(temp.c_str(), path_.c_str()) != 0) {
+        ok = false;
+        error = errno;
+    }
+    if (!ok) {
         log_line("cannot write the saved data " + path_ + " (" + std::strerror(error) + ")");
         ::unlink(temp.c_str());
         return false;

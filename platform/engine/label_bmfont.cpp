@@ -52,8 +52,8 @@ void LabelBMFont::draw(DrawList& list, const Affine& world) {
     for (const PlacedGlyph& g : layout_.glyphs) {
         Texture* page = font_->page(g.page);
         if (!page) continue;
-        const FrameGeometry f{g.source, false, {0, 0}, {g.source.w, g.source.h}, page->width(),
-                              page->height()};
+        const FrameGeometry f{g.source,      false,         {0, 0}, {g.source.w, g.source.h},
+                              page->width(), page->height()};
         SpriteQuad q = sprite_quad(f, false, false);
         for (TexVertex& v : q.v) v.pos = v.pos + Vec2f{g.box.x, g.box.y};
         Sprite::emit_quad(list, page, BlendMode::Alpha, q, world, color, opacity);

@@ -21,9 +21,15 @@ void MenuItem::activate() {
     release();
 }
 
-void MenuItem::selected() { selected_ = true; }
-void MenuItem::unselected() { selected_ = false; }
-void MenuItem::set_enabled(bool enabled) { enabled_ = enabled; }
+void MenuItem::selected() {
+    selected_ = true;
+}
+void MenuItem::unselected() {
+    selected_ = false;
+}
+void MenuItem::set_enabled(bool enabled) {
+    enabled_ = enabled;
+}
 
 MenuItemSprite* MenuItemSprite::create(Node* normal, Node* selected, Node* disabled,
                                        Callback callback) {
@@ -62,8 +68,10 @@ void MenuItemSprite::set_disabled_image(Node* image) {
 
 void MenuItemSprite::show_images() {
     Node* shown = normal_;
-    if (!enabled_ && disabled_) shown = disabled_;
-    else if (enabled_ && selected_ && selected_image_) shown = selected_image_;
+    if (!enabled_ && disabled_)
+        shown = disabled_;
+    else if (enabled_ && selected_ && selected_image_)
+        shown = selected_image_;
     for (Node* n : {normal_, selected_image_, disabled_})
         if (n) n->set_visible(n == shown);
 }

@@ -21,7 +21,9 @@ public:
     // A member function of `target` called with the item (the target is not retained).
     template <class T, class Item = MenuItem>
     void set_target(T* target, void (T::*method)(Item*)) {
-        callback_ = [target, method](MenuItem* item) { (target->*method)(static_cast<Item*>(item)); };
+        callback_ = [target, method](MenuItem* item) {
+            (target->*method)(static_cast<Item*>(item));
+        };
     }
     void set_callback(Callback callback) { callback_ = std::move(callback); }
 

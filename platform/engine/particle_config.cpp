@@ -34,7 +34,8 @@ bool inflate_bytes(const std::vector<uint8_t>& in, size_t limit, std::vector<uin
             return false;
         }
         if (rc != Z_OK && rc != Z_STREAM_END) {
-            error = std::string("corrupt compressed data (") + (z.msg ? z.msg : "inflate error") + ")";
+            error =
+                std::string("corrupt compressed data (") + (z.msg ? z.msg : "inflate error") + ")";
             inflateEnd(&z);
             out.clear();
             return false;

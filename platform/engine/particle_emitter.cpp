@@ -83,7 +83,8 @@ void ParticleEmitter::emit(Vec2f origin) {
             p.delta_radius = (end_radius - p.radius) / p.life;
         }
         p.angle = angle;
-        p.degrees_per_second = (c.rotate_per_second + c.rotate_per_second_var * random_minus1_1()) * kRadians;
+        p.degrees_per_second =
+            (c.rotate_per_second + c.rotate_per_second_var * random_minus1_1()) * kRadians;
         p.base = p.pos;
         p.pos = {p.base.x - std::cos(p.angle) * p.radius, p.base.y - std::sin(p.angle) * p.radius};
     }
@@ -128,7 +129,8 @@ void ParticleEmitter::update(float dt, Vec2f origin) {
         } else {
             p.angle += p.degrees_per_second * dt;
             p.radius += p.delta_radius * dt;
-            p.pos = {p.base.x - std::cos(p.angle) * p.radius, p.base.y - std::sin(p.angle) * p.radius};
+            p.pos = {p.base.x - std::cos(p.angle) * p.radius,
+                     p.base.y - std::sin(p.angle) * p.radius};
         }
         p.color.r += p.delta_color.r * dt;
         p.color.g += p.delta_color.g * dt;
@@ -136,7 +138,8 @@ void ParticleEmitter::update(float dt, Vec2f origin) {
         p.color.a += p.delta_color.a * dt;
         p.color = clamp_color(p.color);
         p.size = std::max(0.0f, p.size + p.delta_size * dt);
-        if (!(c.mode == EmitterMode::Gravity && c.rotation_is_dir)) p.rotation += p.delta_rotation * dt;
+        if (!(c.mode == EmitterMode::Gravity && c.rotation_is_dir))
+            p.rotation += p.delta_rotation * dt;
         if (alive != i) particles_[alive] = p;
         ++alive;
     }

@@ -73,9 +73,12 @@ void ParticleSystem::on_enter() {
 
 Vec2f ParticleSystem::emitter_origin() const {
     switch (config().position_type) {
-        case PositionType::Free: return convert_to_world_space({0, 0});
-        case PositionType::Relative: return position();
-        case PositionType::Grouped: break;
+        case PositionType::Free:
+            return convert_to_world_space({0, 0});
+        case PositionType::Relative:
+            return position();
+        case PositionType::Grouped:
+            break;
     }
     return {0, 0};
 }
@@ -120,14 +123,16 @@ void ParticleSystem::draw(DrawList& list, const Affine& world) {
         const Color3b color{static_cast<uint8_t>(p.color.r * 255.0f + 0.5f),
                             static_cast<uint8_t>(p.color.g * 255.0f + 0.5f),
                             static_cast<uint8_t>(p.color.b * 255.0f + 0.5f)};
-        const uint8_t alpha = static_cast<uint8_t>(p.color.a * static_cast<float>(node_opacity) + 0.5f);
+        const uint8_t alpha =
+            static_cast<uint8_t>(p.color.a * static_cast<float>(node_opacity) + 0.5f);
         const float uv[4][2] = {{0, 1}, {1, 1}, {0, 0}, {1, 0}};
         Vertex v[4];
         for (int i = 0; i < 4; ++i)
             v[i] = make_vertex(world.apply(corners[i]), color, alpha, uv[i][0], uv[i][1]);
         for (int i : {0, 1, 2, 2, 1, 3}) vertices_.push_back(v[i]);
     }
-    if (!vertices_.empty()) list.add_triangles(texture_, blend_mode(), vertices_.data(), vertices_.size());
+    if (!vertices_.empty())
+        list.add_triangles(texture_, blend_mode(), vertices_.data(), vertices_.size());
 }
 
 }  // namespace engine

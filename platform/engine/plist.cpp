@@ -94,19 +94,33 @@ bool parse_int64(std::string_view s, int64_t& out) {
 
 bool PlistValue::to_number(double& out) const {
     switch (type_) {
-        case Type::Integer: out = static_cast<double>(integer_); return true;
-        case Type::Real: out = real_; return true;
-        case Type::Boolean: out = boolean_ ? 1 : 0; return true;
-        case Type::String: return parse_double(text_, out);
-        default: return false;
+        case Type::Integer:
+            out = static_cast<double>(integer_);
+            return true;
+        case Type::Real:
+            out = real_;
+            return true;
+        case Type::Boolean:
+            out = boolean_ ? 1 : 0;
+            return true;
+        case Type::String:
+            return parse_double(text_, out);
+        default:
+            return false;
     }
 }
 
 bool PlistValue::to_bool(bool& out) const {
     switch (type_) {
-        case Type::Boolean: out = boolean_; return true;
-        case Type::Integer: out = integer_ != 0; return true;
-        case Type::Real: out = real_ != 0; return true;
+        case Type::Boolean:
+            out = boolean_;
+            return true;
+        case Type::Integer:
+            out = integer_ != 0;
+            return true;
+        case Type::Real:
+            out = real_ != 0;
+            return true;
         case Type::String: {
             if (text_ == "true" || text_ == "YES" || text_ == "yes") return out = true, true;
             if (text_ == "false" || text_ == "NO" || text_ == "no") return out = false, true;
@@ -115,7 +129,8 @@ bool PlistValue::to_bool(bool& out) const {
             out = d != 0;
             return true;
         }
-        default: return false;
+        default:
+            return false;
     }
 }
 
@@ -140,11 +155,16 @@ bool base64_decode(std::string_view text, std::vector<uint8_t>& out, size_t limi
         const unsigned char c = static_cast<unsigned char>(ch);
         if (std::isspace(c)) continue;
         int v;
-        if (c >= 'A' && c <= 'Z') v = c - 'A';
-        else if (c >= 'a' && c <= 'z') v = c - 'a' + 26;
-        else if (c >= '0' && c <= '9') v = c - '0' + 52;
-        else if (c == '+') v = 62;
-        else if (c == '/') v = 63;
+        if (c >= 'A' && c <= 'Z')
+            v = c - 'A';
+        else if (c >= 'a' && c <= 'z')
+            v = c - 'a' + 26;
+        else if (c >= '0' && c <= '9')
+            v = c - '0' + 52;
+        else if (c == '+')
+            v = 62;
+        else if (c == '/')
+            v = 63;
         else if (c == '=') {
             // Padding only completes a group of two or three sextets.
             if (have < 2 || have + padding >= 4) return false;
@@ -338,7 +358,8 @@ bool split_pair(std::string_view text, std::string_view& first, std::string_view
     size_t comma = std::string_view::npos;
     for (size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
-        if (c == '{') ++depth;
+        if (c == '{')
+            ++depth;
         else if (c == '}') {
             if (--depth < 0) return false;
         } else if (c == ',' && depth == 0) {
@@ -364,8 +385,12 @@ bool parse_two_numbers(std::string_view text, float& a, float& b) {
 }
 }  // namespace
 
-bool parse_point(std::string_view text, Vec2f& out) { return parse_two_numbers(text, out.x, out.y); }
-bool parse_size(std::string_view text, Vec2f& out) { return parse_two_numbers(text, out.x, out.y); }
+bool parse_point(std::string_view text, Vec2f& out) {
+    return parse_two_numbers(text, out.x, out.y);
+}
+bool parse_size(std::string_view text, Vec2f& out) {
+    return parse_two_numbers(text, out.x, out.y);
+}
 
 bool parse_rect(std::string_view text, Rectf& out) {
     std::string_view origin, size;

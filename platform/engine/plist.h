@@ -80,7 +80,6 @@ bool parse_plist(std::string_view xml, const std::string& name, PlistValue& out,
 // Reads and parses a property-list file; errors name the file.
 bool load_plist_file(const std::string& path, PlistValue& out, std::string& error);
 
-
 // "{x,y}" and "{w,h}"; spaces allowed; false on anything else.
 bool parse_point(std::string_view text, Vec2f& out);
 bool parse_size(std::string_view text, Vec2f& out);
@@ -89,7 +88,6 @@ bool parse_rect(std::string_view text, Rectf& out);
 
 // Standard Base64 (RFC 4648) with padding; white space is skipped. False on any other character,
 // misplaced padding or a truncated group; `limit` bounds the decoded size.
-bool base64_decode(std::string_view text, std::vector<uint8_t>& out,
-                   size_t limit = kMaxPlistBytes);
+bool base64_decode(std::string_view text, std::vector<uint8_t>& out, size_t limit = kMaxPlistBytes);
 
 }  // namespace engine

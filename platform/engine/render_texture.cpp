@@ -55,7 +55,8 @@ bool read_renderer_pixels(SDL_Renderer* renderer, Image& out, std::string& error
     SDL_RenderGetClipRect(renderer, &clip);
     SDL_RenderSetViewport(renderer, nullptr);
     const SDL_Rect all{0, 0, w, h};
-    const int rc = SDL_RenderReadPixels(renderer, &all, SDL_PIXELFORMAT_RGBA32, img.pixels.data(), w * 4);
+    const int rc =
+        SDL_RenderReadPixels(renderer, &all, SDL_PIXELFORMAT_RGBA32, img.pixels.data(), w * 4);
     SDL_RenderSetViewport(renderer, &viewport);
     if (clipped) SDL_RenderSetClipRect(renderer, &clip);
     if (rc != 0) {
@@ -87,7 +88,8 @@ Texture* capture_screen(std::string& error) {
 }
 
 RenderTexture* RenderTexture::create(int width, int height) {
-    if (width <= 0 || height <= 0 || width > kMaxImageSide || height > kMaxImageSide) return nullptr;
+    if (width <= 0 || height <= 0 || width > kMaxImageSide || height > kMaxImageSide)
+        return nullptr;
     Image blank;
     blank.resize(width, height);
     auto* rt = new RenderTexture();
@@ -128,8 +130,8 @@ bool RenderTexture::begin(SDL_Renderer* renderer, uint32_t clear_rgba) {
     }
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer, static_cast<Uint8>(clear_rgba >> 24),
-                           static_cast<Uint8>(clear_rgba >> 16), static_cast<Uint8>(clear_rgba >> 8),
-                           static_cast<Uint8>(clear_rgba));
+                           static_cast<Uint8>(clear_rgba >> 16),
+                           static_cast<Uint8>(clear_rgba >> 8), static_cast<Uint8>(clear_rgba));
     SDL_RenderClear(renderer);
     drawing_ = true;
     return true;

@@ -12,7 +12,9 @@ SoundEngine& SoundEngine::shared() {
     return sound;
 }
 
-SoundEngine::~SoundEngine() { shutdown(); }
+SoundEngine::~SoundEngine() {
+    shutdown();
+}
 
 bool SoundEngine::open() {
     if (state_ == State::Open) return true;
@@ -35,7 +37,9 @@ bool SoundEngine::open() {
     return true;
 }
 
-bool SoundEngine::available() { return open(); }
+bool SoundEngine::available() {
+    return open();
+}
 
 Mix_Chunk* SoundEngine::effect(const std::string& name) {
     auto it = effects_.find(name);
@@ -59,7 +63,9 @@ int SoundEngine::play_effect(const std::string& name) {
     return chunk ? Mix_PlayChannel(-1, chunk, 0) : -1;
 }
 
-bool SoundEngine::preload_effect(const std::string& name) { return open() && effect(name); }
+bool SoundEngine::preload_effect(const std::string& name) {
+    return open() && effect(name);
+}
 
 void SoundEngine::unload_effect(const std::string& name) {
     auto it = effects_.find(name);

@@ -6,7 +6,9 @@
 
 namespace engine {
 
-Sprite* Sprite::create() { return make_autoreleased<Sprite>(); }
+Sprite* Sprite::create() {
+    return make_autoreleased<Sprite>();
+}
 
 Sprite* Sprite::create_with_frame_name(const std::string& frame_name) {
     SpriteFrame* frame = SpriteFrameCache::shared().frame(frame_name);
@@ -48,7 +50,9 @@ Sprite* Sprite::create_with_file(const std::string& name) {
     return create_with_texture(t);
 }
 
-Sprite::Sprite() { set_anchor_point({0.5f, 0.5f}); }
+Sprite::Sprite() {
+    set_anchor_point({0.5f, 0.5f});
+}
 
 Sprite::~Sprite() {
     if (frame_) frame_->release();
@@ -74,8 +78,9 @@ void Sprite::set_texture(Texture* texture, const Rectf& rect, bool rotated) {
     if (!texture) return;
     if (frame_) frame_->release();
     frame_ = nullptr;
-    set_geometry(texture, FrameGeometry{rect, rotated, {0, 0}, {rect.w, rect.h}, texture->width(),
-                                        texture->height()});
+    set_geometry(texture,
+                 FrameGeometry{
+                     rect, rotated, {0, 0}, {rect.w, rect.h}, texture->width(), texture->height()});
 }
 
 void Sprite::set_flip_x(bool flip) {
@@ -111,9 +116,9 @@ void Sprite::emit_quad(DrawList& list, Texture* texture, BlendMode blend, const 
     for (int i = 0; i < 4; ++i)
         corner[i] = make_vertex(world.apply(q.v[i].pos), color, opacity, q.v[i].uv.x, q.v[i].uv.y);
     const Vec2f mid{(q.v[0].pos.x + q.v[3].pos.x) * 0.5f, (q.v[0].pos.y + q.v[3].pos.y) * 0.5f};
-    const Vertex centre = make_vertex(world.apply(mid), color, opacity,
-                                      (q.v[0].uv.x + q.v[3].uv.x) * 0.5f,
-                                      (q.v[0].uv.y + q.v[3].uv.y) * 0.5f);
+    const Vertex centre =
+        make_vertex(world.apply(mid), color, opacity, (q.v[0].uv.x + q.v[3].uv.x) * 0.5f,
+                    (q.v[0].uv.y + q.v[3].uv.y) * 0.5f);
     const Vertex v[12] = {centre, corner[0], corner[1], centre, corner[1], corner[3],
                           centre, corner[3], corner[2], centre, corner[2], corner[0]};
     list.add_triangles(texture, blend, v, 12);

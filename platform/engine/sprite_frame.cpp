@@ -22,7 +22,8 @@ SpriteFrame::~SpriteFrame() {
 }
 
 namespace {
-std::string frame_error(const std::string& name, const std::string& frame, const std::string& what) {
+std::string frame_error(const std::string& name, const std::string& frame,
+                        const std::string& what) {
     return name + ": frame \"" + frame + "\": " + what;
 }
 
@@ -38,8 +39,8 @@ bool read_frame(const PlistValue& entry, int format, const std::string& name, Sh
         return false;
     }
     if (format == 0) {
-        static const char* const keys[] = {"x", "y", "width", "height", "offsetX", "offsetY",
-                                           "originalWidth", "originalHeight"};
+        static const char* const keys[] = {"x",       "y",       "width",         "height",
+                                           "offsetX", "offsetY", "originalWidth", "originalHeight"};
         double v[8];
         for (int i = 0; i < 8; ++i) {
             if (!number_of(entry, keys[i], v[i])) {
@@ -60,7 +61,8 @@ bool read_frame(const PlistValue& entry, int format, const std::string& name, Sh
         const PlistValue* offset = entry.find("offset");
         const PlistValue* size = entry.find("sourceSize");
         if (!frame || !frame->is_string() || !parse_rect(frame->text(), f.rect)) {
-            error = frame_error(name, f.name, "key \"frame\" missing or not a rectangle {{x,y},{w,h}}");
+            error =
+                frame_error(name, f.name, "key \"frame\" missing or not a rectangle {{x,y},{w,h}}");
             return false;
         }
         if (!offset || !offset->is_string() || !parse_point(offset->text(), f.offset)) {
@@ -148,7 +150,8 @@ bool frame_fits_texture(const SheetFrame& f, int width, int height) {
 std::string sheet_texture_path(const std::string& sheet_path, const SheetInfo& info) {
     const size_t slash = sheet_path.find_last_of('/');
     if (!info.texture_file.empty()) {
-        if (info.texture_file.front() == '/' || slash == std::string::npos) return info.texture_file;
+        if (info.texture_file.front() == '/' || slash == std::string::npos)
+            return info.texture_file;
         return sheet_path.substr(0, slash + 1) + info.texture_file;
     }
     const size_t dot = sheet_path.find_last_of('.');
@@ -162,16 +165,21 @@ SpriteFrameCache& SpriteFrameCache::shared() {
     return cache;
 }
 
-bool SpriteFrameCache::add_sheet(const std::string& plist_name) {
-    if (sheets_.count(plist_name)) return true;
+bool SpriteFrameCache::read_sheet_file(const std::string& plist_name, SheetInfo& info) {
     PlistValue root;
-    SheetInfo info;
     std::string error;
     const std::string path = resolve_resource_path(plist_name);
     if (!load_plist_file(path, root, error) || !read_sheet(root, path, info, error)) {
         last_error_ = error;
         return false;
     }
+    return true;
+}
+
+bool SpriteFrameCache::add_sheet(const std::string& plist_name) {
+    if (sheets_.count(plist_name)) return true;
+    SheetInfo info;
+    if (!read_sheet_file(plist_name, info)) return false;
     Texture* texture = TextureCache::shared().add_image(sheet_texture_path(plist_name, info));
     if (!texture) {
         last_error_ = plist_name + ": texture: " + TextureCache::shared().last_error();
@@ -185,15 +193,8 @@ bool SpriteFrameCache::add_sheet(const std::string& plist_name, Texture* texture
         last_error_ = plist_name + ": no texture";
         return false;
     }
-    PlistValue root;
     SheetInfo info;
-    std::string error;
-    const std::string path = resolve_resource_path(plist_name);
-    if (!load_plist_file(path, root, error) || !read_sheet(root, path, info, error)) {
-        last_error_ = error;
-        return false;
-    }
-    return add_frames(plist_name, info, texture);
+    return read_sheet_file(plist_name, info) && add_frames(plist_name, info, texture);
 }
 
 bool SpriteFrameCache::add_frames(const std::string& plist_name, const SheetInfo& info,
@@ -208,7 +209,8 @@ bool SpriteFrameCache::add_frames(const std::string& plist_name, const SheetInfo
         }
     }
     for (const SheetFrame& f : info.frames) {
-        SpriteFrame* frame = SpriteFrame::create(texture, f.rect, f.rotated, f.offset, f.source_size);
+        SpriteFrame* frame =
+            SpriteFrame::create(texture, f.rect, f.rotated, f.offset, f.source_size);
         add_frame(frame, f.name);
         frame->release();
         sheet_of_[f.name] = plist_name;

@@ -88,6 +88,7 @@ public:
     const std::string& last_error() const { return last_error_; }
 
 private:
+    bool read_sheet_file(const std::string& plist_name, SheetInfo& info);
     bool add_frames(const std::string& plist_name, const SheetInfo& info, Texture* texture);
 
     std::unordered_map<std::string, SpriteFrame*> frames_;

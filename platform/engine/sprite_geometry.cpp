@@ -55,7 +55,9 @@ SpriteQuad clip_quad(const SpriteQuad& q, const Rectf& area) {
     const float x0 = std::max(q.v[0].pos.x, area.x), x1 = std::min(q.v[1].pos.x, area.x + area.w);
     const float y0 = std::max(q.v[0].pos.y, area.y), y1 = std::min(q.v[2].pos.y, area.y + area.h);
     SpriteQuad out;
-    const Vec2f corners[4] = {{x0, y0}, {std::max(x0, x1), y0}, {x0, std::max(y0, y1)},
+    const Vec2f corners[4] = {{x0, y0},
+                              {std::max(x0, x1), y0},
+                              {x0, std::max(y0, y1)},
                               {std::max(x0, x1), std::max(y0, y1)}};
     for (int i = 0; i < 4; ++i) out.v[i] = {corners[i], uv_at(q, corners[i])};
     return out;
@@ -92,19 +94,31 @@ void clip_fan_to_quad(const SpriteQuad& q, const std::vector<Vec2f>& fan,
         for (int side = 0; side < 4 && !poly.empty(); ++side) {
             auto inside = [&](Vec2f p) {
                 switch (side) {
-                    case 0: return p.x >= x0;
-                    case 1: return p.x <= x1;
-                    case 2: return p.y >= y0;
-                    default: return p.y <= y1;
+                    case 0:
+                        return p.x >= x0;
+                    case 1:
+                        return p.x <= x1;
+                    case 2:
+                        return p.y >= y0;
+                    default:
+                        return p.y <= y1;
                 }
             };
             auto cross = [&](Vec2f a, Vec2f b) {
                 float t;
                 switch (side) {
-                    case 0: t = (x0 - a.x) / (b.x - a.x); break;
-                    case 1: t = (x1 - a.x) / (b.x - a.x); break;
-                    case 2: t = (y0 - a.y) / (b.y - a.y); break;
-                    default: t = (y1 - a.y) / (b.y - a.y); break;
+                    case 0:
+                        t = (x0 - a.x) / (b.x - a.x);
+                        break;
+                    case 1:
+                        t = (x1 - a.x) / (b.x - a.x);
+                        break;
+                    case 2:
+                        t = (y0 - a.y) / (b.y - a.y);
+                        break;
+                    default:
+                        t = (y1 - a.y) / (b.y - a.y);
+                        break;
                 }
                 return Vec2f{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t};
             };

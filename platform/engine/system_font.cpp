@@ -3,11 +3,11 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
-#include <algorithm>
-#include <cstdlib>
-#include <cmath>
-#include <map>
 #include <sys/stat.h>
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <map>
 #include <vector>
 
 namespace engine {
@@ -56,7 +56,8 @@ std::string system_font_path(const std::string& font_name) {
     std::transform(lower.begin(), lower.end(), lower.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     const bool bold = lower.find("bold") != std::string::npos;
-    const bool mono = lower.find("mono") != std::string::npos || lower.find("courier") != std::string::npos;
+    const bool mono =
+        lower.find("mono") != std::string::npos || lower.find("courier") != std::string::npos;
     const std::string dir = "/usr/share/fonts/truetype/dejavu/";
     if (mono) return dir + (bold ? "DejaVuSansMono-Bold.ttf" : "DejaVuSansMono.ttf");
     return dir + (bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf");
@@ -74,7 +75,8 @@ bool render_system_text(const std::string& text, const std::string& font_name, f
     size_t start = 0;
     for (;;) {
         const size_t nl = text.find('\n', start);
-        lines.push_back(text.substr(start, nl == std::string::npos ? std::string::npos : nl - start));
+        lines.push_back(
+            text.substr(start, nl == std::string::npos ? std::string::npos : nl - start));
         if (nl == std::string::npos) break;
         start = nl + 1;
     }
@@ -83,7 +85,8 @@ bool render_system_text(const std::string& text, const std::string& font_name, f
     for (const std::string& line : lines) {
         SDL_Surface* s = nullptr;
         if (!line.empty()) {
-            SDL_Surface* raw = TTF_RenderUTF8_Blended(font, line.c_str(), SDL_Color{255, 255, 255, 255});
+            SDL_Surface* raw =
+                TTF_RenderUTF8_Blended(font, line.c_str(), SDL_Color{255, 255, 255, 255});
             if (!raw) {
                 error = std::string("cannot draw text: ") + TTF_GetError();
                 for (SDL_Surface* d : drawn) SDL_FreeSurface(d);

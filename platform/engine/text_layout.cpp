@@ -11,10 +11,14 @@ void decode_utf8(std::string_view s, std::u32string& out) {
         const unsigned char c = static_cast<unsigned char>(s[i]);
         int extra = 0;
         char32_t cp = 0;
-        if (c < 0x80) cp = c;
-        else if ((c & 0xE0) == 0xC0) cp = c & 0x1F, extra = 1;
-        else if ((c & 0xF0) == 0xE0) cp = c & 0x0F, extra = 2;
-        else if ((c & 0xF8) == 0xF0) cp = c & 0x07, extra = 3;
+        if (c < 0x80)
+            cp = c;
+        else if ((c & 0xE0) == 0xC0)
+            cp = c & 0x1F, extra = 1;
+        else if ((c & 0xF0) == 0xE0)
+            cp = c & 0x0F, extra = 2;
+        else if ((c & 0xF8) == 0xF0)
+            cp = c & 0x07, extra = 3;
         else {
             out.push_back(0xFFFD);
             ++i;
@@ -75,8 +79,8 @@ void layout_text(const BMFontData& font, std::string_view utf8, float max_width,
                 size_t last_break = std::u32string::npos;
                 for (size_t j = from; j < i; ++j) {
                     if (text[j] == U' ') last_break = j;
-                    if (run_width(font, text, from, j + 1) > max_width && last_break != std::u32string::npos &&
-                        last_break > from) {
+                    if (run_width(font, text, from, j + 1) > max_width &&
+                        last_break != std::u32string::npos && last_break > from) {
                         lines.push_back({from, last_break});
                         from = last_break + 1;
                         last_break = std::u32string::npos;
@@ -114,8 +118,8 @@ void layout_text(const BMFontData& font, std::string_view utf8, float max_width,
                 p.source = {static_cast<float>(g->x), static_cast<float>(g->y),
                             static_cast<float>(g->width), static_cast<float>(g->height)};
                 const float x = pen + static_cast<float>(g->xoffset) + image_offset.x;
-                const float y = top - static_cast<float>(g->yoffset) - static_cast<float>(g->height) +
-                                image_offset.y;
+                const float y = top - static_cast<float>(g->yoffset) -
+                                static_cast<float>(g->height) + image_offset.y;
                 p.box = {x, y, static_cast<float>(g->width), static_cast<float>(g->height)};
                 out.glyphs.push_back(p);
             }

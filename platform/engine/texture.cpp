@@ -2,8 +2,8 @@
 
 #include <SDL.h>
 
-#include <algorithm>
 #include <sys/stat.h>
+#include <algorithm>
 #include <vector>
 
 namespace engine {
@@ -26,15 +26,22 @@ bool file_exists(const std::string& path) {
 
 const char* pixel_format_name(PixelFormat format) {
     switch (format) {
-        case PixelFormat::RGBA8888: return "RGBA8888";
-        case PixelFormat::RGBA4444: return "RGBA4444";
-        case PixelFormat::RGB565: return "RGB565";
+        case PixelFormat::RGBA8888:
+            return "RGBA8888";
+        case PixelFormat::RGBA4444:
+            return "RGBA4444";
+        case PixelFormat::RGB565:
+            return "RGB565";
     }
     return "?";
 }
 
-void Texture::set_default_format(PixelFormat format) { g_default_format = format; }
-PixelFormat Texture::default_format() { return g_default_format; }
+void Texture::set_default_format(PixelFormat format) {
+    g_default_format = format;
+}
+PixelFormat Texture::default_format() {
+    return g_default_format;
+}
 
 Texture* Texture::create(Image image, PixelFormat format) {
     if (image.empty()) return nullptr;
@@ -100,8 +107,8 @@ SDL_Texture* Texture::sdl_texture(SDL_Renderer* renderer) {
     }
     if (image_.empty()) return nullptr;
     if (!gpu_) {
-        gpu_ = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
-                                 width_, height_);
+        gpu_ = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, width_,
+                                 height_);
         if (!gpu_) {
             SDL_Log("texture %s: %s", path_.empty() ? "(made)" : path_.c_str(), SDL_GetError());
             return nullptr;
@@ -127,7 +134,9 @@ void Texture::forget_renderer(SDL_Renderer* renderer) {
     }
 }
 
-size_t Texture::live_count() { return live_textures().size(); }
+size_t Texture::live_count() {
+    return live_textures().size();
+}
 
 std::string resolve_resource_path(const std::string& name) {
     if (name.empty()) return name;
@@ -143,7 +152,9 @@ void add_resource_directory(const std::string& dir) {
     auto& dirs = resource_dirs();
     if (std::find(dirs.begin(), dirs.end(), dir) == dirs.end()) dirs.push_back(dir);
 }
-void clear_resource_directories() { resource_dirs().clear(); }
+void clear_resource_directories() {
+    resource_dirs().clear();
+}
 
 TextureCache& TextureCache::shared() {
     static TextureCache cache;

@@ -54,15 +54,12 @@ void TransitionScene::finish() {
     if (finished_) return;
     finished_ = true;
     unschedule(kTickKey);
+    // The slide moved only the positions: put them back.
     in_->set_visible(true);
     in_->set_position(0, 0);
-    in_->set_scale(1);
-    in_->set_rotation(0);
     if (out_) {
         out_->set_visible(false);
         out_->set_position(0, 0);
-        out_->set_scale(1);
-        out_->set_rotation(0);
     }
     Director::shared().replace_scene(in_);
 }

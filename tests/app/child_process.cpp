@@ -57,7 +57,8 @@ std::vector<std::string> environment_with(const std::map<std::string, std::strin
     return env;
 }
 
-RunningChild start_child(const std::vector<std::string>& argv_in, const std::vector<std::string>& env_in) {
+RunningChild start_child(const std::vector<std::string>& argv_in,
+                         const std::vector<std::string>& env_in) {
     RunningChild child;
     int fds[2];
     if (pipe(fds) != 0) return child;
@@ -82,11 +83,11 @@ RunningChild start_child(const std::vector<std::string>& argv_in, const std::vec
     return child;
 }
 
-ChildResult stop_child(RunningChild& child, int grace_ms) {
+ChildResult stop_child(RunningChild& child, int grace_ms, bool ask_first) {
     ChildResult r;
     if (child.pid < 0) return r;
     r.started = true;
-    kill(child.pid, SIGTERM);
+    if (ask_first) kill(child.pid, SIGTERM);
     int status = 0;
     if (wait_for(child.pid, grace_ms, status, child.output_fd, r.output)) {
         r.exited = WIFEXITED(status);
@@ -127,8 +128,9 @@ XServer::XServer() {
         failure_ = "pipe failed";
         return;
     }
-    std::vector<std::string> argv = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                                     "1024x1024x24", "-nolisten", "tcp"};
+    std::vector<std::string> argv = {"Xvfb",      "-displayfd", std::to_string(fds[1]),
+                                     "-screen",   "0",          "1024x1024x24",
+                                     "-nolisten", "tcp"};
     server_ = start_child(argv, environment_with({}));
     close(fds[1]);
     if (server_.pid < 0) {

@@ -28,7 +28,9 @@ struct RunningChild {
     int output_fd = -1;
 };
 RunningChild start_child(const std::vector<std::string>& argv, const std::vector<std::string>& env);
-ChildResult stop_child(RunningChild& child, int grace_ms);
+// Waits up to `grace_ms` for the child to end, after asking it to (SIGTERM) unless
+// `ask_first` is false; kills it when it does not.
+ChildResult stop_child(RunningChild& child, int grace_ms, bool ask_first = true);
 
 // An X server of its own (Xvfb) for tests of the real window; display() is ":N".
 class XServer {

@@ -80,9 +80,7 @@ TEST(InputScript, ErrorsNameTheSourceAndLine) {
 
 TEST(InputScript, LoadsFilesAndReportsMissingOnes) {
     std::string path = std::string(RAINFOLD_TEST_OUTPUT_DIR) + "/input_script_test.txt";
-    {
-        std::ofstream(path) << "0 tap 10 10\n2 quit\n";
-    }
+    { std::ofstream(path) << "0 tap 10 10\n2 quit\n"; }
     InputScript s = load_input_script(path);
     ASSERT_TRUE(s.ok()) << s.error;
     EXPECT_EQ(s.events.size(), 3u);

@@ -3,6 +3,8 @@
 // conversion), and small sprite sheets written into the test's own folder.
 #pragma once
 
+#include "tests/support/test_files.h"
+
 #include <gtest/gtest.h>
 #include <iconv.h>
 
@@ -11,11 +13,22 @@
 #include <string>
 #include <vector>
 
+#include "framework/qv_plist.h"
 #include "framework/qv_report.h"
 #include "platform/engine/image.h"
+#include "platform/engine/sprite_frame.h"
 #include "platform/engine/texture.h"
 
 namespace fw {
+
+// Death tests start the test program afresh instead of forking it: the engine runs an audio
+// thread, and a forked child that ends the program would wait on it for ever.
+class ThreadsafeDeathTests : public ::testing::Environment {
+public:
+    void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+};
+inline ::testing::Environment* const kThreadsafeDeathTests =
+    ::testing::AddGlobalTestEnvironment(new ThreadsafeDeathTests);
 
 struct Report {
     std::string title;
@@ -33,10 +46,9 @@ class ReportCapture {
 public:
     ReportCapture() {
         reports().clear();
-        qv::set_report_observer(
-            [](const char* title, const char* text, bool gbk) {
-                reports().push_back(Report{title, text, gbk});
-            });
+        qv::set_report_observer([](const char* title, const char* text, bool gbk) {
+            reports().push_back(Report{title, text, gbk});
+        });
     }
     ~ReportCapture() { qv::set_report_observer(nullptr); }
     const std::vector<Report>& all() const { return reports(); }
@@ -58,6 +70,18 @@ inline std::string gbk(const std::string& utf8) {
     return out;
 }
 
+// The game's built sheets, fonts and particle files as resources, and the clean slate after.
+inline void use_game_assets() {
+    engine::add_resource_directory(RAINFOLD_ASSET_DIR);
+}
+inline void forget_pictures() {
+    qv::reset_sheet_registry();
+    engine::AutoreleasePool::shared().drain();
+    engine::SpriteFrameCache::shared().remove_all();
+    engine::TextureCache::shared().remove_all();
+    engine::clear_resource_directories();
+}
+
 // A fresh folder of the test's own, added to the resource search path.
 inline std::string resource_dir(const std::string& name) {
     const std::string dir = std::string(RAINFOLD_TEST_OUTPUT_DIR) + "/framework/" + name;
@@ -67,12 +91,7 @@ inline std::string resource_dir(const std::string& name) {
     return dir;
 }
 
-inline void write_text(const std::string& path, const std::string& text) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr) << path;
-    std::fwrite(text.data(), 1, text.size(), f);
-    std::fclose(f);
-}
+using test_files::write_file;
 
 inline void write_png(const std::string& path, int w, int h, uint32_t rgba = 0xffffffff) {
     engine::Image img;
@@ -102,8 +121,7 @@ inline std::string plist_doc(const std::string& body) {
 
 // Writes `dir`/`sheet` (a format-2 property list) and its texture next to it.
 inline void write_sheet(const std::string& dir, const std::string& sheet,
-                        const std::vector<SheetEntry>& entries, int tex_w = 256,
-                        int tex_h = 256) {
+                        const std::vector<SheetEntry>& entries, int tex_w = 256, int tex_h = 256) {
     std::string png = sheet.substr(0, sheet.rfind('.')) + ".png";
     std::string frames;
     for (const SheetEntry& e : entries) {
@@ -117,11 +135,11 @@ inline void write_sheet(const std::string& dir, const std::string& sheet,
         frames += buf;
     }
     std::string texture_name = png.substr(png.rfind('/') + 1);
-    write_text(dir + "/" + sheet,
+    write_file(dir + "/" + sheet,
                plist_doc("<dict><key>frames</key><dict>" + frames +
                          "</dict><key>metadata</key><dict><key>format</key><integer>2</integer>"
-                         "<key>textureFileName</key><string>" + texture_name +
-                         "</string></dict></dict>"));
+                         "<key>textureFileName</key><string>" +
+                         texture_name + "</string></dict></dict>"));
     write_png(dir + "/" + png, tex_w, tex_h);
 }
 

@@ -7,6 +7,7 @@
 
 #include "framework/qv_scheduler.h"
 #include "platform/engine/director.h"
+#include "platform/engine/scene.h"
 #include "tests/framework/framework_fixtures.h"
 
 namespace {
@@ -43,6 +44,23 @@ TEST(QvInit, InstallsTheClampingSchedulerOnce) {
     EXPECT_TRUE(qv_is_initialised());
     qv_init();
     EXPECT_EQ(engine::Director::shared().scheduler(), installed);
+}
+
+TEST(QvInit, AHalfSecondFrameMovesTheGamesTimersByOneNormalFrame) {
+    qv_init();
+    std::string error;
+    ASSERT_TRUE(engine::Director::shared().start_headless(720, 1280, error)) << error;
+    engine::Scene* scene = engine::Scene::create();
+    float seen = 0;
+    scene->schedule("probe", [&](float dt) { seen += dt; });
+    engine::Director::shared().run_with_scene(scene);
+    engine::Director::shared().step_frame(1.0f / 60);
+    seen = 0;
+    engine::Director::shared().step_frame(0.5f);
+    EXPECT_FLOAT_EQ(seen, 1.0f / 60);
+    engine::Director::shared().step_frame(0.1f);
+    EXPECT_FLOAT_EQ(seen, 1.0f / 60 + 0.1f);
+    engine::Director::shared().shutdown();
 }
 
 TEST(QvInit, VersionIsCheckedOnTheFirstCallOnly) {

@@ -10,7 +10,9 @@
 namespace {
 
 qv::ViewFacts g_device;
-qv::ViewFacts device() { return g_device; }
+qv::ViewFacts device() {
+    return g_device;
+}
 
 // Describes the device and starts the layout record afresh, as at program start.
 void use_device(engine::Vec2f frame, engine::Vec2f design, engine::Vec2f view,
@@ -23,7 +25,9 @@ void use_device(engine::Vec2f frame, engine::Vec2f design, engine::Vec2f view,
 }
 
 // A 9:16 phone: design 768 x 1280 covers it with 24 points cut on each side.
-void use_phone() { use_device({720, 1280}, {768, 1280}, {720, 1280}, {24, 0}); }
+void use_phone() {
+    use_device({720, 1280}, {768, 1280}, {720, 1280}, {24, 0});
+}
 
 #define EXPECT_POINT(p, ex, ey)      \
     do {                             \
@@ -35,8 +39,10 @@ void use_phone() { use_device({720, 1280}, {768, 1280}, {720, 1280}, {24, 0}); }
 class Layout : public ::testing::Test {
 protected:
     void TearDown() override {
+        // Back to the director's view, as start-up leaves it for the other tests.
         qv::set_view_source(nullptr);
         qv::reset_layout_record();
+        qv_content_size_pos_init();
     }
 };
 
@@ -91,10 +97,8 @@ TEST_F(Layout, ContentRectFollowsTheDesignSize) {
         bool old;
         engine::Rectf content;
     } cases[] = {
-        {{768, 1280}, false, {24, 0, 720, 1024}},
-        {{768, 1280}, true, {24, 0, 720, 934}},
-        {{1280, 768}, false, {128, 0, 1024, 720}},
-        {{1280, 768}, true, {128, 0, 1024, 620}},
+        {{768, 1280}, false, {24, 0, 720, 1024}},  {{768, 1280}, true, {24, 0, 720, 934}},
+        {{1280, 768}, false, {128, 0, 1024, 720}}, {{1280, 768}, true, {128, 0, 1024, 620}},
         {{640, 960}, false, {0, 0, 640, 960}},
     };
     for (const Case& c : cases) {
@@ -132,10 +136,10 @@ TEST_F(Layout, AutoScaleRunsFromNarrowAtFourThreeToWideAtSixteenNine) {
         engine::Vec2f frame;
         float expected;
     } cases[] = {
-        {{768, 1024}, 0.8f},     // 4:3
-        {{1024, 768}, 0.8f},     // the same screen turned
-        {{800, 1420}, 1.0f},     // 1.775
-        {{600, 1330}, 1.2f},     // twice as far from 4:3 as 16:9: the line goes on
+        {{768, 1024}, 0.8f},  // 4:3
+        {{1024, 768}, 0.8f},  // the same screen turned
+        {{800, 1420}, 1.0f},  // 1.775
+        {{600, 1330}, 1.2f},  // twice as far from 4:3 as 16:9: the line goes on
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.frame.x << "x" << c.frame.y);

@@ -61,9 +61,9 @@ TEST_F(SheetRegistry, SameSheetTwiceRegistersOnceAndAClashStopsTheCall) {
 
     qv_reg_plist("image/two.plist", -1, -1);
     ASSERT_EQ(capture_.all().size(), 1u);
-    EXPECT_EQ(capture_.last_text(),
-              fw::gbk("调用qv_reg_plist()时，出现了大问题, plist=") + "image/two.plist" +
-                  ", png=a.png" + fw::gbk("已存在于") + "image/one.plist");
+    EXPECT_EQ(capture_.last_text(), fw::gbk("调用qv_reg_plist()时，出现了大问题, plist=") +
+                                        "image/two.plist" + ", png=a.png" + fw::gbk("已存在于") +
+                                        "image/one.plist");
     EXPECT_STREQ(qv_get_plist_for_png("b.png1"), "image/two.plist") << "frames before the clash";
     EXPECT_STREQ(qv_get_plist_for_png("a.png"), "image/one.plist");
     EXPECT_EQ(qv_get_plist_for_png("c.png"), nullptr) << "frames after the clash stay out";
@@ -110,7 +110,7 @@ TEST_F(SheetRegistry, TwinsRecordWhereTheTrimmedImageStandsInTheArtwork) {
 }
 
 TEST_F(SheetRegistry, SheetWithoutMetadataIsFormatZeroWithTextureBesideIt) {
-    fw::write_text(dir_ + "/image/old.plist",
+    fw::write_file(dir_ + "/image/old.plist",
                    fw::plist_doc("<dict><key>frames</key><dict><key>f.png</key><dict>"
                                  "<key>x</key><real>1</real><key>y</key><real>2</real>"
                                  "<key>width</key><real>10</real><key>height</key><real>6</real>"
@@ -169,7 +169,7 @@ TEST_F(SheetRegistry, NothingIsDroppedOnceSheetsAreRegistered) {
 }
 
 TEST_F(SheetRegistry, FormatAboveThreeShowsTheAssertionBoxAndMakesNoTwins) {
-    fw::write_text(dir_ + "/image/f9.plist",
+    fw::write_file(dir_ + "/image/f9.plist",
                    fw::plist_doc("<dict><key>frames</key><dict/><key>metadata</key><dict>"
                                  "<key>format</key><integer>9</integer></dict></dict>"));
     fw::write_png(dir_ + "/image/f9.png", 4, 4);
@@ -183,7 +183,7 @@ TEST_F(SheetRegistry, FormatAboveThreeShowsTheAssertionBoxAndMakesNoTwins) {
 using SheetRegistryDeath = SheetRegistry;
 
 TEST_F(SheetRegistryDeath, FormatThreeEndsTheProgram) {
-    fw::write_text(dir_ + "/image/f3.plist",
+    fw::write_file(dir_ + "/image/f3.plist",
                    fw::plist_doc("<dict><key>frames</key><dict/><key>metadata</key><dict>"
                                  "<key>format</key><integer>3</integer></dict></dict>"));
     fw::write_png(dir_ + "/image/f3.png", 4, 4);
@@ -218,8 +218,7 @@ TEST(FrameworkTexts, StoredTextsAreTheGbkFormOfTheMessages) {
         {qv::text::kCannotPush, "不能压入"},
         {qv::text::kAlreadyBelow, ", 前面栈中已有此场景。"},
         {qv::text::kFatalTitle, "致命错误"},
-        {qv::text::kNotQvScene,
-         "当前场景不是QvScene*类型，请检查是否是在换屏过程中用定时器换屏"},
+        {qv::text::kNotQvScene, "当前场景不是QvScene*类型，请检查是否是在换屏过程中用定时器换屏"},
         {qv::text::kPopToFailed, "qv_pop_to()失败，不存在供弹至的场景"},
         {qv::text::kCannotPopTo, "不能pop到"},
         {qv::text::kThenReplaceWith, "后再替换成全新场景"},

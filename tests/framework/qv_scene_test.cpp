@@ -44,8 +44,7 @@ TEST_F(SceneStack, PushKeepsTheSceneBelowAndNamesTheNewTop) {
     ASSERT_NE(running(), nullptr);
     EXPECT_STREQ(running()->getSceneName(), "S1");
     EXPECT_EQ(qv_getNewestSceneForMenu(), running());
-    EXPECT_EQ(qv_get_scene_stack_string(),
-              fw::gbk("●● 现有场景栈：") + "S0 > S1" + fw::gbk(" ●●"));
+    EXPECT_EQ(qv_get_scene_stack_string(), fw::gbk("●● 现有场景栈：") + "S0 > S1" + fw::gbk(" ●●"));
 }
 
 TEST_F(SceneStack, NameBelowTheTopIsRefusedAndTheTopsOwnNameAccepted) {
@@ -276,7 +275,8 @@ TEST_F(SceneStack, BackKeyAtTheBottomGoesWhereTheRegistrationSays) {
     EXPECT_EQ(running()->getBackSceneCloneSelector(), &Screen<1>::qv_clone)
         << "a named registration is not overwritten";
     qv_reg_back_to_scene(layer, &Screen<2>::qv_clone, SLIDE_RIGHT, "S9");
-    EXPECT_EQ(running()->getBackSceneCloneArray(), SLIDE_LEFT) << "the name must be the running one";
+    EXPECT_EQ(running()->getBackSceneCloneArray(), SLIDE_LEFT)
+        << "the name must be the running one";
 
     qv_try_pop_scene(layer);
     frames(1);
@@ -340,6 +340,42 @@ TEST_F(SceneStack, SlidingScenesLeaveTheGapStripBetweenThem) {
     frames(30);
     EXPECT_TRUE(QvScissorStack::shareQvScissorStack()->rects().empty());
     EXPECT_TRUE(capture_.all().empty()) << "the clips were balanced";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SceneStack, ScreensIgnoreTheBackKeyUntilTheySwitchItOn) {
+    launch<0>();
+    qv_push_scene_from_normal(Screen<1>::qv_clone());
+    frames(1);
+    engine::Director::shared().dispatch_back_key();
+    frames(1);
+    EXPECT_EQ(names(), "S0 S1") << "the factory leaves the back key off";
+    running()->getSceneLayer()->set_back_key_enabled(true);
+    engine::Director::shared().dispatch_back_key();
+    frames(1);
+    EXPECT_EQ(names(), "S0");
+    EXPECT_STREQ(running()->getSceneName(), "S0");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SceneStack, SlidesRemoveTheOverlayTaggedForIt) {
+    launch<0>();
+    QvScene* first = running();
+    first->add_child(engine::Node::create(), 5, QvTransitionSlide::kRemovedOverlayTag);
+    first->add_child(engine::Node::create(), 5, 77);
+    qv_push_scene_from_left(Screen<1>::qv_clone(), 0.5f, 8);
+    EXPECT_EQ(first->child_by_tag(QvTransitionSlide::kRemovedOverlayTag), nullptr);
+    EXPECT_NE(first->child_by_tag(77), nullptr);
+    frames(2);
+    EXPECT_TRUE(first->is_running()) << "the outgoing screen stays on screen while it slides";
+    frames(40);
+    EXPECT_FALSE(first->is_running());
 }
 
 }  // namespace

@@ -15,7 +15,9 @@ namespace {
 class Notices : public QvScrollLayerDelegate {
 public:
     void scrollLayerScrollingStarted(QvScrollLayer*) override { ++started; }
-    void scrollLayerScrolledToPageNumber(QvScrollLayer*, int page) override { pages.push_back(page); }
+    void scrollLayerScrolledToPageNumber(QvScrollLayer*, int page) override {
+        pages.push_back(page);
+    }
     int started = 0;
     std::vector<int> pages;
 };
@@ -133,7 +135,8 @@ TEST_F(ScrollLayer, PageArithmetic) {
         float x;
         int page;
     } cases[] = {
-        {0, 0}, {-383, 0}, {-384, 0}, {-385, 1}, {-768, 1}, {-1152, 1}, {-1153, 2}, {-5000, 2}, {300, 0},
+        {0, 0},     {-383, 0},  {-384, 0},  {-385, 1}, {-768, 1},
+        {-1152, 1}, {-1153, 2}, {-5000, 2}, {300, 0},
     };
     for (const Case& c : cases) EXPECT_EQ(pager_->pageNumberForPosition({c.x, 0}), c.page) << c.x;
     EXPECT_FLOAT_EQ(pager_->positionForPageWithNumber(2).x, -1536);
@@ -187,16 +190,93 @@ TEST_F(ScrollLayer, IndicatorSquaresStandInARowThatDoesNotScroll) {
     } probes[] = {
         {384 - 32, 200, 150},  // page 0: normal colour
         {384, 200, 255},       // page 1, shown: selected colour
-        {384 + 32, 200, 150},
-        {384 + 32 + 5.5f, 200 + 5.5f, 150},  // inside the 12-point square
-        {384 + 32 + 7, 200, 0},              // just outside it
-        {384 + 16, 200, 0},                  // between two squares
+        {384 + 32, 200, 150},   {384 + 32 + 5.5f, 200 + 5.5f, 150},  // inside the 12-point square
+        {384 + 32 + 7, 200, 0},                                      // just outside it
+        {384 + 16, 200, 0},                                          // between two squares
     };
     for (const Probe& p : probes) {
         engine::Color3b c = pixel(p.x, p.y);
         EXPECT_EQ(c.r, p.grey) << p.x << "," << p.y;
         EXPECT_EQ(c.g, p.grey) << p.x << "," << p.y;
     }
+}
+
+}  // namespace
+
+#include "framework/qv_menu.h"
+#include "framework/qv_plist.h"
+#include "platform/engine/sprite_frame.h"
+
+namespace {
+
+class Presser : public engine::Layer {
+public:
+    void pressed(QvMenu*) { ++presses; }
+    int presses = 0;
+};
+
+// A button on a page: short drags leave its press alone, a slide takes the touch from it.
+class ScrollLayerWithButton : public ScrollLayer {
+protected:
+    void SetUp() override {
+        ScrollLayer::SetUp();
+        fw::use_game_assets();
+        qv_add_plist("image/Block_main.plist", -1, -1);
+        presser_ = new Presser();
+        button_ = QvMenu::create(nullptr, "p1-12.png", presser_,
+                                 menu_new_selector(nullptr, 0, nullptr, &Presser::pressed));
+        button_->set_position(400, 600);
+        pager_->getPage(0)->add_child(button_);
+        frames(1);
+    }
+    void TearDown() override {
+        ScrollLayer::TearDown();
+        presser_->release();
+        fw::forget_pictures();
+    }
+    Presser* presser_ = nullptr;
+    QvMenu* button_ = nullptr;
+};
+
+TEST_F(ScrollLayerWithButton, TwentyNinePointsStillPressAndThirtyStealTheTouch) {
+    drag_only(-29);
+    EXPECT_TRUE(button_->getSelectedSprite()->is_visible());
+    director().inject_touch_ended(1, {371, 600});
+    frames(1);
+    EXPECT_EQ(presser_->presses, 1) << "the press survives a 29-point drag";
+
+    drag_only(-30);
+    EXPECT_EQ(pager_->state(), 1);
+    EXPECT_FALSE(button_->getSelectedSprite()->is_visible()) << "the press is cancelled";
+    director().inject_touch_moved(1, {300, 600});
+    frames(1);
+    EXPECT_FLOAT_EQ(pager_->position().x, -70) << "the layer kept the touch";
+    director().inject_touch_ended(1, {300, 600});
+    frames(20);
+    EXPECT_EQ(presser_->presses, 1) << "a slide presses nothing";
+    EXPECT_EQ(pager_->getCurrentScreen(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ScrollLayer, MadeWithoutAListItSaysSoAndCarriesOn) {
+    fw::ReportCapture capture;
+    QvScrollLayer* empty = QvScrollLayer::createWithLayers(nullptr, 0);
+    ASSERT_NE(empty, nullptr);
+    ASSERT_EQ(capture.all().size(), 1u);
+    EXPECT_EQ(capture.all()[0].title, "Assert error");
+    EXPECT_NE(capture.last_text().find("function:initWithLayers line:"), std::string::npos);
+    EXPECT_EQ(empty->getTotalScreens(), 0);
+
+    QvScrollLayer* four = QvScrollLayer::create(4, 100);
+    EXPECT_EQ(four->getTotalScreens(), 4);
+    EXPECT_FLOAT_EQ(four->getPage(3)->position().x, 3 * 668);
+    EXPECT_FLOAT_EQ(four->getPagesIndicatorPosition().x, 384);
+    EXPECT_FLOAT_EQ(four->getPagesIndicatorPosition().y, 160);  // ceil(1280 x 0.125)
+    EXPECT_FLOAT_EQ(four->getMarginOffset(), 768);
+    EXPECT_EQ(four->getPage(4), nullptr);
 }
 
 }  // namespace

@@ -194,7 +194,8 @@ TEST(StateTableDeath, MisuseEndsTheProgramWithItsMessage) {
             t.add("b", f[1], 0.1f, {});
             t.add("a", f[2], 0.1f, {});
         },
-        ::testing::ExitedWithCode(1), "text=不能交错状态增加帧，如先加a状态，后加b状态，接着又加a状态。");
+        ::testing::ExitedWithCode(1),
+        "text=不能交错状态增加帧，如先加a状态，后加b状态，接着又加a状态。");
 }
 
 }  // namespace

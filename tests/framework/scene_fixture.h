@@ -10,6 +10,7 @@
 #include "framework/qv_plist.h"
 #include "framework/qv_scene.h"
 #include "framework/qv_scissor.h"
+#include "framework/qv_screen.h"
 #include "platform/engine/director.h"
 #include "platform/engine/scene.h"
 #include "tests/framework/framework_fixtures.h"
@@ -21,21 +22,14 @@ inline int& screens_built() {
     return count;
 }
 
-// Screen<N> is the screen named "S<N>", painted in a colour of its own.
+// Screen<N> is the screen named "S<N>", painted in a colour of its own, built by the factory
+// convention.
 template <int N>
-class Screen : public engine::LayerColor {
+class Screen : public QvLayer {
 public:
     static QvScene* __scene1() {
-        qv_plist_remove_unused_png1();
-        Screen* layer = new Screen();
-        QvScene* scene = QvScene::create(name(), layer, &Screen::qv_clone);
-        qv_set_first_scene_stack_item(scene);
-        scene->add_child(layer);
-        layer->init_screen();
-        layer->autorelease();
-        layer->set_back_key_enabled(false);
         ++screens_built();
-        return scene;
+        return qv_scene1<Screen>(name(), &Screen::qv_clone);
     }
     static QvScene* qv_clone() { return __scene1(); }
     static const char* name() {
@@ -43,15 +37,13 @@ public:
         return n.c_str();
     }
     static engine::Color4b colour() {
-        return engine::Color4b{static_cast<uint8_t>(40 + 17 * N), static_cast<uint8_t>(200 - 13 * N),
+        return engine::Color4b{static_cast<uint8_t>(40 + 17 * N),
+                               static_cast<uint8_t>(200 - 13 * N),
                                static_cast<uint8_t>(90 + 11 * N), 255};
     }
-
-private:
-    void init_screen() {
-        set_color(engine::Color3b{colour().r, colour().g, colour().b});
-        set_opacity(255);
-        set_content_size(engine::Director::shared().win_size());
+    void init() {
+        engine::LayerColor* paint = engine::LayerColor::create(colour());
+        add_child(paint, -1);
     }
 };
 
@@ -80,13 +72,29 @@ protected:
     }
     static std::string names() {
         std::string s;
-        for (const std::string& n : qv_get_scene_stack_name_array()) s += (s.empty() ? "" : " ") + n;
+        for (const std::string& n : qv_get_scene_stack_name_array())
+            s += (s.empty() ? "" : " ") + n;
         return s;
     }
     static QvScene* running() {
         return dynamic_cast<QvScene*>(engine::Director::shared().running_scene());
     }
     ReportCapture capture_;
+};
+
+// The same phone with the game's title sheet registered.
+class TitleSheetTest : public SceneStackTest {
+protected:
+    void SetUp() override {
+        SceneStackTest::SetUp();
+        qv::reset_sheet_registry();
+        use_game_assets();
+        qv_reg_plist("image/Block_main.plist", -1, -1);
+    }
+    void TearDown() override {
+        SceneStackTest::TearDown();
+        forget_pictures();
+    }
 };
 
 }  // namespace fw

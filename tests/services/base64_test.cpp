@@ -104,10 +104,25 @@ TEST(TextScramble, SecondVariantRestoresEveryByteTheFirstLosesByte255) {
     ASSERT_EQ(back.size(), bytes.size());
     for (size_t i = 0; i < bytes.size(); ++i) {
         if (static_cast<uint8_t>(bytes[i]) == 255) {
-            EXPECT_TRUE(back[i] == '\xff' || back[i] == '\0') << i;
+            EXPECT_EQ(back[i], '\0') << i;  // the lost byte always comes back as 0
         } else {
             EXPECT_EQ(back[i], bytes[i]) << i;
         }
+    }
+}
+
+// The first variant's decoder takes the whole position amount off and adds 255 until the
+// value is not negative, so every byte but 255 comes back, at every position: also where the
+// amount is a whole multiple of 255 and a 0 is stored as 255.
+TEST(TextScramble, FirstVariantRestoresEveryByteButByte255AtEveryPosition) {
+    const size_t n = 256 * 8;  // the amount passes several multiples of 255
+    for (int b = 0; b < 256; ++b) {
+        std::string bytes(n, static_cast<char>(b));
+        std::string back = qvBase64Decode(qvBase64Encode(bytes.data(), n));
+        std::string expect = b == 255 ? std::string(n, '\0') : bytes;
+        ASSERT_EQ(back.size(), n);
+        for (size_t i = 0; i < n; ++i)
+            ASSERT_EQ(back[i], expect[i]) << "byte " << b << " at position " << i;
     }
 }
 

@@ -2,6 +2,8 @@
 // and points the shared key-value store at an empty store file there.
 #pragma once
 
+#include "tests/support/test_files.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,9 +15,16 @@
 namespace test_store {
 
 inline std::filesystem::path fresh_data_dir() {
+    // The base is remembered in the environment too: a death test's child process starts
+    // again from main() with RAINFOLD_DATA_DIR already pointing at its parent's test folder,
+    // and must land in that same folder rather than one nested inside it.
     static const std::string base = [] {
+        if (const char* kept = std::getenv("RAINFOLD_TEST_DATA_BASE"); kept && *kept)
+            return std::string(kept);
         const char* dir = std::getenv("RAINFOLD_DATA_DIR");
-        return std::string(dir && *dir ? dir : RAINFOLD_TEST_OUTPUT_DIR "/test-data");
+        std::string chosen(dir && *dir ? dir : RAINFOLD_TEST_OUTPUT_DIR "/test-data");
+        ::setenv("RAINFOLD_TEST_DATA_BASE", chosen.c_str(), 1);
+        return chosen;
     }();
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     std::filesystem::path dir =
@@ -27,22 +36,8 @@ inline std::filesystem::path fresh_data_dir() {
     return dir;
 }
 
-inline std::string read_file(const std::filesystem::path& path) {
-    std::string text;
-    if (FILE* f = std::fopen(path.c_str(), "rb")) {
-        char buf[4096];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-        std::fclose(f);
-    }
-    return text;
-}
+using test_files::read_file;
 
-inline void write_file(const std::filesystem::path& path, const std::string& text) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr) << path;
-    std::fwrite(text.data(), 1, text.size(), f);
-    std::fclose(f);
-}
+using test_files::write_file;
 
 }  // namespace test_store

@@ -10,13 +10,19 @@
 namespace {
 
 TEST(QvTime, ClockIsMicrosecondsSinceTheEpoch) {
-    const int64_t before = static_cast<int64_t>(std::time(nullptr)) * 1000000;
+    // time() reads the kernel's coarse clock, which may trail the precise one by a tick, so
+    // the bracket is widened by a second on each side; a wrong unit is still off by far more.
+    const int64_t before = (static_cast<int64_t>(std::time(nullptr)) - 1) * 1000000;
     const int64_t now = qv_now();
-    const int64_t after = (static_cast<int64_t>(std::time(nullptr)) + 1) * 1000000;
+    const int64_t after = (static_cast<int64_t>(std::time(nullptr)) + 2) * 1000000;
     EXPECT_GE(now, before);
     EXPECT_LE(now, after);
+    // The seconds form is the same clock: it lies between two readings taken around it.
+    const int64_t first = qv_now();
     const double sec = qv_now_sec();
-    EXPECT_NEAR(sec, static_cast<double>(qv_now()) / 1e6, 0.5);
+    const int64_t last = qv_now();
+    EXPECT_GE(sec, static_cast<double>(first) / 1e6 - 1e-6);
+    EXPECT_LE(sec, static_cast<double>(last) / 1e6 + 1e-6);
     EXPECT_GE(qv_now(), now);
 }
 

@@ -41,9 +41,8 @@ bool show_sheet(const std::string& path, const engine::PlistValue& root, std::st
         error = path + ": texture: " + why;
         return false;
     }
-    std::printf("%s: sheet, format %d, texture %s (%dx%d), %zu frames\n", path.c_str(),
-                info.format, texture_path.c_str(), texture.width, texture.height,
-                info.frames.size());
+    std::printf("%s: sheet, format %d, texture %s (%dx%d), %zu frames\n", path.c_str(), info.format,
+                texture_path.c_str(), texture.width, texture.height, info.frames.size());
     for (const engine::SheetFrame& f : info.frames) {
         if (!engine::frame_fits_texture(f, texture.width, texture.height)) {
             error = path + ": frame \"" + f.name + "\" lies outside its texture";
@@ -71,8 +70,8 @@ bool show_particles(const std::string& path, const engine::PlistValue& root, std
             error = path + ": texture: " + why;
             return false;
         }
-        texture = c.texture_file + " " + std::to_string(image.width) + "x" +
-                  std::to_string(image.height);
+        texture =
+            c.texture_file + " " + std::to_string(image.width) + "x" + std::to_string(image.height);
     }
     std::printf("%s: particles, %s mode, texture %s\n", path.c_str(),
                 c.mode == engine::EmitterMode::Gravity ? "gravity" : "radius", texture.c_str());
@@ -118,10 +117,11 @@ bool show_font(const std::string& path, std::string& error) {
             return false;
         }
     }
-    std::printf("%s: bitmap font \"%s\" size %d, line height %d, base %d, %zu pages, %zu glyphs, "
-                "%zu kerning pairs\n",
-                path.c_str(), font.face.c_str(), font.size, font.line_height, font.base,
-                font.pages.size(), font.glyphs.size(), font.kernings.size());
+    std::printf(
+        "%s: bitmap font \"%s\" size %d, line height %d, base %d, %zu pages, %zu glyphs, "
+        "%zu kerning pairs\n",
+        path.c_str(), font.face.c_str(), font.size, font.line_height, font.base, font.pages.size(),
+        font.glyphs.size(), font.kernings.size());
     std::vector<uint32_t> ids;
     for (const auto& [id, g] : font.glyphs) ids.push_back(id);
     std::sort(ids.begin(), ids.end());
@@ -143,10 +143,11 @@ bool show_font(const std::string& path, std::string& error) {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: rainfold-assetinfo FILE...\n"
-                             "  prints the frames of sheets (.plist), the glyphs of bitmap fonts "
-                             "(.fnt),\n  the settings of particle files (.plist) and the size of "
-                             "pictures\n");
+        std::fprintf(stderr,
+                     "usage: rainfold-assetinfo FILE...\n"
+                     "  prints the frames of sheets (.plist), the glyphs of bitmap fonts "
+                     "(.fnt),\n  the settings of particle files (.plist) and the size of "
+                     "pictures\n");
         return 2;
     }
     int failed = 0;
@@ -154,9 +155,12 @@ int main(int argc, char** argv) {
         const std::string path = argv[i];
         std::string error;
         bool ok;
-        if (ends_with(path, ".plist")) ok = show_plist(path, error);
-        else if (ends_with(path, ".fnt")) ok = show_font(path, error);
-        else ok = show_image(path, error);
+        if (ends_with(path, ".plist"))
+            ok = show_plist(path, error);
+        else if (ends_with(path, ".fnt"))
+            ok = show_font(path, error);
+        else
+            ok = show_image(path, error);
         if (!ok) {
             std::fprintf(stderr, "rainfold-assetinfo: %s\n", error.c_str());
             ++failed;

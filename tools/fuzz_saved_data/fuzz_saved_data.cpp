@@ -36,6 +36,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             qvBase64Decode(text);
             qvBase64DecodeV2(text);
             if (qvBase64DecodeV2(qvBase64EncodeV2(text.data(), text.size())) != text) std::abort();
+            // The first variant gives every byte back but 255, which comes back as 0.
+            std::string lossy = text;
+            for (char& c : lossy)
+                if (static_cast<uint8_t>(c) == 255) c = '\0';
+            if (qvBase64Decode(qvBase64Encode(text.data(), text.size())) != lossy) std::abort();
             if (qv_base64_decode_string(qv_base64_encode_string(text.data(), text.size())) != text)
                 std::abort();
             break;

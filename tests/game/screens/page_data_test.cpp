@@ -166,7 +166,6 @@ TEST_F(PageDataTest, StoredValueIsBase64OfTheExactImage) {
     expect_reset_image(image);
 }
 
-// Values that must not be taken as a record: each gives a clean reset.
 // Values that must not be taken as a record: each gives a clean reset, and a value that was
 // there is kept in a copy of the store file.
 TEST_F(PageDataTest, AnythingButAnExactBlobGivesAResetRecord) {

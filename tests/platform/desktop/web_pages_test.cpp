@@ -50,9 +50,10 @@ protected:
         std::filesystem::create_directories(dir_);
         log_ = dir_ / "args.txt";
         std::filesystem::path tool = dir_ / "xdg-open";
-        std::ofstream(tool) << "#!/bin/sh\n{ echo \"$#\"; for a in \"$@\"; do echo \"$a\"; done; } > '"
-                            << (dir_ / "args.tmp").string() << "'\nmv '" << (dir_ / "args.tmp").string()
-                            << "' '" << log_.string() << "'\n";
+        std::ofstream(tool)
+            << "#!/bin/sh\n{ echo \"$#\"; for a in \"$@\"; do echo \"$a\"; done; } > '"
+            << (dir_ / "args.tmp").string() << "'\nmv '" << (dir_ / "args.tmp").string() << "' '"
+            << log_.string() << "'\n";
         chmod(tool.c_str(), 0755);
         const char* old = std::getenv("PATH");
         old_path_ = old ? old : "";
@@ -77,7 +78,8 @@ protected:
 };
 
 TEST_F(FakeBrowser, AddressIsOneArgumentAndNoShellReadsIt) {
-    const std::string address = "https://example.com/x;touch${IFS}pwned&y=$(touch${IFS}pwned2)`touch${IFS}pwned`";
+    const std::string address =
+        "https://example.com/x;touch${IFS}pwned&y=$(touch${IFS}pwned2)`touch${IFS}pwned`";
     ASSERT_TRUE(open_web_address(address));
     EXPECT_EQ(wait_for_log(), "1\n" + address + "\n");
     EXPECT_FALSE(std::filesystem::exists(dir_ / "pwned"));

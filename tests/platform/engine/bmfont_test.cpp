@@ -5,7 +5,8 @@
 namespace {
 
 const char* kFont =
-    "info face=\"Round Sans\" size=-32 bold=0 italic=0 charset=\"\" unicode=1 padding=0,0,0,0 spacing=1,1\r\n"
+    "info face=\"Round Sans\" size=-32 bold=0 italic=0 charset=\"\" unicode=1 padding=0,0,0,0 "
+    "spacing=1,1\r\n"
     "common lineHeight=36 base=28 scaleW=128 scaleH=64 pages=1 packed=0\r\n"
     "page id=0 file=\"round 32.png\"\r\n"
     "chars count=3\n"
@@ -45,16 +46,20 @@ TEST(BMFont, BadLinesAreRefusedWithTheLineNumber) {
         std::string text;
         const char* expect;
     } cases[] = {
-        {"letters in a number", head + "char id=6x x=0 y=0 width=1 height=1 xadvance=1", "line 3: \"id\" is not a number"},
-        {"missing field", head + "char id=65 x=0 y=0 width=1 xadvance=1", "line 3: missing \"height\""},
-        {"negative width", head + "char id=65 x=0 y=0 width=-4 height=1 xadvance=1", "\"width\" out of range"},
+        {"letters in a number", head + "char id=6x x=0 y=0 width=1 height=1 xadvance=1",
+         "line 3: \"id\" is not a number"},
+        {"missing field", head + "char id=65 x=0 y=0 width=1 xadvance=1",
+         "line 3: missing \"height\""},
+        {"negative width", head + "char id=65 x=0 y=0 width=-4 height=1 xadvance=1",
+         "\"width\" out of range"},
         {"open quote", "page id=0 file=\"a.png\ncommon lineHeight=1", "line 1: unterminated quote"},
         {"no equals", head + "kerning first 65", "has no value"},
         {"unknown tag", head + "glyph id=1", "unknown line \"glyph\""},
         {"no common", "page id=0 file=a.png\n", "no \"common\" line"},
         {"no page", "common lineHeight=10\n", "no \"page\" line"},
         {"missing page file", "common lineHeight=10\npage id=1 file=b.png\n", "page 0 has no file"},
-        {"glyph on absent page", head + "char id=65 x=0 y=0 width=1 height=1 xadvance=1 page=2", "page 2, which the font does not have"},
+        {"glyph on absent page", head + "char id=65 x=0 y=0 width=1 height=1 xadvance=1 page=2",
+         "page 2, which the font does not have"},
         {"huge page id", head + "page id=99999 file=x.png", "\"id\" out of range"},
         {"binary", std::string("\x00\x01\x02", 3), "unknown line"},
     };

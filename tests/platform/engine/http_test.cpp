@@ -19,7 +19,8 @@ namespace {
 // of the given size (after an optional delay) and remembers the last request it read.
 class LoopbackServer {
 public:
-    LoopbackServer(size_t answer_bytes, int delay_ms) : answer_bytes_(answer_bytes), delay_ms_(delay_ms) {
+    LoopbackServer(size_t answer_bytes, int delay_ms)
+        : answer_bytes_(answer_bytes), delay_ms_(delay_ms) {
         fd_ = socket(AF_INET, SOCK_STREAM, 0);
         int one = 1;
         setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
@@ -74,8 +75,10 @@ private:
             for (int waited = 0; waited < delay_ms_ && !stop_; waited += 10)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             const std::string body(answer_bytes_, 'x');
-            const std::string answer = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\n"
-                                       "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+            const std::string answer =
+                "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\n"
+                "Content-Length: " +
+                std::to_string(body.size()) + "\r\n\r\n" + body;
             (void)!write(c, answer.data(), answer.size());
             close(c);
         }
@@ -212,7 +215,8 @@ TEST(Http, UnverifiableCertificatesAreRefused) {
     const std::string key = dir + "/key.pem", cert = dir + "/cert.pem";
     const std::string make_cert = "openssl req -x509 -newkey rsa:2048 -nodes -keyout " + key +
                                   " -out " + cert + " -days 1 -subj /CN=127.0.0.1 >/dev/null 2>&1";
-    ASSERT_EQ(std::system(make_cert.c_str()), 0) << "openssl (a Debian package of the set-up) makes the certificate";
+    ASSERT_EQ(std::system(make_cert.c_str()), 0)
+        << "openssl (a Debian package of the set-up) makes the certificate";
     // A free port: bind to port 0, read it, let it go for the server.
     int probe = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in addr{};
@@ -223,8 +227,9 @@ TEST(Http, UnverifiableCertificatesAreRefused) {
     getsockname(probe, reinterpret_cast<sockaddr*>(&addr), &len);
     const int port = ntohs(addr.sin_port);
     close(probe);
-    std::vector<std::string> args = {"openssl", "s_server", "-quiet", "-www", "-accept",
-                                     "127.0.0.1:" + std::to_string(port), "-cert", cert, "-key", key};
+    std::vector<std::string> args = {
+        "openssl", "s_server", "-quiet", "-www", "-accept", "127.0.0.1:" + std::to_string(port),
+        "-cert",   cert,       "-key",   key};
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);

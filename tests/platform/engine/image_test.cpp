@@ -25,9 +25,9 @@ TEST(Image, PngRoundTripKeepsEveryPixel) {
 
 TEST(Image, BadPictureDataGivesClearErrors) {
     // A PNG signature and an IHDR claiming a 100000 x 1 picture.
-    const std::vector<uint8_t> huge = {0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a, 0, 0, 0, 13,
-                                       'I', 'H', 'D', 'R', 0, 1, 0x86, 0xa0, 0, 0, 0, 1,
-                                       8, 6, 0, 0, 0, 0, 0, 0, 0};
+    const std::vector<uint8_t> huge = {0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a, 0,    0, 0,
+                                       13,   'I', 'H', 'D', 'R',  0,    1,    0x86, 0xa0, 0, 0,
+                                       0,    1,   8,   6,   0,    0,    0,    0,    0,    0, 0};
     engine::Image ok = fixtures::solid(8, 8, 0xffffffff);
     const std::string png = fixtures::out_dir("image") + "/cut.png";
     fixtures::write_png(png, ok);
@@ -96,7 +96,8 @@ TEST(Texture, TakesTheDefaultFormatAndTheCacheSharesOneTexture) {
     const std::string dir = fixtures::out_dir("texture");
     engine::Image img;
     img.resize(64, 1);
-    for (int x = 0; x < 64; ++x) img.pixel(x, 0)[0] = static_cast<uint8_t>(x * 4), img.pixel(x, 0)[3] = 255;
+    for (int x = 0; x < 64; ++x)
+        img.pixel(x, 0)[0] = static_cast<uint8_t>(x * 4), img.pixel(x, 0)[3] = 255;
     fixtures::write_png(dir + "/ramp.png", img);
 
     engine::Texture::set_default_format(engine::PixelFormat::RGBA4444);

@@ -1,8 +1,13 @@
 #include "platform/engine/kv_store.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -171,6 +176,18 @@ TEST_F(KvStore, UnreadableStoreIsMovedAsideToo) {
     EXPECT_TRUE(fs::is_directory(store.set_aside_path()));
 }
 
+// A pipe where the file should be has no writer: opening it to read must not wait for one.
+TEST_F(KvStore, PipeInPlaceOfTheFileIsSetAsideWithoutWaiting) {
+    ASSERT_EQ(::mkfifo(file_.c_str(), 0644), 0);
+    EXPECT_EXIT(
+        {
+            ::alarm(10);  // a reader stuck in open() ends here with SIGALRM
+            engine::KeyValueStore store(file_.string());
+            std::exit(store.set_aside_path().empty() ? 3 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 TEST_F(KvStore, AcceptsWhatAPersonMightWrite) {
     test_store::write_file(
         file_, " \r\n\t{ \"a\" :-12 , \"b\":false,\"c\":\"\\u00e9\\ud83d\\ude00\\/\"}\n\n");
@@ -217,6 +234,55 @@ TEST_F(KvStore, MutatedFilesNeverCrashTheReader) {
             EXPECT_TRUE(read.empty());
         }
     }
+}
+
+// Two copies of the game open at once both write the same store file. Each write may win,
+// but the file on disk must always be one whole write of one of them.
+TEST_F(KvStore, TwoProcessesFlushingTheSameFileNeverTearIt) {
+    auto writer = [&](char mark) {
+        engine::KeyValueStore store(file_.string());
+        for (int n = 0; n < 40; ++n) {
+            // Large values so that the writes of both overlap for long stretches.
+            store.set_string("data", std::string(100000 + n, mark));
+            store.set_int("n", n);
+            if (!store.flush()) ::_exit(2);
+        }
+        ::_exit(0);
+    };
+    pid_t a = ::fork();
+    ASSERT_GE(a, 0);
+    if (a == 0) writer('a');
+    pid_t b = ::fork();
+    if (b == 0) writer('b');
+    if (b < 0) {
+        ::kill(a, SIGKILL);
+        ::waitpid(a, nullptr, 0);
+        FAIL() << "no second writer: " << std::strerror(errno);
+    }
+    int torn = 0;
+    for (int exited = 0; exited < 2;) {
+        std::map<std::string, engine::KeyValueStore::Value> read;
+        std::string text = test_store::read_file(file_);
+        if (!text.empty()) {
+            if (!engine::KeyValueStore::parse_json(text, read)) {
+                ++torn;
+            } else {
+                // One write of one process: its count and its mark belong together.
+                const std::string& data = std::get<std::string>(read.at("data"));
+                int n = std::get<int32_t>(read.at("n"));
+                if (data.size() != static_cast<size_t>(100000 + n) ||
+                    data.find_first_not_of(data[0]) != std::string::npos)
+                    ++torn;
+            }
+        }
+        int status = 0;
+        while (::waitpid(-1, &status, WNOHANG) > 0) {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+            ++exited;
+        }
+    }
+    EXPECT_EQ(torn, 0);
+    EXPECT_TRUE(engine::KeyValueStore(file_.string()).set_aside_path().empty());
 }
 
 TEST(UserDataDirectory, EnvironmentChoosesTheFolder) {

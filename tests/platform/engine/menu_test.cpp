@@ -11,7 +11,8 @@ namespace {
 class MenuItems : public ::testing::Test {
 protected:
     void SetUp() override {
-        texture_ = engine::Texture::create(fixtures::solid(40, 20, 0xffffffff), engine::PixelFormat::RGBA8888);
+        texture_ = engine::Texture::create(fixtures::solid(40, 20, 0xffffffff),
+                                           engine::PixelFormat::RGBA8888);
     }
     void TearDown() override {
         engine::AutoreleasePool::shared().drain();
@@ -135,7 +136,8 @@ namespace {
 // and swallows the ones it claims.
 TEST(MenuOnScreen, TapActivatesOnceAndSwallowsTheTouch) {
     test_support::HeadlessRun run;
-    engine::Texture* t = engine::Texture::create(fixtures::solid(100, 100, 0xffffffff), engine::PixelFormat::RGBA8888);
+    engine::Texture* t = engine::Texture::create(fixtures::solid(100, 100, 0xffffffff),
+                                                 engine::PixelFormat::RGBA8888);
     engine::Scene* scene = engine::Scene::create();
     struct Behind : engine::Layer {
         int touches = 0;
@@ -146,7 +148,8 @@ TEST(MenuOnScreen, TapActivatesOnceAndSwallowsTheTouch) {
     behind->set_touch_enabled(true);
     scene->add_child(behind);
     Target target;
-    engine::MenuItemSprite* item = engine::MenuItemSprite::create(engine::Sprite::create_with_texture(t));
+    engine::MenuItemSprite* item =
+        engine::MenuItemSprite::create(engine::Sprite::create_with_texture(t));
     item->set_target(&target, &Target::pressed);
     engine::Menu* menu = engine::Menu::create_with_item(item);
     scene->add_child(menu);

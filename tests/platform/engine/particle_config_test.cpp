@@ -16,9 +16,9 @@ std::string gravity_file(const std::string& texture) {
         "<dict>" + key("maxParticles", 50) + key("duration", -1) + key("particleLifespan", 0.5) +
         key("particleLifespanVariance", 0.1) + key("angle", 90) + key("angleVariance", 10) +
         key("speed", 100) + key("speedVariance", 5) + key("gravityx", 0) + key("gravityy", -300) +
-        key("radialAcceleration", 1) + key("tangentialAcceleration", 2) +
-        key("startColorRed", 1) + key("startColorGreen", 0.5) + key("startColorBlue", 0.25) +
-        key("startColorAlpha", 1) + key("finishColorAlpha", 0) + key("startParticleSize", 16) +
+        key("radialAcceleration", 1) + key("tangentialAcceleration", 2) + key("startColorRed", 1) +
+        key("startColorGreen", 0.5) + key("startColorBlue", 0.25) + key("startColorAlpha", 1) +
+        key("finishColorAlpha", 0) + key("startParticleSize", 16) +
         key("startParticleSizeVariance", 4) + key("finishParticleSize", -1) +
         key("rotationStart", 0) + key("rotationEnd", 180) + key("sourcePositionVariancex", 250) +
         "<key>emitterType</key><integer>0</integer>"
@@ -31,8 +31,9 @@ TEST(ParticleConfig, ReadsGravityModeWithATextureFile) {
     engine::PlistValue root;
     engine::ParticleConfig c;
     std::string error;
-    ASSERT_TRUE(engine::parse_plist(gravity_file("<key>textureFileName</key><string>spark.png</string>"),
-                                    "g.plist", root, error));
+    ASSERT_TRUE(
+        engine::parse_plist(gravity_file("<key>textureFileName</key><string>spark.png</string>"),
+                            "g.plist", root, error));
     ASSERT_TRUE(engine::read_particle_config(root, "g.plist", c, error)) << error;
     EXPECT_EQ(c.mode, engine::EmitterMode::Gravity);
     EXPECT_EQ(c.max_particles, 50);
@@ -57,7 +58,8 @@ TEST(ParticleConfig, ReadsRadiusModeWithAnEmbeddedTexture) {
     const std::string path = fixtures::out_dir("particles") + "/dot.png";
     fixtures::write_png(path, dot);
     for (bool gzip : {true, false}) {
-        const std::string data = fixtures::base64(fixtures::compress(fixtures::read_bytes(path), gzip));
+        const std::string data =
+            fixtures::base64(fixtures::compress(fixtures::read_bytes(path), gzip));
         const std::string xml = fixtures::plist(
             "<dict>" + key("maxParticles", 20) + key("duration", 0.4) + key("particleLifespan", 1) +
             key("maxRadius", 80) + key("maxRadiusVariance", 8) + key("minRadius", 0) +
@@ -98,12 +100,20 @@ TEST(ParticleConfig, BrokenFilesAreRefusedClearly) {
         {"truncated gzip", embedded(fixtures::base64(cut)), "truncated"},
         {"corrupt gzip", embedded(fixtures::base64(flipped)), "textureImageData"},
         {"not base64", embedded("%%%%"), "not valid Base64"},
-        {"not a picture", embedded(fixtures::base64(fixtures::compress(not_png, true))), "not a picture"},
+        {"not a picture", embedded(fixtures::base64(fixtures::compress(not_png, true))),
+         "not a picture"},
         {"no texture", gravity_file(""), "no texture"},
-        {"text number", fixtures::plist("<dict><key>maxParticles</key><string>many</string></dict>"), "\"maxParticles\" is not a number"},
-        {"no max", fixtures::plist("<dict><key>duration</key><real>1</real></dict>"), "\"maxParticles\" is missing"},
-        {"too many", fixtures::plist("<dict>" + key("maxParticles", 1e6) + "</dict>"), "must lie between"},
-        {"bad mode", gravity_file("<key>textureFileName</key><string>a.png</string><key>emitterType</key><integer>7</integer>"), "\"emitterType\""},
+        {"text number",
+         fixtures::plist("<dict><key>maxParticles</key><string>many</string></dict>"),
+         "\"maxParticles\" is not a number"},
+        {"no max", fixtures::plist("<dict><key>duration</key><real>1</real></dict>"),
+         "\"maxParticles\" is missing"},
+        {"too many", fixtures::plist("<dict>" + key("maxParticles", 1e6) + "</dict>"),
+         "must lie between"},
+        {"bad mode",
+         gravity_file("<key>textureFileName</key><string>a.png</string><key>emitterType</"
+                      "key><integer>7</integer>"),
+         "\"emitterType\""},
     };
     for (const Case& c : cases) {
         engine::PlistValue root;

@@ -2,6 +2,8 @@
 // fonts and compressed data, written into the test's own output folder.
 #pragma once
 
+#include "tests/support/test_files.h"
+
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -20,12 +22,7 @@ inline std::string out_dir(const std::string& sub) {
     return dir;
 }
 
-inline void write_text(const std::string& path, const std::string& text) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr) << path;
-    std::fwrite(text.data(), 1, text.size(), f);
-    std::fclose(f);
-}
+using test_files::write_file;
 
 inline std::vector<uint8_t> read_bytes(const std::string& path) {
     std::vector<uint8_t> bytes;
@@ -80,7 +77,8 @@ inline std::string base64(const std::vector<uint8_t>& in) {
     size_t i = 0;
     for (; i + 2 < in.size(); i += 3) {
         const uint32_t v = (in[i] << 16) | (in[i + 1] << 8) | in[i + 2];
-        out += abc[v >> 18], out += abc[(v >> 12) & 63], out += abc[(v >> 6) & 63], out += abc[v & 63];
+        out += abc[v >> 18], out += abc[(v >> 12) & 63], out += abc[(v >> 6) & 63],
+            out += abc[v & 63];
     }
     if (i + 1 == in.size()) {
         const uint32_t v = in[i] << 16;

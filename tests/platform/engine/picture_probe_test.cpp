@@ -137,7 +137,8 @@ TEST_F(HeadlessFrames, BarTimerAtThirtyPercentShowsTheRightPart) {
         {{1, 0}, {1, 0}, {70, 0, 30, 100}},  // the right 30 %
     };
     for (int i = 0; i < 3; ++i) {
-        engine::ProgressTimer* timer = engine::ProgressTimer::create(engine::Sprite::create_with_texture(t));
+        engine::ProgressTimer* timer =
+            engine::ProgressTimer::create(engine::Sprite::create_with_texture(t));
         timer->set_type(engine::ProgressTimer::Type::Bar);
         timer->set_midpoint(cases[i].mid);
         timer->set_bar_change_rate(cases[i].rate);
@@ -158,6 +159,26 @@ TEST_F(HeadlessFrames, BarTimerAtThirtyPercentShowsTheRightPart) {
         }
     }
     save("bar_timers");
+    t->release();
+}
+
+TEST_F(HeadlessFrames, RadialTimerSweepsClockwiseFromTwelve) {
+    engine::Texture* t = engine::Texture::create(fixtures::solid(100, 100, 0xffffffff),
+                                                 engine::PixelFormat::RGBA8888);
+    engine::ProgressTimer* timer =
+        engine::ProgressTimer::create(engine::Sprite::create_with_texture(t));
+    timer->set_type(engine::ProgressTimer::Type::Radial);
+    timer->set_percentage(25);
+    timer->set_anchor_point({0, 0});
+    timer->set_position(300, 300);
+    scene_->add_child(timer);
+    EXPECT_EQ(probe(375, 375), 0xffffffffu) << "the top-right quarter";
+    EXPECT_EQ(probe(325, 375), kBlack) << "not the top-left";
+    EXPECT_EQ(probe(375, 325), kBlack) << "not the bottom-right";
+    timer->set_reverse_direction(true);
+    redraw();
+    EXPECT_EQ(probe(325, 375), 0xffffffffu) << "reversed: the top-left quarter";
+    EXPECT_EQ(probe(375, 375), kBlack);
     t->release();
 }
 

@@ -59,14 +59,17 @@ TEST(Plist, MalformedInputGivesAnErrorNamingFileAndPlace) {
         std::string xml;
         const char* expect;
     } cases[] = {
-        {"truncated", fixtures::plist("<dict><key>a</key><string>x</str").substr(0, 120), "not a property list"},
+        {"truncated", fixtures::plist("<dict><key>a</key><string>x</str").substr(0, 120),
+         "not a property list"},
         {"not xml", "hello", "not a property list"},
         {"key without value", fixtures::plist("<dict><key>a</key></dict>"), "\"a\" has no value"},
         {"value without key", fixtures::plist("<dict><string>x</string></dict>"), "expected <key>"},
-        {"bad integer", fixtures::plist("<dict><key>a</key><integer>ten</integer></dict>"), "<integer> holds \"ten\""},
+        {"bad integer", fixtures::plist("<dict><key>a</key><integer>ten</integer></dict>"),
+         "<integer> holds \"ten\""},
         {"bad real", fixtures::plist("<dict><key>a</key><real>1.2.3</real></dict>"), "<real>"},
         {"bad data", fixtures::plist("<dict><key>a</key><data>@@@@</data></dict>"), "Base64"},
-        {"unknown element", fixtures::plist("<dict><key>a</key><color/></dict>"), "unknown element <color>"},
+        {"unknown element", fixtures::plist("<dict><key>a</key><color/></dict>"),
+         "unknown element <color>"},
         {"too deep", fixtures::plist(deep), "nested deeper"},
         {"empty plist", fixtures::plist(""), "holds no value"},
     };
@@ -79,22 +82,30 @@ TEST(Plist, MalformedInputGivesAnErrorNamingFileAndPlace) {
     }
     PlistValue root;
     std::string error;
-    EXPECT_FALSE(engine::parse_plist(fixtures::plist("<dict>\n<key>a</key>\n<integer>x</integer></dict>"),
-                                     "l.plist", root, error));
+    EXPECT_FALSE(
+        engine::parse_plist(fixtures::plist("<dict>\n<key>a</key>\n<integer>x</integer></dict>"),
+                            "l.plist", root, error));
     EXPECT_NE(error.find("(line 6)"), std::string::npos) << error;
 }
 
 TEST(Plist, GeometryStrings) {
     engine::Rectf r;
     ASSERT_TRUE(engine::parse_rect("{{2,3},{40,50}}", r));
-    EXPECT_EQ(r.x, 2); EXPECT_EQ(r.y, 3); EXPECT_EQ(r.w, 40); EXPECT_EQ(r.h, 50);
+    EXPECT_EQ(r.x, 2);
+    EXPECT_EQ(r.y, 3);
+    EXPECT_EQ(r.w, 40);
+    EXPECT_EQ(r.h, 50);
     ASSERT_TRUE(engine::parse_rect(" { { 1.5 , -2 } , { 3 , 4.25 } } ", r));
-    EXPECT_EQ(r.x, 1.5f); EXPECT_EQ(r.y, -2); EXPECT_EQ(r.h, 4.25f);
+    EXPECT_EQ(r.x, 1.5f);
+    EXPECT_EQ(r.y, -2);
+    EXPECT_EQ(r.h, 4.25f);
     engine::Vec2f p;
     ASSERT_TRUE(engine::parse_point("{-100,200}", p));
-    EXPECT_EQ(p.x, -100); EXPECT_EQ(p.y, 200);
+    EXPECT_EQ(p.x, -100);
+    EXPECT_EQ(p.y, 200);
     ASSERT_TRUE(engine::parse_size("{768, 1024}", p));
-    EXPECT_EQ(p.x, 768); EXPECT_EQ(p.y, 1024);
+    EXPECT_EQ(p.x, 768);
+    EXPECT_EQ(p.y, 1024);
     for (const char* bad : {"", "{}", "{1}", "{1,2,3}", "1,2", "{1,2", "{a,b}", "{{1,2},{3,4}}",
                             "{1,2}}", "{1e400,2}"}) {
         EXPECT_FALSE(engine::parse_point(bad, p)) << bad;
@@ -110,9 +121,10 @@ TEST(Plist, Base64) {
         const char* text;
         const char* decoded;  // null: refused
     } cases[] = {
-        {"", ""}, {"TQ==", "M"}, {"TWE=", "Ma"}, {"TWFu", "Man"}, {"TW\nFu TQ==", "ManM"},
-        {"TQ", "M"}, {"T", nullptr}, {"TQ=", nullptr}, {"TQ==TQ==", nullptr}, {"T===", nullptr},
-        {"TW!u", nullptr},
+        {"", ""},          {"TQ==", "M"},           {"TWE=", "Ma"},
+        {"TWFu", "Man"},   {"TW\nFu TQ==", "ManM"}, {"TQ", "M"},
+        {"T", nullptr},    {"TQ=", nullptr},        {"TQ==TQ==", nullptr},
+        {"T===", nullptr}, {"TW!u", nullptr},
     };
     for (const Case& c : cases) {
         std::vector<uint8_t> out;

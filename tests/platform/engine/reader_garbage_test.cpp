@@ -23,7 +23,9 @@ struct Mangler {
     std::string mangle(const std::string& good) {
         std::string s = good;
         switch (next() % 4) {
-            case 0: s.resize(next() % (s.size() + 1)); break;  // cut short
+            case 0:
+                s.resize(next() % (s.size() + 1));
+                break;  // cut short
             case 1:
                 for (int i = 0, n = 1 + next() % 8; i < n && !s.empty(); ++i)
                     s[next() % s.size()] = static_cast<char>(next());
@@ -51,9 +53,10 @@ TEST(ReaderGarbage, MangledFilesGiveResultsOrErrorsNeverCrashes) {
     fixtures::write_png(png_path, fixtures::solid(4, 4, 0x80ff40ff));
     const std::vector<uint8_t> png = fixtures::read_bytes(png_path);
     const std::string particles = fixtures::plist(
-        "<dict><key>maxParticles</key><integer>5</integer><key>emitterType</key><integer>1</integer>"
-        "<key>textureImageData</key><string>" + fixtures::base64(fixtures::compress(png, true)) +
-        "</string></dict>");
+        "<dict><key>maxParticles</key><integer>5</integer><key>emitterType</key><integer>1</"
+        "integer>"
+        "<key>textureImageData</key><string>" +
+        fixtures::base64(fixtures::compress(png, true)) + "</string></dict>");
     const std::string font =
         "info face=\"F\" size=10\ncommon lineHeight=12 base=9\npage id=0 file=\"f.png\"\n"
         "char id=65 x=0 y=0 width=5 height=6 xoffset=0 yoffset=1 xadvance=6 page=0\n"
@@ -89,7 +92,8 @@ TEST(ReaderGarbage, MangledFilesGiveResultsOrErrorsNeverCrashes) {
         std::string bytes = m.mangle(std::string(png.begin(), png.end()));
         engine::Image image;
         error.clear();
-        if (!engine::decode_image(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), image, error)) {
+        if (!engine::decode_image(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
+                                  image, error)) {
             ASSERT_FALSE(error.empty());
         } else {
             EXPECT_EQ(image.pixels.size(), static_cast<size_t>(image.width) * image.height * 4);

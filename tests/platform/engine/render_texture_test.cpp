@@ -35,7 +35,9 @@ protected:
         for (const engine::TexVertex& p : tris)
             v.push_back({{ox + p.pos.x, 64 - (oy + p.pos.y)}, c, {p.uv.x, p.uv.y}});
         ASSERT_EQ(SDL_RenderGeometry(renderer_, t->sdl_texture(renderer_), v.data(),
-                                     static_cast<int>(v.size()), nullptr, 0), 0) << SDL_GetError();
+                                     static_cast<int>(v.size()), nullptr, 0),
+                  0)
+            << SDL_GetError();
     }
     // The colour at (x, y) of the y-up canvas.
     uint32_t probe(int x, int y) {
@@ -62,7 +64,8 @@ TEST_F(SoftwareCanvas, TrimmedAndRotatedFramesLandInTheirUntrimmedBox) {
     // the sprite's box at (10, 10) the picture covers x 18..34 and y 16..24, green from y 22.
     for (bool rotated : {false, true}) {
         clear(0x000000ff);
-        engine::FrameGeometry f{{rotated ? 32.0f : 0.0f, 0, 16, 8}, rotated, {4, -2}, {24, 24}, 64, 32};
+        engine::FrameGeometry f{
+            {rotated ? 32.0f : 0.0f, 0, 16, 8}, rotated, {4, -2}, {24, 24}, 64, 32};
         draw(t, engine::sprite_quad(f, false, false), {255, 255, 255, 255}, 10, 10);
         EXPECT_EQ(probe(20, 18), 0xff0000ffu) << rotated;
         EXPECT_EQ(probe(20, 23), 0x00ff00ffu) << rotated << " top rows on top";
@@ -77,7 +80,8 @@ TEST_F(SoftwareCanvas, TrimmedAndRotatedFramesLandInTheirUntrimmedBox) {
 }
 
 TEST_F(SoftwareCanvas, ColourAndOpacityMultiplyTheStraightAlphaPicture) {
-    engine::Texture* t = engine::Texture::create(fixtures::solid(8, 8, 0xc08040ff), engine::PixelFormat::RGBA8888);
+    engine::Texture* t =
+        engine::Texture::create(fixtures::solid(8, 8, 0xc08040ff), engine::PixelFormat::RGBA8888);
     engine::FrameGeometry f{{0, 0, 8, 8}, false, {0, 0}, {8, 8}, 8, 8};
     clear(0x000000ff);
     // Tint (128, 255, 64) at opacity 255, then white at opacity 128 over black.

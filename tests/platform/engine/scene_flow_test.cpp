@@ -9,6 +9,7 @@
 #include "platform/engine/actions.h"
 #include "platform/engine/director.h"
 #include "platform/engine/scene.h"
+#include "platform/engine/transition.h"
 #include "tests/support/headless_run.h"
 
 using namespace engine;
@@ -163,4 +164,22 @@ TEST(SceneFlow, RemovingWithAndWithoutCleanup) {
     EXPECT_EQ(fired, 3);
     EXPECT_EQ(scene->child_by_tag(7), child);
     child->release();
+}
+
+TEST(SceneFlow, AReplaceThroughATransitionNotifiesAtItsStartAndEnd) {
+    events.clear();
+    HeadlessRun run;
+    Director& d = run.director();
+    run.show(LoggingScene::make("a"));
+    events.clear();
+    d.replace_scene(TransitionSlideIn::create(0.25f, LoggingScene::make("b"), SlideFrom::Right));
+    run.step();
+    // Both are on screen while the slide runs: the incoming one has entered, the outgoing one
+    // is leaving but still running.
+    EXPECT_EQ(events, (Log{"a.leaving", "b.enter"}));
+    events.clear();
+    run.step(20);
+    EXPECT_EQ(events, (Log{"a.exit", "b.arrived", "a.cleanup", "a.destroyed"}));
+    EXPECT_EQ(static_cast<LoggingScene*>(d.running_scene())->name, "b");
+    events.clear();
 }

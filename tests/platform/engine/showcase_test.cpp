@@ -62,8 +62,8 @@ TEST(Showcase, TheGamesAssetsDrawThroughTheEngine) {
     timer->set_percentage(60);
     timer->set_position(640, 700);
     scene->add_child(timer, 3);
-    const char* effects[] = {"effect/kill_line.plist", "effect/hold_block.plist", "effect/dj3.plist",
-                             "effect/up_lines.plist"};
+    const char* effects[] = {"effect/kill_line.plist", "effect/hold_block.plist",
+                             "effect/dj3.plist", "effect/up_lines.plist"};
     for (int i = 0; i < 4; ++i) {
         std::string error;
         engine::ParticleSystem* p = engine::ParticleSystem::create_from_file(effects[i], error);
@@ -79,7 +79,8 @@ TEST(Showcase, TheGamesAssetsDrawThroughTheEngine) {
     const uint8_t* on_label = nullptr;
     int on_label_x = 0;
     for (int x = 300; x < 420 && !on_label; ++x) {
-        const uint8_t* p = test_support::HeadlessRun::pixel_at(frame, {static_cast<float>(x), 1150});
+        const uint8_t* p =
+            test_support::HeadlessRun::pixel_at(frame, {static_cast<float>(x), 1150});
         if (p[0] > 150 && p[1] > 150) on_label = p, on_label_x = x;
     }
     ASSERT_NE(on_label, nullptr) << "the score label shows";
@@ -95,7 +96,8 @@ TEST(Showcase, TheGamesAssetsDrawThroughTheEngine) {
     shot->release();
     grey->set_color({127, 127, 127});
     // Centred on the visible part of the design area, which the capture shows.
-    const engine::Vec2f origin = run.director().visible_origin(), size = run.director().visible_size();
+    const engine::Vec2f origin = run.director().visible_origin(),
+                        size = run.director().visible_size();
     grey->set_position(origin.x + size.x / 2, origin.y + size.y / 2);
     pause->add_child(grey);
     run.show(pause);
@@ -103,7 +105,8 @@ TEST(Showcase, TheGamesAssetsDrawThroughTheEngine) {
     test_support::HeadlessRun::save(paused, test_output_path("showcase_paused.png"));
     EXPECT_NEAR(test_support::HeadlessRun::pixel_at(paused, {700, 1000})[2], 64 * 127 / 255, 2);
     // The picture lines up with what it shows: the score label stands where it stood.
-    const uint8_t* grey_label = test_support::HeadlessRun::pixel_at(paused, {static_cast<float>(on_label_x), 1150});
+    const uint8_t* grey_label =
+        test_support::HeadlessRun::pixel_at(paused, {static_cast<float>(on_label_x), 1150});
     EXPECT_NEAR(grey_label[0], on_label[0] * 127 / 255, 3);
 
     engine::Texture::set_default_format(engine::PixelFormat::RGBA8888);

@@ -13,7 +13,9 @@ namespace {
 std::string write_tone(const std::string& name) {
     const int rate = 22050, samples = rate / 2;
     std::string wav;
-    auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) wav += static_cast<char>(v >> (8 * i)); };
+    auto u32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i) wav += static_cast<char>(v >> (8 * i));
+    };
     auto u16 = [&](uint16_t v) { wav += static_cast<char>(v), wav += static_cast<char>(v >> 8); };
     wav += "RIFF";
     u32(36 + samples * 2);
@@ -23,7 +25,7 @@ std::string write_tone(const std::string& name) {
     u32(samples * 2);
     for (int i = 0; i < samples; ++i) u16(static_cast<uint16_t>(((i / 25) % 2 ? 3000 : -3000)));
     const std::string path = fixtures::out_dir("sound") + "/" + name;
-    fixtures::write_text(path, wav);
+    fixtures::write_file(path, wav);
     return path;
 }
 

@@ -47,8 +47,12 @@ TEST(Sheet, ReadsTrimmedAndRotatedFramesInEveryFormat) {
         ASSERT_EQ(info.frames.size(), format == 0 ? 1u : 2u);
         const engine::SheetFrame& t = info.frames[0];
         EXPECT_EQ(t.name, "trim.png");
-        EXPECT_EQ(t.rect.x, 2); EXPECT_EQ(t.rect.y, 4); EXPECT_EQ(t.rect.w, 10); EXPECT_EQ(t.rect.h, 6);
-        EXPECT_EQ(t.offset.x, -3); EXPECT_EQ(t.offset.y, 5);
+        EXPECT_EQ(t.rect.x, 2);
+        EXPECT_EQ(t.rect.y, 4);
+        EXPECT_EQ(t.rect.w, 10);
+        EXPECT_EQ(t.rect.h, 6);
+        EXPECT_EQ(t.offset.x, -3);
+        EXPECT_EQ(t.offset.y, 5);
         EXPECT_EQ(t.source_size.x, 30) << "format 0 stores absolute original sizes";
         EXPECT_EQ(t.source_size.y, 20);
         EXPECT_FALSE(t.rotated);
@@ -68,18 +72,30 @@ TEST(Sheet, MalformedSheetsNameTheFrameAndTheKey) {
                                "</dict></dict><key>metadata</key><dict><key>format</key><integer>" +
                                std::to_string(format) + "</integer></dict></dict>");
     };
-    const std::string good1 = "<key>offset</key><string>{0,0}</string><key>sourceSize</key><string>{4,4}</string>";
+    const std::string good1 =
+        "<key>offset</key><string>{0,0}</string><key>sourceSize</key><string>{4,4}</string>";
     struct Case {
         const char* what;
         std::string xml;
         const char* expect;
     } cases[] = {
-        {"frame is a number", frame("<key>frame</key><integer>3</integer>" + good1, 1), "\"frame\" missing or not a rectangle"},
+        {"frame is a number", frame("<key>frame</key><integer>3</integer>" + good1, 1),
+         "\"frame\" missing or not a rectangle"},
         {"frame missing", frame(good1, 2), "\"frame\" missing"},
-        {"bad offset", frame("<key>frame</key><string>{{0,0},{4,4}}</string><key>offset</key><string>0,0</string><key>sourceSize</key><string>{4,4}</string>", 1), "\"offset\""},
-        {"bad rotated", frame("<key>frame</key><string>{{0,0},{4,4}}</string>" + good1 + "<key>rotated</key><array/>", 2), "\"rotated\" is not a boolean"},
-        {"format 0 text x", frame("<key>x</key><string>left</string>", 0), "\"x\" missing or not a number"},
-        {"negative size", frame("<key>frame</key><string>{{0,0},{-4,4}}</string>" + good1, 1), "negative rectangle"},
+        {"bad offset",
+         frame("<key>frame</key><string>{{0,0},{4,4}}</string><key>offset</key><string>0,0</"
+               "string><key>sourceSize</key><string>{4,4}</string>",
+               1),
+         "\"offset\""},
+        {"bad rotated",
+         frame("<key>frame</key><string>{{0,0},{4,4}}</string>" + good1 +
+                   "<key>rotated</key><array/>",
+               2),
+         "\"rotated\" is not a boolean"},
+        {"format 0 text x", frame("<key>x</key><string>left</string>", 0),
+         "\"x\" missing or not a number"},
+        {"negative size", frame("<key>frame</key><string>{{0,0},{-4,4}}</string>" + good1, 1),
+         "negative rectangle"},
         {"format 3", frame("", 3), "format 3 is not supported"},
         {"no frames", fixtures::plist("<dict><key>metadata</key><dict/></dict>"), "no \"frames\""},
         {"root array", fixtures::plist("<array/>"), "root is not a dictionary"},
@@ -100,7 +116,7 @@ TEST(SpriteFrameCache, LoadsSheetsLooksUpAndDropsUnusedFrames) {
     const std::string dir = fixtures::out_dir("frames");
     std::filesystem::create_directories(dir + "/pics");
     fixtures::write_png(dir + "/pics/sheet.png", fixtures::solid(64, 32, 0xffffffff));
-    fixtures::write_text(dir + "/two.plist", sheet_xml(2));
+    fixtures::write_file(dir + "/two.plist", sheet_xml(2));
     engine::SpriteFrameCache& cache = engine::SpriteFrameCache::shared();
     cache.remove_all();
     engine::TextureCache::shared().remove_all();
@@ -139,14 +155,16 @@ TEST(SpriteFrameCache, LoadsSheetsLooksUpAndDropsUnusedFrames) {
 TEST(SpriteFrameCache, BrokenSheetsAddNothing) {
     const std::string dir = fixtures::out_dir("frames_bad");
     std::filesystem::create_directories(dir + "/pics");
-    fixtures::write_text(dir + "/notex.plist", sheet_xml(2));  // its texture file does not exist
+    fixtures::write_file(dir + "/notex.plist", sheet_xml(2));  // its texture file does not exist
     fixtures::write_png(dir + "/small.png", fixtures::solid(16, 16, 0xffffffff));
-    fixtures::write_text(dir + "/small.plist", fixtures::plist(
-        "<dict><key>frames</key><dict><key>big.png</key><dict>"
-        "<key>frame</key><string>{{8,8},{12,4}}</string><key>offset</key><string>{0,0}</string>"
-        "<key>sourceSize</key><string>{12,4}</string></dict></dict>"
-        "<key>metadata</key><dict><key>format</key><integer>1</integer></dict></dict>"));
-    fixtures::write_text(dir + "/cut.plist", sheet_xml(2).substr(0, 200));
+    fixtures::write_file(
+        dir + "/small.plist",
+        fixtures::plist(
+            "<dict><key>frames</key><dict><key>big.png</key><dict>"
+            "<key>frame</key><string>{{8,8},{12,4}}</string><key>offset</key><string>{0,0}</string>"
+            "<key>sourceSize</key><string>{12,4}</string></dict></dict>"
+            "<key>metadata</key><dict><key>format</key><integer>1</integer></dict></dict>"));
+    fixtures::write_file(dir + "/cut.plist", sheet_xml(2).substr(0, 200));
     engine::SpriteFrameCache& cache = engine::SpriteFrameCache::shared();
     cache.remove_all();
     struct Case {

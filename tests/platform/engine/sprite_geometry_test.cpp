@@ -6,7 +6,8 @@
 
 namespace {
 
-void expect_vertex(const engine::TexVertex& v, float x, float y, float u, float w, const char* what) {
+void expect_vertex(const engine::TexVertex& v, float x, float y, float u, float w,
+                   const char* what) {
     EXPECT_NEAR(v.pos.x, x, 1e-4) << what;
     EXPECT_NEAR(v.pos.y, y, 1e-4) << what;
     EXPECT_NEAR(v.uv.x, u, 1e-4) << what;
@@ -29,9 +30,9 @@ TEST(SpriteGeometry, TrimmedRotatedAndFlippedFrames) {
     // Rotated: a 10 x 6 picture stored as 6 x 10 pixels, its top edge down the right side.
     f.rotated = true;
     q = engine::sprite_quad(f, false, false);
-    expect_vertex(q.v[2], 7, 18, 0.08f, 0.08f, "rotated upper-left");   // texture (8, 4)
-    expect_vertex(q.v[3], 17, 18, 0.08f, 0.28f, "rotated upper-right"); // texture (8, 14)
-    expect_vertex(q.v[0], 7, 12, 0.02f, 0.08f, "rotated lower-left");   // texture (2, 4)
+    expect_vertex(q.v[2], 7, 18, 0.08f, 0.08f, "rotated upper-left");    // texture (8, 4)
+    expect_vertex(q.v[3], 17, 18, 0.08f, 0.28f, "rotated upper-right");  // texture (8, 14)
+    expect_vertex(q.v[0], 7, 12, 0.02f, 0.08f, "rotated lower-left");    // texture (2, 4)
 
     // Clipping keeps texture coordinates linear: the left half of the picture.
     const engine::SpriteQuad half = engine::clip_quad(q, {0, 0, 12, 100});

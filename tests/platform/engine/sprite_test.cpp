@@ -16,7 +16,8 @@ namespace {
 class NodesOnAList : public ::testing::Test {
 protected:
     void SetUp() override {
-        texture_ = engine::Texture::create(fixtures::solid(100, 50, 0xffffffff), engine::PixelFormat::RGBA8888);
+        texture_ = engine::Texture::create(fixtures::solid(100, 50, 0xffffffff),
+                                           engine::PixelFormat::RGBA8888);
         // A 10 x 6 picture trimmed out of a 30 x 20 artwork, 3 left of and 5 above its centre.
         frame_ = engine::SpriteFrame::create(texture_, {2, 4, 10, 6}, false, {-3, 5}, {30, 20});
         engine::SpriteFrameCache::shared().add_frame(frame_, "trim.png");
@@ -44,7 +45,8 @@ engine::Rectf drawn_bounds(const engine::DrawList& list) {
     float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
     for (uint32_t i : list.indices()) {
         const engine::Vertex& v = list.vertices()[i];
-        x0 = std::min(x0, v.x), y0 = std::min(y0, v.y), x1 = std::max(x1, v.x), y1 = std::max(y1, v.y);
+        x0 = std::min(x0, v.x), y0 = std::min(y0, v.y), x1 = std::max(x1, v.x),
+        y1 = std::max(y1, v.y);
     }
     return {x0, y0, x1 - x0, y1 - y0};
 }
@@ -124,7 +126,8 @@ TEST_F(NodesOnAList, BarTimerShowsThePartItsMidpointAndRateSay) {
         expect_rect(drawn_bounds(list), c.want.x, c.want.y, c.want.w, c.want.h, c.what);
         // The texture follows: the shown part samples the same part of the picture.
         float u_min = 1, u_max = 0;
-        for (const engine::Vertex& v : list.vertices()) u_min = std::min(u_min, v.u), u_max = std::max(u_max, v.u);
+        for (const engine::Vertex& v : list.vertices())
+            u_min = std::min(u_min, v.u), u_max = std::max(u_max, v.u);
         EXPECT_NEAR(u_min, c.want.x / 100, 1e-4) << c.what;
         EXPECT_NEAR(u_max, (c.want.x + c.want.w) / 100, 1e-4) << c.what;
     }
@@ -142,7 +145,7 @@ TEST_F(NodesOnAList, BarTimerShowsThePartItsMidpointAndRateSay) {
 TEST_F(NodesOnAList, BitmapFontLabelSizesItselfToItsText) {
     const std::string dir = fixtures::out_dir("label");
     fixtures::write_png(dir + "/digits.png", fixtures::solid(64, 32, 0xffffffff));
-    fixtures::write_text(dir + "/digits.fnt",
+    fixtures::write_file(dir + "/digits.fnt",
                          "common lineHeight=30 base=24\npage id=0 file=\"digits.png\"\n"
                          "char id=49 x=0 y=0 width=10 height=20 xoffset=1 yoffset=5 xadvance=12\n"
                          "char id=50 x=12 y=0 width=12 height=20 xoffset=0 yoffset=5 xadvance=14\n"
@@ -151,17 +154,21 @@ TEST_F(NodesOnAList, BitmapFontLabelSizesItselfToItsText) {
     ASSERT_NE(label, nullptr) << engine::BMFontCache::shared().last_error();
     EXPECT_EQ(label->content_size(), (engine::Vec2f{24, 30}));
     label->set_position(200, 100);  // centred by the default anchor
-    expect_rect(drawn_bounds(draw(label)), 200 - 12 + 1, 100 - 15 + 5, 10 - 2 + 13, 20, "two glyphs");
+    expect_rect(drawn_bounds(draw(label)), 200 - 12 + 1, 100 - 15 + 5, 10 - 2 + 13, 20,
+                "two glyphs");
     label->set_string("1212");
     EXPECT_EQ(label->content_size().x, 48);
     EXPECT_NEAR(drawn_bounds(draw(label)).x, 200 - 24 + 1, 1e-3) << "still centred";
     EXPECT_EQ(draw(label).triangle_count(), 8u);
 
-    fixtures::write_text(dir + "/outside.fnt", "common lineHeight=30\npage id=0 file=\"digits.png\"\n"
+    fixtures::write_file(dir + "/outside.fnt",
+                         "common lineHeight=30\npage id=0 file=\"digits.png\"\n"
                          "char id=49 x=60 y=0 width=10 height=20 xadvance=12\n");
     EXPECT_EQ(engine::LabelBMFont::create("1", dir + "/outside.fnt"), nullptr);
-    EXPECT_NE(engine::BMFontCache::shared().last_error().find("glyph 49 lies outside its 64x32 page"),
-              std::string::npos) << engine::BMFontCache::shared().last_error();
+    EXPECT_NE(
+        engine::BMFontCache::shared().last_error().find("glyph 49 lies outside its 64x32 page"),
+        std::string::npos)
+        << engine::BMFontCache::shared().last_error();
     EXPECT_EQ(engine::LabelBMFont::create("1", dir + "/absent.fnt"), nullptr);
 }
 
@@ -178,15 +185,21 @@ TEST_F(NodesOnAList, SystemFontLabelIsASpriteOfItsText) {
 TEST_F(NodesOnAList, ParticleSystemsEmitDrawAndRemoveThemselves) {
     const std::string dir = fixtures::out_dir("particle_nodes");
     fixtures::write_png(dir + "/dot.png", fixtures::solid(8, 8, 0xffffffff));
-    const std::string png = fixtures::base64(fixtures::compress(fixtures::read_bytes(dir + "/dot.png"), true));
-    fixtures::write_text(dir + "/burst.plist", fixtures::plist(
-        "<dict><key>maxParticles</key><integer>10</integer><key>duration</key><real>0.2</real>"
-        "<key>particleLifespan</key><real>0.3</real><key>startParticleSize</key><real>8</real>"
-        "<key>blendFuncSource</key><integer>770</integer><key>blendFuncDestination</key><integer>1</integer>"
-        "<key>textureFileName</key><string>not-there.png</string>"
-        "<key>textureImageData</key><string>" + png + "</string></dict>"));
+    const std::string png =
+        fixtures::base64(fixtures::compress(fixtures::read_bytes(dir + "/dot.png"), true));
+    fixtures::write_file(
+        dir + "/burst.plist",
+        fixtures::plist(
+            "<dict><key>maxParticles</key><integer>10</integer><key>duration</key><real>0.2</real>"
+            "<key>particleLifespan</key><real>0.3</real><key>startParticleSize</key><real>8</real>"
+            "<key>blendFuncSource</key><integer>770</integer><key>blendFuncDestination</"
+            "key><integer>1</integer>"
+            "<key>textureFileName</key><string>not-there.png</string>"
+            "<key>textureImageData</key><string>" +
+            png + "</string></dict>"));
     std::string error;
-    engine::ParticleSystem* p = engine::ParticleSystem::create_from_file(dir + "/burst.plist", error);
+    engine::ParticleSystem* p =
+        engine::ParticleSystem::create_from_file(dir + "/burst.plist", error);
     ASSERT_NE(p, nullptr) << error;
     ASSERT_NE(p->texture(), nullptr);
     EXPECT_EQ(p->texture()->width(), 8) << "the embedded picture stands in for the missing file";
@@ -237,8 +250,10 @@ TEST_F(NodesOnAList, FreeParticlesStayBehindWhenTheEmitterMovesGroupedOnesFollow
         p->update(1.0f / 60);
         const engine::Rectf b = drawn_bounds(draw(parent));
         const float centre = b.x + b.w / 2;
-        if (type == engine::PositionType::Grouped) EXPECT_NEAR(centre, 300, 1) << "grouped";
-        else EXPECT_NEAR(centre, 100, 1) << static_cast<int>(type);
+        if (type == engine::PositionType::Grouped)
+            EXPECT_NEAR(centre, 300, 1) << "grouped";
+        else
+            EXPECT_NEAR(centre, 100, 1) << static_cast<int>(type);
     }
 }
 

@@ -11,7 +11,8 @@ engine::BMFontData test_font() {
     f.pages = {"p.png"};
     auto add = [&](uint32_t id, int x, int w, int h, int xo, int yo, int adv) {
         engine::Glyph g;
-        g.id = id, g.x = x, g.width = w, g.height = h, g.xoffset = xo, g.yoffset = yo, g.xadvance = adv;
+        g.id = id, g.x = x, g.width = w, g.height = h, g.xoffset = xo, g.yoffset = yo,
+        g.xadvance = adv;
         f.glyphs[id] = g;
     };
     add('A', 0, 20, 24, 1, 4, 22);

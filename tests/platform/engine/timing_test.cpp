@@ -2,6 +2,8 @@
 // intervals, one-shot delays, sequences and repeats fire, and changes made from inside callbacks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -259,6 +261,12 @@ TEST(Timing, MovesScalesJumpsAndFadesReachTheirEnds) {
     f.run.step(30);
     EXPECT_EQ(n->position(), (Vec2f{150, 300}));
 
+    ScaleBy* pulse = ScaleBy::create(0.25f, 1.1f);
+    MoveBy* hop = MoveBy::create(0.25f, {0, 40});
+    n->run_action(Sequence::create({pulse, pulse->reverse(), hop, hop->reverse()}));
+    f.run.step(60);
+    EXPECT_NEAR(n->scale_x(), 2.0f, 1e-4) << "scaled by 1.1 and back";
+    EXPECT_EQ(n->position(), (Vec2f{150, 300})) << "moved up and back";
     n->run_action(ScaleBy::create(0.25f, 0.5f));
     n->run_action(FadeIn::create(0.25f));
     n->run_action(JumpBy::create(0.5f, {100, 0}, 40, 2));
@@ -303,4 +311,82 @@ TEST(Timing, AnActionRunOnASecondNodeMovesToIt) {
     EXPECT_NEAR(other->position().x, 10, 0.01) << "restarted on its new node";
     EXPECT_EQ(f.node->running_action_count(), 0u);
     EXPECT_EQ(other->running_action_count(), 1u);
+}
+
+TEST(Timing, RandomChangesFromInsideCallbacksNeverCallAStoppedSelector) {
+    // Callbacks that schedule, unschedule (themselves and others), run and stop actions and
+    // remove nodes, at random: a selector stopped must never be called again, and nothing may
+    // touch a destroyed node (AddressSanitizer watches).
+    Fixture f;
+    uint32_t seed = 777;
+    auto rnd = [&] { return seed = seed * 1664525u + 1013904223u; };
+    std::vector<Node*> nodes;
+    std::vector<std::pair<Node*, std::string>> stopped;
+    int violations = 0, fired = 0;
+    std::function<void(Node*, const std::string&)> arm;
+    auto is_stopped = [&](Node* n, const std::string& key) {
+        return std::find(stopped.begin(), stopped.end(), std::make_pair(n, key)) != stopped.end();
+    };
+    arm = [&](Node* n, const std::string& key) {
+        std::erase(stopped, std::make_pair(n, key));
+        n->schedule(
+            key,
+            [&, n, key](float) {
+                if (is_stopped(n, key)) ++violations;
+                ++fired;
+                Node* other = nodes[rnd() % nodes.size()];
+                switch (rnd() % 12) {
+                    case 0:
+                        n->unschedule(key);
+                        stopped.push_back({n, key});
+                        break;
+                    case 1:
+                        other->unschedule("k" + std::to_string(rnd() % 3));
+                        for (int k = 0; k < 3; ++k)
+                            if (!other->is_scheduled("k" + std::to_string(k)) &&
+                                !is_stopped(other, "k" + std::to_string(k)))
+                                stopped.push_back({other, "k" + std::to_string(k)});
+                        break;
+                    case 2:
+                        arm(other, "k" + std::to_string(rnd() % 3));
+                        break;
+                    case 3:
+                        other->run_action(Sequence::create(
+                            {DelayTime::create(0.05f),
+                             CallFunc::create_with_node([](Node* m) { m->stop_all_actions(); })}));
+                        break;
+                    case 6:
+                        if (other != f.node && other->parent()) {
+                            other->remove_from_parent();  // cleanup: its selectors stop
+                            for (int k = 0; k < 3; ++k)
+                                stopped.push_back({other, "k" + std::to_string(k)});
+                        }
+                        break;
+                    default:
+                        break;
+                }
+            },
+            static_cast<float>(rnd() % 4) * 0.02f);
+    };
+    for (int i = 0; i < 8; ++i) {
+        Node* n = Node::create();
+        n->retain();  // the test's own list keeps them alive after removal
+        nodes.push_back(n);
+        f.scene->add_child(n);
+    }
+    nodes.push_back(f.node);
+    for (Node* n : nodes) arm(n, "k0");
+    // A heartbeat that never stops brings stopped selectors back, so the run keeps going.
+    Node* heart = Node::create();
+    f.scene->add_child(heart);
+    heart->schedule("beat", [&](float) {
+        Node* n = nodes[rnd() % nodes.size()];
+        if (!n->parent()) f.scene->add_child(n);
+        arm(n, "k" + std::to_string(rnd() % 3));
+    });
+    f.run.step(300);
+    for (Node* n : nodes)
+        if (n != f.node) n->release();
+    EXPECT_EQ(violations, 0);
+    EXPECT_GT(fired, 500) << "the run exercised the callbacks";
 }

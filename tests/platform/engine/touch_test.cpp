@@ -264,8 +264,13 @@ TEST(Touch, FocusAndQuitReachTheAppHooks) {
     run.director().handle_event(e);
     e.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
     run.director().handle_event(e);
-    EXPECT_EQ(hooks.background, 1);
-    EXPECT_EQ(hooks.foreground, 1);
+    SDL_Event app{};
+    app.type = SDL_APP_DIDENTERBACKGROUND;  // how a phone says the same
+    run.director().handle_event(app);
+    app.type = SDL_APP_WILLENTERFOREGROUND;
+    run.director().handle_event(app);
+    EXPECT_EQ(hooks.background, 2);
+    EXPECT_EQ(hooks.foreground, 2);
     e.type = SDL_QUIT;
     run.director().handle_event(e);
     run.step();

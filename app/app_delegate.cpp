@@ -1,0 +1,67 @@
+#include "app/app_delegate.h"
+
+#include "framework/qv_init.h"
+#include "framework/qv_plist.h"
+#include "framework/qv_scene.h"
+#include "game/screens/block_main.h"
+#include "platform/engine/sound.h"
+#include "platform/engine/sprite_frame.h"
+#include "platform/engine/texture.h"
+
+namespace app {
+
+const char* const kGameSheets[17] = {
+    "image/Block_main.plist",     "image/kid.plist",
+    "image/speed.plist",          "image/unblock.plist",
+    "image/type_choice_ly.plist", "image/block_level.plist",
+    "image/play.plist",           "image/pause.plist",
+    "image/result.plist",         "image/top_score.plist",
+    "image/help.plist",           "image/finger.plist",
+    "image/game_block.plist",     "image/small_block_logo.plist",
+    "image/block_frame.plist",    "image/block_process.plist",
+    "image/store.plist",
+};
+
+namespace {
+// The framework's hooks around the background. Coming back is where the ad service
+// (promotions and the ad-configuration request) takes its turn; that service is not
+// part of this build yet, and the desktop has no full-screen ads, so neither hook acts.
+void __doMyBGEvent() {}
+void __doMyFGEvent() {}
+}  // namespace
+
+bool AppDelegate::application_did_finish_launching() {
+    engine::Director& director = engine::Director::shared();
+    director.set_app_hooks(this);
+    director.set_display_stats(false);
+    director.set_animation_interval(1.0 / 60);
+    director.set_design_resolution(768, 1280);
+    for (const char* sheet : kGameSheets) qv_reg_plist(sheet, -1, -1);
+    qv_init();
+    qv_show_version(2, 168);
+    if (!director.is_started()) return false;  // a wrong framework version ends the director
+    director.run_with_scene(qv_get_launch_scene(Block_Main::qv_clone));
+    return true;
+}
+
+void AppDelegate::did_enter_background() {
+    animating_ = false;
+    engine::SoundEngine& sound = engine::SoundEngine::shared();
+    sound.stop_all_effects();
+    if (sound.is_music_playing()) sound.pause_music();
+    __doMyBGEvent();
+}
+
+void AppDelegate::will_enter_foreground() {
+    animating_ = true;
+    engine::SoundEngine::shared().resume_music();
+    __doMyFGEvent();
+}
+
+void release_picture_caches() {
+    QvPositionsOfPlist::shareQvPositionsOfPlist()->reset();
+    engine::SpriteFrameCache::shared().remove_all();
+    engine::TextureCache::shared().remove_all();
+}
+
+}  // namespace app

@@ -1,0 +1,43 @@
+// The screen factory convention every screen class X (a layer) follows:
+//   static QvScene* __scene1() { return qv_scene1<X>("X", &X::qv_clone); }
+//   static QvScene* qv_clone() { return __scene1(); }
+//   static QvScene* __scene2(const char* file, int line) { return qv_scene2(file, line,
+//   &X::qv_clone); }
+// Screens derive from QvLayer so that the back key, when a screen switches it on, goes back
+// through the scene stack.
+#pragma once
+
+#include "framework/qv_init.h"
+#include "framework/qv_plist.h"
+#include "framework/qv_scene.h"
+#include "platform/engine/scene.h"
+
+class QvLayer : public engine::Layer {
+public:
+    void back_key_clicked() override { qv_try_pop_scene(this); }
+};
+
+// Builds screen X's scene: drops frames no longer in use, makes the layer and its scene (which
+// becomes the bottom of the stack when the stack is empty), runs the layer's init(), and leaves
+// the back key off.
+template <class X>
+QvScene* qv_scene1(const char* name, QvCloneFunc clone) {
+    qv_plist_remove_unused_png1();
+    X* layer = new X();
+    QvScene* scene = QvScene::create(name, layer, clone);
+    qv_set_first_scene_stack_item(scene);
+    scene->add_child(layer);
+    layer->init();
+    layer->autorelease();
+    layer->set_back_key_enabled(false);
+    return scene;
+}
+
+// The navigation entry of a screen: framework start-up, the calling site, the version check,
+// then the screen's scene.
+inline QvScene* qv_scene2(const char* file, int line, QvCloneFunc clone) {
+    qv_init();
+    qv_set_last_scene_site(file, line);
+    qv_show_version(kQvVersionMajor, kQvVersionMinor);
+    return qv_get_launch_scene(clone);
+}

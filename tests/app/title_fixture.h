@@ -1,0 +1,104 @@
+// The real start-up, headless, with the built assets: what the player's first screen is.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/app_delegate.h"
+#include "framework/qv_init.h"
+#include "framework/qv_scene.h"
+#include "framework/qv_scheduler.h"
+#include "game/screens/block_main.h"
+#include "game/screens/page_data.h"
+#include "platform/desktop/desktop_platform.h"
+#include "platform/engine/kv_store.h"
+#include "platform/engine/texture.h"
+#include "tests/support/headless_run.h"
+
+namespace testing_app {
+
+class TitleRun : public ::testing::Test {
+protected:
+    // Every test keeps its saved data apart (ctest runs them side by side), starting
+    // from a first start unless it saves something before start().
+    void SetUp() override {
+        data_dir_ = std::filesystem::path(RAINFOLD_TEST_OUTPUT_DIR) / "title-data" /
+                    ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::filesystem::remove_all(data_dir_);
+        std::filesystem::create_directories(data_dir_);
+        setenv("RAINFOLD_DATA_DIR", data_dir_.c_str(), 1);
+        reload_saved();
+    }
+    // Reads the saved record back from the store file, as the next start would.
+    static void reload_saved() {
+        engine::KeyValueStore::shared().reopen(engine::user_data_directory() + "/" +
+                                               engine::KeyValueStore::kFileName);
+        PageData::load();
+    }
+    // Starts the game in a window of the given pixels and draws its first frame.
+    void start(int width = 720, int height = 1280) {
+        static bool assets_added = false;
+        if (!assets_added) engine::add_resource_directory(RAINFOLD_ASSET_DIR);
+        assets_added = true;
+        run_ = std::make_unique<test_support::HeadlessRun>(width, height);
+        // The framework starts once per process; a later test in the same process gets
+        // what that start gave a fresh program: the clamping scheduler, an empty stack.
+        if (qv_is_initialised()) {
+            engine::Director& d = run_->director();
+            QvScheduler* clamping = new QvScheduler(d.scheduler());
+            d.set_scheduler(clamping);
+            clamping->release();
+        }
+        qv::reset_scene_stack();
+        desktop::install_platform();  // as the program does before start-up
+        ASSERT_TRUE(delegate_.application_did_finish_launching());
+        run_->step();
+    }
+    void TearDown() override {
+        if (!run_) return;
+        run_.reset();
+        qv::reset_scene_stack();
+        app::release_picture_caches();
+    }
+
+    test_support::HeadlessRun& run() { return *run_; }
+    QvScene* scene() { return dynamic_cast<QvScene*>(run_->director().running_scene()); }
+    std::string scene_name() {
+        QvScene* s = scene();
+        return s ? s->getSceneName() : "";
+    }
+    Block_Main* title() {
+        return scene() ? dynamic_cast<Block_Main*>(scene()->getSceneLayer()) : nullptr;
+    }
+    engine::Node* node(int tag) { return title() ? title()->child_by_tag(tag) : nullptr; }
+    // Where a node's centre is, in design points (the scene stands at the origin).
+    static engine::Vec2f centre(engine::Node* n) {
+        engine::Vec2f size = n->content_size();
+        return n->convert_to_world_space({size.x / 2, size.y / 2});
+    }
+    void tap(engine::Node* n) { run_->tap(centre(n)); }
+    // Frames of 1/60 s until `s` more seconds have passed.
+    void seconds(float s) {
+        int n = static_cast<int>(s * 60 + 0.5f);
+        run_->step(n);
+        frames_ += n;
+    }
+    // Frames until `s` seconds have passed since the title entered (its actions' clock).
+    void at(float s) {
+        int target = static_cast<int>(s * 60 + 0.5f);
+        ASSERT_GE(target, frames_) << "times must go forward";
+        run_->step(target - frames_);
+        frames_ = target;
+    }
+
+    int frames_ = 0;  // frames stepped since start()
+    std::filesystem::path data_dir_;
+    app::AppDelegate delegate_;
+    std::unique_ptr<test_support::HeadlessRun> run_;
+};
+
+}  // namespace testing_app

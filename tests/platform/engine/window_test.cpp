@@ -1,0 +1,94 @@
+// The windowed director on SDL's dummy video driver (what the test environment selects): the
+// window opens at the asked size or a default portrait size, events go through the real event
+// pump, and closing the window ends the run with the exit hooks.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <string>
+
+#include "platform/engine/director.h"
+#include "platform/engine/scene.h"
+
+using namespace engine;
+
+namespace {
+
+struct Recorder : Layer {
+    int began = 0, ended = 0;
+    Vec2f at;
+    bool touch_began(Touch* t) override {
+        ++began;
+        at = t->location();
+        return true;
+    }
+    void touch_ended(Touch* t) override {
+        ++ended;
+        at = t->location();
+    }
+};
+
+void push_mouse(Uint32 type, int x, int y) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.button.x = x;
+    e.button.y = y;
+    SDL_PushEvent(&e);
+}
+
+}  // namespace
+
+TEST(Window, OpensPumpsEventsAndEndsWhenClosed) {
+    Director& d = Director::shared();
+    std::string error;
+    ASSERT_TRUE(d.start_window("Rainfold test", 450, 800, error)) << error;
+    EXPECT_FALSE(d.is_headless());
+    EXPECT_EQ(d.frame_size(), (Vec2f{450, 800}));
+    // 9:16 under the 3:5 design: the sides are cropped.
+    EXPECT_NEAR(d.visible_size().x, 720, 0.01);
+    EXPECT_NEAR(d.visible_origin().x, 24, 0.01);
+
+    Scene* scene = Scene::create();
+    auto* layer = make_autoreleased<Recorder>();
+    layer->set_touch_enabled(true);
+    scene->add_child(layer);
+    d.run_with_scene(scene);
+    int hooks = 0;
+    d.add_exit_hook([&] { ++hooks; });
+    d.step_frame(1.0f / 60);
+
+    push_mouse(SDL_MOUSEBUTTONDOWN, 225, 400);  // the window's centre
+    push_mouse(SDL_MOUSEBUTTONUP, 225, 400);
+    d.step_frame(1.0f / 60);
+    EXPECT_EQ(layer->began, 1);
+    EXPECT_EQ(layer->ended, 1);
+    EXPECT_NEAR(layer->at.x, 384, 0.01);
+    EXPECT_NEAR(layer->at.y, 640, 0.01);
+
+    Image frame;
+    EXPECT_TRUE(d.capture_frame(frame, error)) << error;
+    EXPECT_EQ(frame.width, 450);
+
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    d.step_frame(1.0f / 60);
+    EXPECT_FALSE(d.is_started());
+    EXPECT_EQ(hooks, 1);
+}
+
+TEST(Window, DefaultSizeIsPortraitAndFitsTheDisplay) {
+    Director& d = Director::shared();
+    std::string error;
+    ASSERT_TRUE(d.start_window("Rainfold test", 0, 0, error)) << error;
+    SDL_Rect usable{};
+    SDL_GetDisplayUsableBounds(0, &usable);
+    const Vec2f size = d.frame_size();
+    EXPECT_GT(size.y, size.x);
+    EXPECT_LE(size.y, usable.h);
+    EXPECT_LE(size.x, usable.w);
+    EXPECT_NEAR(size.x / size.y, 768.0 / 1280.0, 0.01);
+    d.shutdown();
+}
