@@ -191,12 +191,12 @@ def pack_button(d, name, pack, colors, kind):
 
 
 def sheet_types():
-    specs = [
+    sheet_styles = [
         ("kid", "p2", ORANGE, "KIDS", "*", ["p2-%02d.png" % (p + 5) for p in range(7)]),
         ("speed", "p3", PINK, "SPEED", "*", ["p3-%02d.png" % (p + 2) for p in range(7)]),
         ("unblock", "p4", GREY, "UNBLOCK", "N", ["p4-%02d.png" % (p + 2) for p in range(7)]),
     ]
-    for sheet, prefix, colors, label, kind, names in specs:
+    for sheet, prefix, colors, label, kind, names in sheet_styles:
         d = Doc()
         backdrop(d, prefix + "-01.png", label, colors, {"kid": "O", "speed": "Z", "unblock": "N"}[sheet])
         for pack, name in enumerate(names):

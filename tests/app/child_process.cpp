@@ -104,21 +104,9 @@ ChildResult stop_child(RunningChild& child, int grace_ms, bool ask_first) {
 
 ChildResult run_child(const std::vector<std::string>& argv, const std::vector<std::string>& env,
                       int timeout_ms) {
+    // Waiting out a run is stopping it without asking first, after its whole time.
     RunningChild child = start_child(argv, env);
-    ChildResult r;
-    if (child.pid < 0) return r;
-    r.started = true;
-    int status = 0;
-    if (wait_for(child.pid, timeout_ms, status, child.output_fd, r.output)) {
-        r.exited = WIFEXITED(status);
-        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    } else {
-        kill(child.pid, SIGKILL);
-        waitpid(child.pid, &status, 0);
-    }
-    drain(child.output_fd, r.output);
-    close(child.output_fd);
-    return r;
+    return stop_child(child, timeout_ms, false);
 }
 
 XServer::XServer() {

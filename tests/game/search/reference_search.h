@@ -13,19 +13,29 @@
 
 namespace reference {
 
-struct Route {
-    int found = 0;
-    std::vector<polar_coor> cells;
+// One cell of the search grid as the search left it.
+struct Route_cell {
+    int cost = 20000;
+    polar_coor parent{-3, -3};
     std::vector<Rotation> turns;
 };
 
-inline Route route(const Board_entity& board, const Block_entity& piece, const polar_coor& target) {
-    struct Cell {
-        int cost = 20000;
-        polar_coor parent{-3, -3};
-        std::vector<Rotation> turns;
-    };
-    std::vector<std::vector<Cell>> grid(30, std::vector<Cell>(20));
+struct Route {
+    int found = 0;  // -1: gave up after max_expansions
+    std::vector<polar_coor> cells;
+    std::vector<Rotation> turns;
+    long expansions = 0;    // entries taken out of the open list and expanded
+    long late_inserts = 0;  // entries inserted by a relaxation of an open-list match
+    std::vector<std::vector<Route_cell>> grid;  // [shifted y][shifted x]
+};
+
+// A search that cannot reach its goal may expand entries taken out again many millions of times
+// before the open list runs dry; `max_expansions` stops the plain version early for such tests.
+inline Route route(const Board_entity& board, const Block_entity& piece, const polar_coor& target,
+                   long max_expansions = -1) {
+    Route out;
+    out.grid.assign(30, std::vector<Route_cell>(20));
+    auto& grid = out.grid;
     const polar_coor shift(2, 2);
     const polar_coor goal = target + shift;
     const polar_coor s = piece.position + shift;
@@ -34,7 +44,7 @@ inline Route route(const Board_entity& board, const Block_entity& piece, const p
         return board.can_add_block(piece, p - shift, r);
     };
     auto relax = [&](const polar_coor& from, const polar_coor& to, Rotation rot) {
-        Cell& t = grid[to.y][to.x];
+        Route_cell& t = grid[to.y][to.x];
         const int reached = grid[from.y][from.x].cost + 1;
         if (fits(to, rot)) {
             t.turns.push_back(rot);
@@ -58,12 +68,15 @@ inline Route route(const Board_entity& board, const Block_entity& piece, const p
     std::set<polar_coor, setCMPpolar> closed;
     grid[s.y][s.x].cost = 0;
     open.insert(weight_polar{s, h(s), piece.rotation});
-    Route out;
     while (!open.empty()) {
         const weight_polar c = *open.begin();
         if (c.position == goal) {
             out.found = 1;
             break;
+        }
+        if (++out.expansions > max_expansions && max_expansions >= 0) {
+            out.found = -1;
+            return out;
         }
         open.erase(open.begin());
         weight_polar around[3] = {{c.position + polar_coor(-1, 0), c.weight, c.rotation},
@@ -77,7 +90,10 @@ inline Route route(const Board_entity& board, const Block_entity& piece, const p
             if (open_copy.count(n) != 0) {
                 relax(c.position, n.position, c.rotation);
                 n.weight = grid[n.position.y][n.position.x].cost + h(n.position);
-                if (n.weight < c.weight) open.insert(n);
+                if (n.weight < c.weight) {
+                    open.insert(n);
+                    ++out.late_inserts;
+                }
             } else if (closed.count(n.position) != 0) {
                 continue;
             } else {
@@ -88,7 +104,7 @@ inline Route route(const Board_entity& board, const Block_entity& piece, const p
         }
         closed.insert(c.position);
     }
-    if (!out.found) return out;
+    if (out.found != 1) return out;
     polar_coor c = goal;
     while (!(grid[c.y][c.x].parent == s)) {
         out.cells.push_back(c - shift);
