@@ -32,7 +32,7 @@ struct AdState {
     QvAdSettings settings;
     std::vector<QvPromotion> promotions;
     bool called = false, had_ad = false, requested = false;  // this run
-    int64_t first_call = 0;    // first qv_show_ad_or_moreapps
+    int64_t first_call = 0;                                  // first qv_show_ad_or_moreapps
     int64_t last_ad = 0;
     int64_t last_request = 0;  // the last configuration request
     bool request_running = false;
@@ -350,8 +350,8 @@ void __qv_show_my_multi_ad(bool foreground) {
         for (const QvPromotion& promo : s.promotions)
             if (promo.app_id != own) others.push_back(&promo);
         if (!others.empty()) {
-            const QvPromotion& pick =
-                *others[static_cast<size_t>(qv_rand_int(0, static_cast<int32_t>(others.size()) - 1))];
+            const QvPromotion& pick = *others[static_cast<size_t>(
+                qv_rand_int(0, static_cast<int32_t>(others.size()) - 1))];
             if (p && long_since_last_ad(now()))
                 p->showAd(pick.title, pick.text, pick.url, pick.yes_text, pick.no_text);
         }

@@ -17,10 +17,10 @@ struct HttpResponse;
 
 // The pacing settings, with the defaults they have before any answer arrived.
 struct QvAdSettings {
-    bool server_ad = true;         // ads may be shown at all
-    int32_t after_count = 2;       // kept for the platform class
-    int32_t sec_between_ad = 40;   // least seconds between two ads, or an ad and a promotion
-    int32_t rate_count = 1;        // > 0: offer the rating dialog once before the first ad
+    bool server_ad = true;               // ads may be shown at all
+    int32_t after_count = 2;             // kept for the platform class
+    int32_t sec_between_ad = 40;         // least seconds between two ads, or an ad and a promotion
+    int32_t rate_count = 1;              // > 0: offer the rating dialog once before the first ad
     int32_t promote_always_with_ad = 0;  // non-zero: a promotion also follows a shown ad
     int32_t chartboost_percent = 5000, admob_percent = 500, inmobi_percent = 0;
     int32_t chartboost_enable = 1, admob_enable = 1, inmobi_enable = 1, ios_iap_enable = 1;

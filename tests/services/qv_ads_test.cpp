@@ -103,12 +103,11 @@ using Calls = std::vector<std::string>;
 
 TEST_F(Ads, RequestBodyKeepsTheKeyOrderAndEncodesUtf8) {
     const std::string body = qv_ads_request_body();
-    const char* keys[] = {"app_id",        "device_id",     "device_manufacturer",
-                          "device_model",  "exe_file",      "app_title",
-                          "app_version",   "os_type",       "os_version",
-                          "os_lang",       "os_country",    "os_timezone",
-                          "os_localedate", "os_localetime", "os_localeweekday",
-                          "qv_major",      "qv_minor"};
+    const char* keys[] = {"app_id",        "device_id",     "device_manufacturer", "device_model",
+                          "exe_file",      "app_title",     "app_version",         "os_type",
+                          "os_version",    "os_lang",       "os_country",          "os_timezone",
+                          "os_localedate", "os_localetime", "os_localeweekday",    "qv_major",
+                          "qv_minor"};
     size_t at = 0;
     for (const char* key : keys) {
         const std::string pair = std::string(at == 0 ? "" : "&") + key + "=";
@@ -215,8 +214,8 @@ TEST_F(Ads, AnswersSetSettingsAndPromotions) {
 }
 
 TEST_F(Ads, FailedOrEmptyAnswersChangeNothingAndValuesSurviveARestart) {
-    qv_ads_apply_answer(answer(std::string("sec_between_ad=75\nserver_ad=false\n") +
-                               kTwoPromotions));
+    qv_ads_apply_answer(
+        answer(std::string("sec_between_ad=75\nserver_ad=false\n") + kTwoPromotions));
     for (const engine::HttpResponse& r :
          {answer("", 200), answer("sec_between_ad=5\n", 0, false),
           answer("sec_between_ad=5\n", 500), answer("sec_between_ad=5\n", 404)}) {
