@@ -6,6 +6,11 @@ find_package(Threads REQUIRED)
 add_library(rainfold_options INTERFACE)
 target_compile_options(rainfold_options INTERFACE -Wall -Wextra -Wpedantic -Wshadow
   -Wnon-virtual-dtor -Woverloaded-virtual -Wno-missing-field-initializers)
+# GCC 12 at -O3 reports std::string concatenations inlined from libstdc++ as overlapping
+# copies (-Wrestrict false positives inside <string>), so that one check stays off there.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  target_compile_options(rainfold_options INTERFACE -Wno-restrict)
+endif()
 if(RAINFOLD_WERROR)
   target_compile_options(rainfold_options INTERFACE -Werror)
 endif()
