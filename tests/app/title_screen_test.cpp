@@ -7,6 +7,7 @@
 
 #include "framework/qv_layout.h"
 #include "framework/qv_menu.h"
+#include "framework/qv_plist.h"
 #include "framework/qv_sprite.h"
 #include "game/screens/block_help.h"
 #include "platform/desktop/desktop_dialogs.h"
@@ -78,6 +79,49 @@ TEST_F(TitleScreen, StartsOnTheTitleWithEveryNodeOfTheTable) {
     }
     EXPECT_EQ(kids[1]->position(), sheet_place("p1-02.png1"));
     EXPECT_EQ(kids[2]->position(), sheet_place("p1-03.png1"));
+}
+
+// Start-up: 60 frames a second, the 768 x 1280 design area covering the window (what
+// overflows is cut), no frame-rate display, and every one of the game's sheets known by
+// its frames, so any screen can name a frame without loading its sheet first.
+TEST_F(TitleScreen, StartUpSetsTheFrameTheDesignAreaAndEverySheet) {
+    start(720, 1280);  // narrower than the design shape: the sides are cut
+    engine::Director& d = run().director();
+    EXPECT_DOUBLE_EQ(d.animation_interval(), 1.0 / 60);
+    EXPECT_FALSE(d.displays_stats());
+    EXPECT_EQ(d.win_size(), Vec2f(768, 1280));
+    EXPECT_NEAR(d.visible_size().x, 720, 0.01);
+    EXPECT_NEAR(d.visible_size().y, 1280, 0.01);
+    EXPECT_NEAR(d.visible_origin().x, 24, 0.01);
+    EXPECT_TRUE(qv_is_initialised());
+
+    const struct {
+        const char* frame;
+        const char* sheet;
+    } first_frames[] = {
+        {"p1-01.png", "image/Block_main.plist"},
+        {"p2-01.png", "image/kid.plist"},
+        {"p3-01.png", "image/speed.plist"},
+        {"p4-01.png", "image/unblock.plist"},
+        {"p11-01.png", "image/type_choice_ly.plist"},
+        {"p5-01.png", "image/block_level.plist"},
+        {"00.png", "image/play.plist"},
+        {"p7-01.png", "image/pause.plist"},
+        {"p17-01.png", "image/result.plist"},
+        {"p18-01.png", "image/top_score.plist"},
+        {"p13-01.png", "image/help.plist"},
+        {"p14-01-01.png", "image/finger.plist"},
+        {"p14-08-00.png", "image/game_block.plist"},
+        {"p15-01.png", "image/small_block_logo.plist"},
+        {"p6-02.png", "image/block_frame.plist"},
+        {"p6-12-01.png", "image/block_process.plist"},
+        {"p12-01.png", "image/store.plist"},
+    };
+    for (const auto& f : first_frames) {
+        const char* sheet = qv_get_plist_for_png(f.frame);
+        ASSERT_NE(sheet, nullptr) << f.frame;
+        EXPECT_STREQ(sheet, f.sheet) << f.frame;
+    }
 }
 
 TEST_F(TitleScreen, DecorationsArriveAfterOneSecond) {
