@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "framework/qv_atexit.h"
 #include "framework/qv_layout.h"
 #include "framework/qv_report.h"
 #include "framework/qv_scheduler.h"
@@ -61,7 +62,10 @@ void qv_show_version(int major, int minor) {
     g_version_shown = true;
     std::fprintf(stderr, "\n\nV%d.%03d\n\n", major, minor);
     if (major != kQvVersionMajor || minor != kQvVersionMinor) {
+        // A framework built against other headers cannot be trusted to run the game: after the
+        // box the director ends and the program leaves with a failing status.
         qv_report_gbk("", "%s", qv::text::kVersionMismatch);
         engine::Director::shared().end();
+        qv_fatal_exit(1);
     }
 }

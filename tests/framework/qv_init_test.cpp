@@ -64,13 +64,14 @@ TEST(QvInit, AHalfSecondFrameMovesTheGamesTimersByOneNormalFrame) {
 }
 
 TEST(QvInit, VersionIsCheckedOnTheFirstCallOnly) {
-    // In a child process of its own: the first call with other numbers reports and ends.
+    // In a child process of its own: the first call with other numbers reports and ends the
+    // program with a failing status, never going on as if all were well.
     EXPECT_EXIT(
         {
             qv_show_version(1, 7);
-            std::exit(engine::Director::shared().is_ending() ? 3 : 0);
+            std::exit(0);
         },
-        ::testing::ExitedWithCode(3), "V1\\.007(.|\n)*text=●●  头文件与库文件不对应。  ●●");
+        ::testing::ExitedWithCode(1), "V1\\.007(.|\n)*text=●●  头文件与库文件不对应。  ●●");
     fw::ReportCapture capture;
     qv_show_version(2, 168);
     qv_show_version(1, 7);
