@@ -22,6 +22,19 @@ public:
     static QvSprite* qvcreate(const char* file, int line, const char* text, const char* font,
                               float size, engine::Color3b colour);
 
+    // The engine's forms without the calling site build nothing: a state sprite comes only from
+    // qvcreate, never a plain engine sprite passing for one.
+    static QvSprite* create() { return nullptr; }
+    static QvSprite* create(const char*, const char*) { return nullptr; }
+    static QvSprite* create(const char*, const char*, float, engine::Color3b) { return nullptr; }
+    static QvSprite* create_with_frame_name(const std::string&) { return nullptr; }
+    static QvSprite* create_with_frame(engine::SpriteFrame*) { return nullptr; }
+    static QvSprite* create_with_texture(engine::Texture*) { return nullptr; }
+    static QvSprite* create_with_texture(engine::Texture*, const engine::Rectf&, bool = false) {
+        return nullptr;
+    }
+    static QvSprite* create_with_file(const std::string&) { return nullptr; }
+
     QvSprite();
     ~QvSprite() override;
 
@@ -30,6 +43,10 @@ public:
     void __addState(const char* file, int line, const char* plist, const char* state,
                     const char* frame, float delay, engine::Ref* target = nullptr,
                     SEL_QvSprite selector = nullptr);
+
+    // Without the calling site nothing is added; frames go in through __addState.
+    void addState(const char*, const char*, const char*, float, engine::Ref* = nullptr,
+                  SEL_QvSprite = nullptr) {}
 
     void setStateName(const char* name);
     // The callback run each time the state wraps around to its first frame.

@@ -110,6 +110,20 @@ TEST_F(StateSprites, ACallbackMayRemoveTheSprite) {
     EXPECT_EQ(layer()->child_count(), children - 1);
 }
 
+TEST_F(StateSprites, EngineStyleFormsWithoutTheCallSiteMakeAndAddNothing) {
+    // Only the qvcreate forms build a state sprite; the engine's forms must not hand back a
+    // plain engine sprite that a caller would take for one.
+    EXPECT_EQ(QvSprite::create(), nullptr);
+    EXPECT_EQ(QvSprite::create(nullptr, "p1-01.png"), nullptr);
+    EXPECT_EQ(QvSprite::create("12", "Arial", 20, engine::Color3b{255, 0, 0}), nullptr);
+    EXPECT_EQ(QvSprite::create_with_frame_name("p1-01.png"), nullptr);
+
+    QvSprite* sprite = QvSprite::qvcreate(nullptr, 0, nullptr, "p1-01.png");
+    sprite->addState(nullptr, "b", "p1-02.png1", 0.1f);
+    EXPECT_EQ(sprite->getFrameCount("b"), 0);
+    EXPECT_EQ(sprite->getStateName(), "a");
+}
+
 TEST_F(StateSprites, StatesSwitchByName) {
     QvSprite* cell = QvSprite::qvcreate(nullptr, 0);
     const char* frames_of[] = {"p1-13.png", "p1-14.png", "p1-15.png"};
