@@ -12,6 +12,7 @@
 #include "game/screens/block_help.h"
 #include "platform/desktop/desktop_dialogs.h"
 #include "platform/engine/image.h"
+#include "platform/engine/sound.h"
 #include "services/qv_bridge.h"
 #include "services/settings.h"
 #include "tests/app/title_fixture.h"
@@ -456,6 +457,20 @@ TEST_F(Background, FocusLostStopsTheFramesAndFocusGainedResumesThem) {
     run().director().handle_event(event);
     EXPECT_TRUE(delegate_.is_animating());
     EXPECT_EQ(scene_name(), "Block_Main");
+}
+
+// Whatever music plays is paused in the background and goes on when the game comes back.
+TEST_F(Background, MusicPausesInTheBackgroundAndResumesAfter) {
+    start();
+    engine::SoundEngine& sound = engine::SoundEngine::shared();
+    ASSERT_TRUE(sound.available()) << "the tests run with the dummy audio driver";
+    ASSERT_TRUE(sound.play_music("sound/star.mp3"));
+    ASSERT_TRUE(sound.is_music_playing());
+    delegate_.did_enter_background();
+    EXPECT_FALSE(sound.is_music_playing());
+    delegate_.will_enter_foreground();
+    EXPECT_TRUE(sound.is_music_playing());
+    sound.stop_music();
 }
 
 }  // namespace
