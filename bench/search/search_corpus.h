@@ -9,7 +9,7 @@
 
 #include "game/model/block_entity.h"
 #include "game/model/board_entity.h"
-#include "game/screens/page_data.h"
+#include "game/record/page_data.h"
 #include "services/qv_random.h"
 
 namespace search_corpus {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "game/screens/page_data.h"
+#include "game/record/page_data.h"
 #include "services/qv_random.h"
 
 namespace {

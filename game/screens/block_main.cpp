@@ -8,7 +8,7 @@
 #include "framework/qv_screen.h"
 #include "framework/qv_sprite.h"
 #include "game/screens/block_help.h"
-#include "game/screens/page_data.h"
+#include "game/record/page_data.h"
 #include "platform/engine/actions.h"
 #include "platform/engine/sprite_frame.h"
 #include "platform/engine/texture.h"

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "game/screens/page_data.h"
+#include "game/record/page_data.h"
 #include "platform/engine/image.h"
 #include "platform/engine/kv_store.h"
 #include "tests/app/child_process.h"

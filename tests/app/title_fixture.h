@@ -13,7 +13,7 @@
 #include "framework/qv_scene.h"
 #include "framework/qv_scheduler.h"
 #include "game/screens/block_main.h"
-#include "game/screens/page_data.h"
+#include "game/record/page_data.h"
 #include "platform/desktop/desktop_platform.h"
 #include "platform/engine/kv_store.h"
 #include "platform/engine/texture.h"

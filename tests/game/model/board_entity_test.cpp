@@ -5,7 +5,7 @@
 #include <cstring>
 #include <set>
 
-#include "game/screens/page_data.h"
+#include "game/record/page_data.h"
 #include "services/qv_random.h"
 #include "tests/game/model/board_fixture.h"
 

@@ -14,7 +14,7 @@
 #include <random>
 
 #include "framework/qv_atexit.h"
-#include "game/screens/page_data.h"
+#include "game/record/page_data.h"
 #include "platform/engine/kv_store.h"
 #include "services/qv_iap.h"
 #include "tests/services/fresh_store.h"

@@ -1,4 +1,4 @@
-#include "game/screens/page_data.h"
+#include "game/record/page_data.h"
 
 #include <cstdio>
 #include <cstring>
