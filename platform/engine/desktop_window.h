@@ -1,4 +1,4 @@
-// Desktop window extras the app needs beyond the director: full screen, and waiting
+// Desktop window extras beyond the director: full screen, and waiting
 // for window events while the game is in the background and draws no frames.
 #pragma once
 
@@ -6,6 +6,9 @@ namespace engine {
 
 // Switches the director's window to the desktop's full screen and back; false headless.
 bool set_window_fullscreen(bool on);
+bool is_window_fullscreen();
+// F11 and Alt+Enter: full screen when windowed, windowed when full screen.
+bool toggle_window_fullscreen();
 
 // Waits up to `timeout_ms` for window events and hands each to the director.
 void wait_for_window_events(int timeout_ms);

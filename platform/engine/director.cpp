@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/engine/actions.h"
+#include "platform/engine/desktop_window.h"
 #include "platform/engine/http.h"
 #include "platform/engine/render_texture.h"
 #include "platform/engine/renderer.h"
@@ -107,6 +108,8 @@ bool Director::start_window(const std::string& title, int width, int height, std
         return false;
     }
     begin_run(sdl, false);
+    // Without the game-controller layer the game still plays with the keyboard and mouse.
+    start_game_controllers();
     return true;
 }
 
@@ -172,6 +175,8 @@ void Director::purge() {
     for (Scene* s : stack_) s->release();
     stack_.clear();
     back_layers_.clear();
+    key_layers_.clear();
+    keys_down_.clear();
     AutoreleasePool::shared().drain();
     touches_.remove_all_delegates();
     actions_->remove_all_actions();
@@ -194,6 +199,7 @@ void Director::shutdown() {
     renderer_.reset();
     if (surface_) SDL_FreeSurface(surface_);
     surface_ = nullptr;
+    gamepads_.stop();
     if (window_) {
         SDL_DestroyWindow(window_);
         window_ = nullptr;
@@ -214,7 +220,8 @@ void Director::set_design_resolution(float width, float height) {
     compute_view();
 }
 
-void Director::compute_view() {
+bool Director::compute_view() {
+    const Vec2f old_frame = frame_size_, old_visible = visible_size_;
     int w = static_cast<int>(design_.x), h = static_cast<int>(design_.y);
     if (surface_) {
         w = surface_->w;
@@ -231,6 +238,15 @@ void Director::compute_view() {
     scale_ = std::max(frame_size_.x / design_.x, frame_size_.y / design_.y);
     visible_size_ = {frame_size_.x / scale_, frame_size_.y / scale_};
     visible_origin_ = {(design_.x - visible_size_.x) / 2, (design_.y - visible_size_.y) / 2};
+    return frame_size_ != old_frame || visible_size_ != old_visible;
+}
+
+void Director::refresh_view() {
+    if (!compute_view() || !started_) return;
+    ++view_generation_;
+    if (observer_)
+        observer_->frame_resized(static_cast<int>(frame_size_.x), static_cast<int>(frame_size_.y));
+    if (hooks_) hooks_->view_did_change();
 }
 
 void Director::set_frame_size(int width, int height) {
@@ -251,7 +267,7 @@ void Director::set_frame_size(int width, int height) {
         surface_ = surface;
         renderer_ = std::make_unique<Renderer>(sdl);
     }
-    compute_view();
+    refresh_view();
 }
 
 Vec2f Director::pixel_to_design(Vec2f pixel) const {
@@ -356,7 +372,12 @@ void Director::end() {
 
 void Director::step_frame(float dt) {
     if (!started_) return;
-    if (!headless_) pump_events();
+    if (!headless_) {
+        pump_events();
+        // A drawable can change size without a size event of its own (a move to a display of
+        // another density, some full-screen switches); asking costs next to nothing.
+        refresh_view();
+    }
     last_dt_ = std::max(0.0f, dt);
     if (!paused_ && !ending_) scheduler_->update(last_dt_);
     // Answers from the HTTP worker are handed over here, on the main thread.
@@ -458,6 +479,7 @@ void Director::remove_back_key_layer(Layer* layer) {
 }
 
 void Director::dispatch_back_key() {
+    if (observer_) observer_->back_key();
     if (!touches_.is_enabled()) return;  // not during a transition
     std::vector<Layer*> layers = back_layers_;
     for (Layer* l : layers) l->retain();
@@ -465,6 +487,55 @@ void Director::dispatch_back_key() {
         if (std::find(back_layers_.begin(), back_layers_.end(), l) != back_layers_.end())
             l->back_key_clicked();
     for (Layer* l : layers) l->release();
+}
+
+void Director::add_key_layer(Layer* layer) {
+    if (layer && std::find(key_layers_.begin(), key_layers_.end(), layer) == key_layers_.end())
+        key_layers_.push_back(layer);
+}
+
+void Director::remove_key_layer(Layer* layer) {
+    std::erase(key_layers_, layer);
+}
+
+bool Director::is_key_down(Key key) const {
+    return std::find(keys_down_.begin(), keys_down_.end(), key) != keys_down_.end();
+}
+
+void Director::dispatch_key(Key key, bool down) {
+    if (key == Key::None) return;
+    if (key == Key::Back) {
+        if (down) dispatch_back_key();
+        return;
+    }
+    if (down == is_key_down(key)) return;  // a second press of a held key, or a stray release
+    if (down)
+        keys_down_.push_back(key);
+    else
+        std::erase(keys_down_, key);
+    if (observer_) observer_->key(key, down);
+    // A press needs input on (not during a transition); a release is always delivered, so no
+    // listener is left thinking a key is still held.
+    if (down && !touches_.is_enabled()) return;
+    std::vector<Layer*> layers = key_layers_;
+    for (Layer* l : layers) l->retain();
+    for (Layer* l : layers) {
+        if (std::find(key_layers_.begin(), key_layers_.end(), l) == key_layers_.end()) continue;
+        if (down)
+            l->key_pressed(key);
+        else
+            l->key_released(key);
+    }
+    for (Layer* l : layers) l->release();
+}
+
+void Director::release_all_keys() {
+    std::vector<Key> held = keys_down_;
+    for (Key key : held) dispatch_key(key, false);
+}
+
+bool Director::start_game_controllers() {
+    return gamepads_.start();
 }
 
 void Director::add_exit_hook(std::function<void()> hook) {
@@ -481,6 +552,7 @@ Touch* Director::find_touch(int id) {
 
 void Director::inject_touch_began(int id, Vec2f design) {
     if (find_touch(id)) inject_touch_cancelled(id);  // a lost release: end the old touch first
+    if (observer_) observer_->touch(InputObserver::Phase::Began, id, design);
     auto* touch = new Touch(id, design);
     active_touches_.push_back(touch);
     touches_.touch_began(touch);
@@ -489,6 +561,7 @@ void Director::inject_touch_began(int id, Vec2f design) {
 void Director::inject_touch_moved(int id, Vec2f design) {
     Touch* touch = find_touch(id);
     if (!touch) return;
+    if (observer_) observer_->touch(InputObserver::Phase::Moved, id, design);
     touch->move_to(design);
     touches_.touch_moved(touch);
 }
@@ -496,6 +569,9 @@ void Director::inject_touch_moved(int id, Vec2f design) {
 void Director::finish_touch(int id, bool cancelled, Vec2f design, bool has_location) {
     Touch* touch = find_touch(id);
     if (!touch) return;
+    if (observer_)
+        observer_->touch(cancelled ? InputObserver::Phase::Cancelled : InputObserver::Phase::Ended,
+                         id, has_location ? design : touch->location());
     if (has_location) touch->move_to(design);
     std::erase(active_touches_, touch);
     if (cancelled)
@@ -555,9 +631,11 @@ void Director::handle_event(const SDL_Event& event) {
         case SDL_WINDOWEVENT:
             switch (event.window.event) {
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
-                    compute_view();
+                    refresh_view();
                     break;
                 case SDL_WINDOWEVENT_FOCUS_LOST:
+                    // Keys released while another window has the focus never reach us.
+                    release_all_keys();
                     if (hooks_) hooks_->did_enter_background();
                     break;
                 case SDL_WINDOWEVENT_FOCUS_GAINED:
@@ -604,13 +682,32 @@ void Director::handle_event(const SDL_Event& event) {
             break;
         }
         case SDL_KEYDOWN:
-            if (event.key.repeat) break;
-            if (event.key.keysym.sym == SDLK_ESCAPE || event.key.keysym.sym == SDLK_AC_BACK)
-                dispatch_back_key();
+        case SDL_KEYUP:
+            handle_key_event(event);
+            break;
+        case SDL_CONTROLLERDEVICEADDED:
+        case SDL_CONTROLLERDEVICEREMOVED:
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+        case SDL_CONTROLLERAXISMOTION:
+            gamepads_.handle_event(event, [this](Key key, bool down) { dispatch_key(key, down); });
             break;
         default:
             break;
     }
+}
+
+void Director::handle_key_event(const SDL_Event& event) {
+    const bool down = event.type == SDL_KEYDOWN;
+    if (down && event.key.repeat) return;  // held keys repeat by the listener's own timing
+    const SDL_Keycode sym = event.key.keysym.sym;
+    // The window's own keys: F11, and Alt+Enter, switch full screen on and off.
+    const bool alt = (event.key.keysym.mod & KMOD_ALT) != 0;
+    if (sym == SDLK_F11 || ((sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && alt)) {
+        if (down) toggle_window_fullscreen();
+        return;
+    }
+    dispatch_key(key_from_sdl_keycode(sym), down);
 }
 
 // --- pictures ----------------------------------------------------------------------------
