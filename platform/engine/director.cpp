@@ -37,27 +37,18 @@ Director& Director::shared() {
 
 Director::Director() {
     actions_ = std::make_unique<ActionManager>();
-    auto* scheduler = new Scheduler();
-    set_scheduler(scheduler);
-    scheduler->release();  // set_scheduler took its own reference
+    set_scheduler(RefPtr<Scheduler>::adopt(new Scheduler()));
     active_touches_.reserve(8);
     list_.clear();
 }
 
 Director::~Director() {
     shutdown();
-    if (scheduler_) scheduler_->release();
 }
 
 void Director::set_scheduler(Scheduler* scheduler) {
     if (!scheduler) return;
-    scheduler->retain();
-    if (scheduler_ && scheduler_ != scheduler) {
-        scheduler_->unschedule_update(actions_owner());
-        scheduler_->release();
-    } else if (scheduler_ == scheduler) {
-        scheduler_->release();  // the same one: keep a single reference
-    }
+    if (scheduler_ && scheduler_ != scheduler) scheduler_->unschedule_update(actions_owner());
     scheduler_ = scheduler;
     ActionManager* actions = actions_.get();
     // Actions run first in the frame, before every per-frame update.
@@ -146,7 +137,6 @@ void Director::begin_run(SDL_Renderer* sdl, bool headless) {
 
 void Director::purge() {
     touches_.cancel_all_touches();
-    for (Touch* t : active_touches_) t->release();
     active_touches_.clear();
     mouse_down_ = false;
     for (bool& used : finger_used_) used = false;
@@ -165,11 +155,8 @@ void Director::purge() {
         hooks.swap(exit_hooks_);
         for (auto& hook : hooks) hook();
     }
-    if (next_) next_->release();
     next_ = nullptr;
-    if (running_) running_->release();
     running_ = nullptr;
-    for (Scene* s : stack_) s->release();
     stack_.clear();
     back_layers_.clear();
     AutoreleasePool::shared().drain();
@@ -177,9 +164,7 @@ void Director::purge() {
     actions_->remove_all_actions();
     scheduler_->unschedule_everything();
     // A fresh start gets the plain scheduler again (a replacement belongs to one run).
-    auto* fresh = new Scheduler();
-    set_scheduler(fresh);
-    fresh->release();
+    set_scheduler(RefPtr<Scheduler>::adopt(new Scheduler()));
     touches_.set_enabled(true);
 }
 
@@ -277,9 +262,8 @@ void Director::run_with_scene(Scene* scene) {
 
 void Director::push_scene(Scene* scene) {
     if (!scene) return;
-    scene->retain();
-    stack_.push_back(scene);
-    retain_assign(next_, scene);
+    stack_.emplace_back(scene);
+    next_ = scene;
     send_cleanup_ = false;
 }
 
@@ -289,48 +273,41 @@ void Director::replace_scene(Scene* scene) {
         run_with_scene(scene);
         return;
     }
-    scene->retain();
-    stack_.back()->release();
     stack_.back() = scene;
-    retain_assign(next_, scene);
+    next_ = scene;
     send_cleanup_ = true;
 }
 
 void Director::pop_scene() {
     if (stack_.empty()) return;
-    stack_.back()->release();
     stack_.pop_back();
     if (stack_.empty()) {
         end();
         return;
     }
-    retain_assign(next_, stack_.back());
+    next_ = stack_.back();
     send_cleanup_ = true;
 }
 
 void Director::pop_to_root_scene() {
     if (stack_.size() <= 1) return;
-    while (stack_.size() > 1) {
-        stack_.back()->release();
-        stack_.pop_back();
-    }
-    retain_assign(next_, stack_.back());
+    stack_.resize(1);
+    next_ = stack_.back();
     send_cleanup_ = true;
 }
 
 void Director::set_next_scene() {
-    Scene* next = next_;
-    next_ = nullptr;  // its reference moves to running_
-    const bool next_is_transition = dynamic_cast<TransitionScene*>(next) != nullptr;
-    Scene* old = running_;
+    RefPtr<Scene> next = std::move(next_);  // its reference moves to running_
+    const bool next_is_transition = dynamic_cast<TransitionScene*>(next.get()) != nullptr;
+    RefPtr<Scene> old = running_;
     // A transition takes the outgoing scene's exit upon itself.
     if (old && old != next && !next_is_transition) {
         old->on_exit_transition_did_start();
         old->on_exit();
         if (send_cleanup_) old->cleanup();
     }
-    running_ = next;
-    if (old) old->release();
+    running_ = std::move(next);
+    old = nullptr;
     // The incoming scene of a finished transition is already running.
     if (running_ && !running_->is_running()) {
         running_->on_enter();
@@ -459,12 +436,11 @@ void Director::remove_back_key_layer(Layer* layer) {
 
 void Director::dispatch_back_key() {
     if (!touches_.is_enabled()) return;  // not during a transition
-    std::vector<Layer*> layers = back_layers_;
-    for (Layer* l : layers) l->retain();
+    // Held for the walk: a handler may remove (and release) another layer.
+    const std::vector<RefPtr<Layer>> layers(back_layers_.begin(), back_layers_.end());
     for (Layer* l : layers)
         if (std::find(back_layers_.begin(), back_layers_.end(), l) != back_layers_.end())
             l->back_key_clicked();
-    for (Layer* l : layers) l->release();
 }
 
 void Director::add_exit_hook(std::function<void()> hook) {
@@ -481,7 +457,7 @@ Touch* Director::find_touch(int id) {
 
 void Director::inject_touch_began(int id, Vec2f design) {
     if (find_touch(id)) inject_touch_cancelled(id);  // a lost release: end the old touch first
-    auto* touch = new Touch(id, design);
+    auto touch = RefPtr<Touch>::adopt(new Touch(id, design));
     active_touches_.push_back(touch);
     touches_.touch_began(touch);
 }
@@ -494,7 +470,7 @@ void Director::inject_touch_moved(int id, Vec2f design) {
 }
 
 void Director::finish_touch(int id, bool cancelled, Vec2f design, bool has_location) {
-    Touch* touch = find_touch(id);
+    RefPtr<Touch> touch = find_touch(id);
     if (!touch) return;
     if (has_location) touch->move_to(design);
     std::erase(active_touches_, touch);
@@ -502,7 +478,6 @@ void Director::finish_touch(int id, bool cancelled, Vec2f design, bool has_locat
         touches_.touch_cancelled(touch);
     else
         touches_.touch_ended(touch);
-    touch->release();
 }
 
 void Director::inject_touch_ended(int id, Vec2f design) {
