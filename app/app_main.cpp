@@ -17,6 +17,7 @@
 #include "platform/engine/director.h"
 #include "platform/engine/log.h"
 #include "platform/engine/message_box.h"
+#include "platform/engine/program_dir.h"
 #include "platform/engine/texture.h"
 #include "services/qv_bridge.h"
 
@@ -58,7 +59,7 @@ int run_app(int argc, char** argv) {
             return 2;
         }
     }
-    AssetDir assets = find_asset_dir(o.asset_dir, program, RAINFOLD_BUILD_ASSET_DIR);
+    AssetDir assets = find_asset_dir(o.asset_dir, engine::program_dir(), RAINFOLD_BUILD_ASSET_DIR);
     if (assets.dir.empty()) {
         std::fprintf(stderr, "%s: %s\n", program.c_str(), assets.error.c_str());
         return 1;
