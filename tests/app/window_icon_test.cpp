@@ -1,6 +1,7 @@
 // The real window carries the game's icon and the class name the menu entry names, so
 // task bars and switchers show the game's picture and group the window with its entry.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <sstream>
@@ -51,10 +52,17 @@ TEST(WindowIcon, TheWindowShowsTheBuiltIconAndTheMenuEntrysClass) {
         run_child({"xdotool", "search", "--sync", "--name", "^Rainfold$"}, env, 20000);
     ASSERT_EQ(found.status, 0) << found.output;
     std::string window = found.output.substr(0, found.output.find('\n'));
-    // xprop draws icons as text art unless told to print the numbers.
-    ChildResult props = run_child({"xprop", "-id", window, "-f", "_NET_WM_ICON", "32c", " = $0+\n",
-                                   "WM_CLASS", "_NET_WM_ICON"},
-                                  env, 10000);
+    // xprop draws icons as text art unless told to print the numbers. The window may be found
+    // a moment before the game has set its icon (a busy machine): ask again for a while.
+    ChildResult props;
+    for (int tries = 0; tries < 50; ++tries) {
+        props = run_child({"xprop", "-id", window, "-f", "_NET_WM_ICON", "32c", " = $0+\n",
+                           "WM_CLASS", "_NET_WM_ICON"},
+                          env, 10000);
+        if (props.status != 0 || props.output.find("_NET_WM_ICON(CARDINAL)") != std::string::npos)
+            break;
+        ::usleep(100000);
+    }
     ChildResult ended = stop_child(game, 10000);
     EXPECT_TRUE(ended.exited) << ended.output;
     ASSERT_EQ(props.status, 0) << props.output;
