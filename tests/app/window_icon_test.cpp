@@ -1,10 +1,12 @@
 // The real window carries the game's icon and the class name the menu entry names, so
 // task bars and switchers show the game's picture and group the window with its entry.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "platform/engine/image.h"
 #include "tests/app/child_process.h"
@@ -45,24 +47,24 @@ TEST(WindowIcon, TheWindowShowsTheBuiltIconAndTheMenuEntrysClass) {
                                  {"SDL_AUDIODRIVER", "dummy"},
                                  {"RAINFOLD_DATA_DIR", ""},
                                  {"ASAN_OPTIONS", "detect_leaks=0"}});
-    RunningChild game =
-        start_child({RAINFOLD_APP_PATH, "--window", "450x800", "--data", dir.string()}, env);
+    // The window is named before start-up sets its icon: look once a frame is drawn.
+    std::string shot = (dir / "first.png").string(), script = (dir / "script.txt").string();
+    std::ofstream(script) << "10 shot " << shot << "\n";
+    RunningChild game = start_child(
+        {RAINFOLD_APP_PATH, "--window", "450x800", "--data", dir.string(), "--script", script},
+        env);
     ASSERT_GE(game.pid, 0);
     ChildResult found =
         run_child({"xdotool", "search", "--sync", "--name", "^Rainfold$"}, env, 20000);
     ASSERT_EQ(found.status, 0) << found.output;
     std::string window = found.output.substr(0, found.output.find('\n'));
-    // xprop draws icons as text art unless told to print the numbers. The window may be found
-    // a moment before the game has set its icon (a busy machine): ask again for a while.
-    ChildResult props;
-    for (int tries = 0; tries < 50; ++tries) {
-        props = run_child({"xprop", "-id", window, "-f", "_NET_WM_ICON", "32c", " = $0+\n",
-                           "WM_CLASS", "_NET_WM_ICON"},
-                          env, 10000);
-        if (props.status != 0 || props.output.find("_NET_WM_ICON(CARDINAL)") != std::string::npos)
-            break;
-        ::usleep(100000);
-    }
+    for (int i = 0; i < 2000 && !fs::exists(shot); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(fs::exists(shot));
+    // xprop draws icons as text art unless told to print the numbers.
+    ChildResult props = run_child({"xprop", "-id", window, "-f", "_NET_WM_ICON", "32c", " = $0+\n",
+                                   "WM_CLASS", "_NET_WM_ICON"},
+                                  env, 10000);
     ChildResult ended = stop_child(game, 10000);
     EXPECT_TRUE(ended.exited) << ended.output;
     ASSERT_EQ(props.status, 0) << props.output;
