@@ -206,6 +206,11 @@ void Director::set_design_resolution(float width, float height) {
     compute_view();
 }
 
+void Director::set_widest_shape(float width_over_height) {
+    widest_ = width_over_height > 0 ? width_over_height : 0;
+    refresh_view();
+}
+
 bool Director::compute_view() {
     const Vec2f old_frame = frame_size_, old_visible = visible_size_;
     int w = static_cast<int>(design_.x), h = static_cast<int>(design_.y);
@@ -219,7 +224,18 @@ bool Director::compute_view() {
         if (window_) SDL_GetWindowSize(window_, &ww, &wh);
         window_points_ = {static_cast<float>(ww), static_cast<float>(wh)};
     }
-    frame_size_ = {static_cast<float>(std::max(1, w)), static_cast<float>(std::max(1, h))};
+    w = std::max(1, w);
+    h = std::max(1, h);
+    drawable_size_ = {static_cast<float>(w), static_cast<float>(h)};
+    // Wider than the widest shape the game is made for: it gets a centred column of that
+    // shape, and what is left over on each side stays black.
+    bar_width_ = 0;
+    if (widest_ > 0 && w > h * widest_) {
+        const int column = std::max(1, static_cast<int>(std::lround(h * widest_)));
+        bar_width_ = (w - column) / 2;
+        w = column;
+    }
+    frame_size_ = {static_cast<float>(w), static_cast<float>(h)};
     // No border: cover the window, crop the overflow equally on both sides.
     scale_ = std::max(frame_size_.x / design_.x, frame_size_.y / design_.y);
     visible_size_ = {frame_size_.x / scale_, frame_size_.y / scale_};
@@ -395,7 +411,15 @@ void Director::draw_frame() {
     if (display_stats_) draw_stats();
     set_current_draw_list(previous);
     if (!renderer_) return;
+    // The bars beside a narrower game column are cleared with the rest, then the column
+    // becomes the viewport the game draws (and is read back) in.
+    SDL_RenderSetViewport(renderer_->sdl(), nullptr);
     renderer_->clear({0, 0, 0, 255});
+    if (bar_width_ > 0) {
+        const SDL_Rect column{bar_width_, 0, static_cast<int>(frame_size_.x),
+                              static_cast<int>(frame_size_.y)};
+        SDL_RenderSetViewport(renderer_->sdl(), &column);
+    }
     ViewTransform view;
     view.scale = scale_;
     view.origin = visible_origin_;

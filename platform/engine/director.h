@@ -86,8 +86,13 @@ public:
     Vec2f win_size() const { return design_; }  // the design size in points
     Vec2f visible_size() const { return visible_size_; }
     Vec2f visible_origin() const { return visible_origin_; }
-    Vec2f frame_size() const { return frame_size_; }  // drawable pixels
-    float content_scale() const { return scale_; }    // pixels per design point
+    Vec2f frame_size() const { return frame_size_; }        // pixels the game is drawn on
+    Vec2f drawable_size() const { return drawable_size_; }  // the whole window, in pixels
+    // The widest shape (width / height) the game is drawn at. A wider window shows it in a
+    // centred column of that shape (the frame size) with black bars beside it; 0, the
+    // default, takes any shape.
+    void set_widest_shape(float width_over_height);
+    float content_scale() const { return scale_; }  // pixels per design point
     // Resizes the window (or the headless surface) and recomputes the view.
     void set_frame_size(int width, int height);
     // Counts the changes of the view since the program started (a screen laid out for an older
@@ -215,6 +220,9 @@ private:
     Vec2f design_{kDesignWidth, kDesignHeight};
     Vec2f frame_size_{kDesignWidth, kDesignHeight};
     Vec2f window_points_{kDesignWidth, kDesignHeight};  // window size in SDL's units (mouse)
+    Vec2f drawable_size_{kDesignWidth, kDesignHeight};
+    float widest_ = 0;
+    int bar_width_ = 0;  // pixels of black left and right of the game's column
     Vec2f visible_size_{kDesignWidth, kDesignHeight};
     Vec2f visible_origin_;
     float scale_ = 1;
