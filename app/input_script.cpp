@@ -11,6 +11,9 @@ namespace app {
 namespace {
 
 constexpr size_t kMaxScriptBytes = 4 << 20;  // far beyond any real recording
+// The last frame a script may name: over 190 days of play at 60 frames a second, and far
+// enough below the frame counter's limit that a tap's release one frame later still counts.
+constexpr int kLastScriptFrame = 1'000'000'000;
 
 std::vector<std::string> words_of(std::string_view line) {
     std::vector<std::string> words;
@@ -64,6 +67,9 @@ InputScript parse_input_script(std::string_view text, const std::string& source_
         ScriptEvent e;
         e.line = line_no;
         if (!parse_frame(w[0], e.frame)) return fail("'" + w[0] + "' is not a frame number");
+        if (e.frame > kLastScriptFrame)
+            return fail("frame " + w[0] + " lies beyond the last frame a run reaches (" +
+                        std::to_string(kLastScriptFrame) + ")");
         if (e.frame < last_frame)
             return fail("frame " + w[0] + " comes after frame " + std::to_string(last_frame) +
                         "; frame numbers must not go down");

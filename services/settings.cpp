@@ -1,12 +1,14 @@
 #include "services/settings.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <optional>
+#include <sstream>
 
+#include "platform/engine/file_read.h"
 #include "platform/engine/kv_store.h"
 
 namespace settings {
@@ -14,6 +16,8 @@ namespace {
 
 constexpr size_t kMaxLine = 4096;
 constexpr size_t kMaxLines = 1000;
+// A settings file holds a handful of short lines; anything far larger is not one.
+constexpr size_t kMaxFileBytes = 64 * 1024;
 
 std::optional<std::map<std::string, std::string>>& cache() {
     static std::optional<std::map<std::string, std::string>> values;
@@ -28,33 +32,46 @@ std::string trim(const std::string& s) {
 }
 
 std::map<std::string, std::string> read_file(const std::string& path) {
+    std::string text;
+    int error = 0;
+    if (!engine::read_regular_file(path, kMaxFileBytes, text, error)) {
+        // No settings file: every value is empty. Any other failure is said, and the same.
+        if (error != ENOENT)
+            std::fprintf(stderr, "rainfold: the settings file %s was not read: %s\n", path.c_str(),
+                         engine::read_failure_reason(error, kMaxFileBytes).c_str());
+        return {};
+    }
+    return parse(text, path);
+}
+
+}  // namespace
+
+std::map<std::string, std::string> parse(std::string_view text, const std::string& source) {
     std::map<std::string, std::string> values;
-    std::ifstream in(path);
-    if (!in) return values;  // no settings file: every value is empty
+    std::istringstream in{std::string(text)};
     std::string line;
     size_t number = 0;
     while (std::getline(in, line) && ++number <= kMaxLines) {
         if (line.size() > kMaxLine) {
-            std::fprintf(stderr, "rainfold: %s:%zu: line too long, ignored\n", path.c_str(),
+            std::fprintf(stderr, "rainfold: %s:%zu: line too long, ignored\n", source.c_str(),
                          number);
             continue;
         }
-        std::string text = trim(line);
-        if (text.empty() || text[0] == '#' || text[0] == ';' || text[0] == '[') continue;
-        size_t eq = text.find('=');
+        std::string entry = trim(line);
+        if (entry.empty() || entry[0] == '#' || entry[0] == ';' || entry[0] == '[') continue;
+        size_t eq = entry.find('=');
         if (eq == std::string::npos) {
-            std::fprintf(stderr, "rainfold: %s:%zu: expected key = value\n", path.c_str(), number);
+            std::fprintf(stderr, "rainfold: %s:%zu: expected key = value\n", source.c_str(),
+                         number);
             continue;
         }
-        std::string value = trim(text.substr(eq + 1));
+        std::string value = trim(entry.substr(eq + 1));
         if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
             value = value.substr(1, value.size() - 2);
-        values[trim(text.substr(0, eq))] = value;
+        values[trim(entry.substr(0, eq))] = value;
     }
     return values;
 }
-
-}  // namespace
 
 std::string settings_path() {
     const char* chosen = std::getenv("RAINFOLD_SETTINGS");

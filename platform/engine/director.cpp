@@ -115,7 +115,7 @@ bool Director::start_headless(int width, int height, std::string& error) {
         error = "the director is already running";
         return false;
     }
-    if (width <= 0 || height <= 0 || width > 8192 || height > 8192) {
+    if (width <= 0 || height <= 0 || width > kMaxFrameSide || height > kMaxFrameSide) {
         error = "headless frame size out of range";
         return false;
     }
@@ -399,6 +399,12 @@ void Director::draw_frame() {
     renderer_->render(list_, view);
 }
 
+void Director::redraw() {
+    if (!started_) return;
+    draw_frame();
+    if (renderer_) SDL_RenderPresent(renderer_->sdl());
+}
+
 void Director::main_loop() {
     const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
     uint64_t last = SDL_GetPerformanceCounter();
@@ -556,6 +562,9 @@ void Director::handle_event(const SDL_Event& event) {
             switch (event.window.event) {
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                     compute_view();
+                    break;
+                case SDL_WINDOWEVENT_EXPOSED:
+                    exposed_ = true;
                     break;
                 case SDL_WINDOWEVENT_FOCUS_LOST:
                     if (hooks_) hooks_->did_enter_background();

@@ -1,8 +1,12 @@
 // The real program, started as a player or a script would start it.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "game/record/page_data.h"
 #include "platform/engine/image.h"
@@ -67,6 +71,37 @@ TEST(Program, AScriptedHeadlessRunPlaysAndSaves) {
         (dir / "data" / engine::KeyValueStore::kFileName).string());
     PageData::load();
     EXPECT_EQ(PageData::shareData()->sound_on, 0);
+}
+
+// `kill` or a logout ends an endless headless run at once, through the normal shutdown: the
+// status tells the signal (128 + its number) and the saved data is whole.
+TEST(Program, AStopSignalEndsAnEndlessHeadlessRun) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::path(RAINFOLD_TEST_OUTPUT_DIR) / "program-signal";
+    fs::remove_all(dir);
+    std::string script = (dir / "script.txt").string();
+    fs::create_directories(dir);
+    // A tap on the sound button saves; after that the run would go on for ever.
+    std::ofstream(script) << "120 tap 314 243\n";
+    RunningChild game = start_child(
+        {RAINFOLD_APP_PATH, "--headless", "--data", (dir / "data").string(), "--script", script},
+        environment_with({}));
+    ASSERT_GE(game.pid, 0);
+    const fs::path store = dir / "data" / engine::KeyValueStore::kFileName;
+    auto sound_on_saved = [&] {
+        engine::KeyValueStore::shared().reopen(store.string());
+        PageData::load();
+        return PageData::shareData()->sound_on;
+    };
+    for (int i = 0; i < 3000 && sound_on_saved() != 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(sound_on_saved(), 0) << "the tap saved";
+    ChildResult r = stop_child(game, 5000);
+    EXPECT_TRUE(r.exited) << "still running after SIGTERM; killed. " << r.output;
+    EXPECT_EQ(r.status, 128 + SIGTERM) << r.output;
+    EXPECT_NE(r.output.find("ended by signal 15"), std::string::npos) << r.output;
+    EXPECT_EQ(sound_on_saved(), 0);
+    EXPECT_TRUE(engine::KeyValueStore::shared().set_aside_path().empty());
 }
 
 TEST(Program, ABadScriptStopsBeforeStartingAndNamesTheLine) {
