@@ -191,8 +191,8 @@ void __qv_pop_to(const char* file, int line, const char* target_name, bool recre
         if (g_stack.back().name == target) break;
         above = g_stack.back();
     }
-    engine::Scene* leaving = director().running_scene();
-    if (leaving) leaving->retain();
+    // The scene on screen stays alive until its replacement has been handed over.
+    engine::RefPtr<engine::Scene> leaving = director().running_scene();
 
     if (scene) {
         const char* replacement = scene->getSceneName();
@@ -200,7 +200,6 @@ void __qv_pop_to(const char* file, int line, const char* target_name, bool recre
             if (same_name(g_stack[i].name, replacement)) {
                 qv_report_gbk("", "%s%s%s%s\r\n%s", qv::text::kCannotPopTo, name,
                               qv::text::kThenReplaceWith, replacement, stack.c_str());
-                if (leaving) leaving->release();
                 return;
             }
         }
@@ -220,7 +219,6 @@ void __qv_pop_to(const char* file, int line, const char* target_name, bool recre
     director().replace_scene(wrap(qv_reverse_slide(above.slide), above.duration, show, above.gap));
     qv_setNewestSceneForMenu(show);
     g_stack.back().scene = nullptr;
-    if (leaving) leaving->release();
 }
 
 void __qv_pop_scene(const char* file, int line) {

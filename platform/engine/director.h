@@ -186,7 +186,7 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_Surface* surface_ = nullptr;
     std::unique_ptr<Renderer> renderer_;
-    Scheduler* scheduler_ = nullptr;
+    RefPtr<Scheduler> scheduler_;
     std::unique_ptr<ActionManager> actions_;
     TouchDispatcher touches_;
     DrawList list_;
@@ -194,11 +194,11 @@ private:
     AppHooks* hooks_ = nullptr;
     std::vector<std::function<void()>> exit_hooks_;
 
-    Scene* running_ = nullptr;
-    Scene* next_ = nullptr;
-    std::vector<Scene*> stack_;
+    RefPtr<Scene> running_;
+    RefPtr<Scene> next_;
+    std::vector<RefPtr<Scene>> stack_;
     std::vector<Layer*> back_layers_;
-    std::vector<Touch*> active_touches_;
+    std::vector<RefPtr<Touch>> active_touches_;
     bool mouse_down_ = false;
     // SDL finger ids are large numbers; touches get small ones (slot + 1; 0 is the mouse).
     static constexpr int kFingerSlots = 10;
