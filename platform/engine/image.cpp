@@ -64,7 +64,12 @@ bool check_png(const uint8_t* data, size_t size, int& width, int& height, std::s
     bool header = false;
     uint64_t image_bytes = 0;
     uint64_t raw_bytes = 0;
-    for (size_t at = sizeof kPngSignature; at + 12 <= size;) {
+    for (size_t at = sizeof kPngSignature; at < size;) {
+        // The decoder takes every chunk's length on trust, so none may run past the data.
+        if (size - at < 12) {
+            error = "corrupt PNG (a chunk is cut short)";
+            return false;
+        }
         const uint32_t length = big_endian(data + at);
         const uint8_t* type = data + at + 4;
         const uint8_t* body = data + at + 8;

@@ -59,6 +59,15 @@ TEST(Image, OnlyPngIsReadAndItsHeaderIsCheckedBeforeDecoding) {
         // Under 70 bytes that claim 4112 x 4112 pixels: refused before 64 MB are set aside.
         {"tiny file, huge picture", png_with(4112, 4112, 8, 6, two_grey), "cannot hold"},
         {"bad depth for RGB", png_with(2, 1, 4, 2, two_grey), "unknown pixel format"},
+        // The start of a chunk claiming 1.4 GB, after the end chunk was cut off.
+        {"chunk cut short",
+         [&] {
+             std::vector<uint8_t> b = png_with(2, 1, 8, 0, two_grey);
+             b.resize(b.size() - 12);
+             b.insert(b.end(), {0x54, 0, 0x20, 0x0c, 'I', 'D', 'A', 'T'});
+             return b;
+         }(),
+         "cut short"},
     };
     for (const Case& c : cases) {
         engine::Image out;
