@@ -6,12 +6,14 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include "game/record/page_data.h"
 #include "platform/engine/image.h"
 #include "platform/engine/kv_store.h"
 #include "tests/app/child_process.h"
+#include "tests/support/test_files.h"
 
 namespace testing_app {
 namespace {
@@ -102,6 +104,48 @@ TEST(Program, AStopSignalEndsAnEndlessHeadlessRun) {
     EXPECT_NE(r.output.find("ended by signal 15"), std::string::npos) << r.output;
     EXPECT_EQ(sound_on_saved(), 0);
     EXPECT_TRUE(engine::KeyValueStore::shared().set_aside_path().empty());
+}
+
+// Broken assets end the program with status 1 and a message that names the file and the real
+// fault in English; nothing is left behind for LeakSanitizer on the way out.
+TEST(Program, BrokenAssetsEndItNamingTheFileAndTheFaultWithNothingLeaked) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> spoil;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"damaged title picture",
+         [](const fs::path& a) { std::ofstream(a / "image/Block_main.png") << "garbage"; },
+         {"Block_main.png: not a picture", "the sheet image/Block_main.plist has no usable"}},
+        {"a title frame gone from its sheet",
+         [](const fs::path& a) {
+             const fs::path sheet = a / "image/Block_main.plist";
+             std::string text = test_files::read_file(sheet);
+             const std::string key = "<key>p1-05.png</key>";
+             text.replace(text.find(key), key.size(), "<key>p1-gone.png</key>");
+             test_files::write_file(sheet, text);
+         },
+         {"the button picture \"p1-05.png1\" is in no loaded sprite sheet"}},
+        {"a sheet that does not read",
+         [](const fs::path& a) { std::ofstream(a / "image/help.plist") << "<plist>cut"; },
+         {"Sprite sheet \"image/help.plist\" cannot be used", "not a property list"}},
+    };
+    for (const Case& c : cases) {
+        const fs::path dir = fs::path(RAINFOLD_TEST_OUTPUT_DIR) / "program-broken-assets";
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        fs::copy(RAINFOLD_ASSET_DIR, dir / "assets", fs::copy_options::recursive);
+        c.spoil(dir / "assets");
+        ChildResult r = run_child({RAINFOLD_APP_PATH, "--headless", "--frames", "30", "--assets",
+                                   (dir / "assets").string(), "--data", (dir / "data").string()},
+                                  environment_with({}), 60000);
+        EXPECT_EQ(r.status, 1) << c.what << "\n" << r.output;
+        for (const std::string& part : c.expected)
+            EXPECT_NE(r.output.find(part), std::string::npos) << c.what << "\n" << r.output;
+        EXPECT_EQ(r.output.find("LeakSanitizer"), std::string::npos) << c.what << "\n" << r.output;
+    }
 }
 
 TEST(Program, ABadScriptStopsBeforeStartingAndNamesTheLine) {
