@@ -19,7 +19,8 @@ PACKAGES := cmake make g++ pkg-config git \
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: play test bench deps configure-play configure-test configure-fuzz fuzz preview clean
+.PHONY: play test bench deps configure-play configure-test configure-fuzz fuzz durability soak \
+  preview clean
 
 deps:
 	@missing=$$(for p in $(PACKAGES); do \
@@ -62,6 +63,17 @@ fuzz: configure-fuzz
 
 bench: configure-play
 	cmake --build $(PLAY_DIR) -j $(JOBS) --target run_benchmarks
+
+# 1,000 kills of the real program while it saves (the test command runs 100).
+durability: configure-test
+	cmake --build $(TEST_DIR) -j $(JOBS)
+	cd $(TEST_DIR) && RAINFOLD_DURABILITY_KILLS=1000 ctest -V -R '^Durability\.'
+
+# An hour of game time headless under the sanitizers, round every screen (the test command
+# plays two minutes).
+soak: configure-test
+	cmake --build $(TEST_DIR) -j $(JOBS)
+	cd $(TEST_DIR) && RAINFOLD_SOAK_SECONDS=3600 ctest -V -R '^Soak\.'
 
 # Layout review: every screen at 9:16, 3:5 and 3:4 (and all three side by side)
 # as PNGs under build/preview/.
