@@ -15,12 +15,13 @@ PACKAGES := cmake make g++ pkg-config git \
   libgtest-dev libgmock-dev libbenchmark-dev \
   sox libsox-fmt-mp3 espeak-ng lame \
   xvfb xauth xdotool x11-utils valgrind \
+  desktop-file-utils appstream dpkg-dev file \
   clang libclang-rt-14-dev
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: play test bench deps configure-play configure-test configure-fuzz fuzz durability soak \
-  preview clean
+.PHONY: play test bench package deps configure-play configure-test configure-fuzz fuzz \
+  durability soak preview clean
 
 deps:
 	@missing=$$(for p in $(PACKAGES); do \
@@ -74,6 +75,10 @@ durability: configure-test
 soak: configure-test
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	cd $(TEST_DIR) && RAINFOLD_SOAK_SECONDS=3600 ctest -V -R '^Soak\.'
+
+# The Debian package, under $(PLAY_DIR)/package/ (see README: "Installing").
+package: configure-play
+	cmake --build $(PLAY_DIR) -j $(JOBS) --target package
 
 # Layout review: every screen at 9:16, 3:5 and 3:4 (and all three side by side)
 # as PNGs under build/preview/.

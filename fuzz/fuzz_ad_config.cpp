@@ -5,9 +5,11 @@
 #include <string>
 
 #include "platform/engine/http.h"
+#include "platform/engine/log.h"
 #include "services/qv_ads.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    engine::set_log_level(engine::LogLevel::Off);  // the readers' warnings would slow the run
     // Applying an answer stores the settings; keep the store out of a player's home.
     setenv("RAINFOLD_DATA_DIR", "fuzz-data", 1);
     return 0;

@@ -9,11 +9,13 @@
 
 #include "game/record/page_data.h"
 #include "platform/engine/kv_store.h"
+#include "platform/engine/log.h"
 #include "services/base64.h"
 #include "services/qv_data.h"
 #include "services/scramble.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    engine::set_log_level(engine::LogLevel::Off);  // the readers' warnings would slow the run
     // The store is never flushed here, but keep anything it might write out of a player's home.
     setenv("RAINFOLD_DATA_DIR", "fuzz-data", 1);
     return 0;

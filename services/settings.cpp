@@ -10,6 +10,7 @@
 
 #include "platform/engine/file_read.h"
 #include "platform/engine/kv_store.h"
+#include "platform/engine/log.h"
 
 namespace settings {
 namespace {
@@ -32,13 +33,11 @@ std::string trim(const std::string& s) {
 }
 
 std::map<std::string, std::string> read_file(const std::string& path) {
-    std::string text;
-    int error = 0;
-    if (!engine::read_regular_file(path, kMaxFileBytes, text, error)) {
+    std::string text, error;
+    int number = 0;
+    if (!engine::read_whole_file(path, kMaxFileBytes, text, error, &number)) {
         // No settings file: every value is empty. Any other failure is said, and the same.
-        if (error != ENOENT)
-            std::fprintf(stderr, "rainfold: the settings file %s was not read: %s\n", path.c_str(),
-                         engine::read_failure_reason(error, kMaxFileBytes).c_str());
+        if (number != ENOENT) engine::log_warning("the settings file was not read: %s", error.c_str());
         return {};
     }
     return parse(text, path);
@@ -53,16 +52,14 @@ std::map<std::string, std::string> parse(std::string_view text, const std::strin
     size_t number = 0;
     while (std::getline(in, line) && ++number <= kMaxLines) {
         if (line.size() > kMaxLine) {
-            std::fprintf(stderr, "rainfold: %s:%zu: line too long, ignored\n", source.c_str(),
-                         number);
+            engine::log_warning("%s:%zu: line too long, ignored", source.c_str(), number);
             continue;
         }
         std::string entry = trim(line);
         if (entry.empty() || entry[0] == '#' || entry[0] == ';' || entry[0] == '[') continue;
         size_t eq = entry.find('=');
         if (eq == std::string::npos) {
-            std::fprintf(stderr, "rainfold: %s:%zu: expected key = value\n", source.c_str(),
-                         number);
+            engine::log_warning("%s:%zu: expected key = value", source.c_str(), number);
             continue;
         }
         std::string value = trim(entry.substr(eq + 1));

@@ -13,6 +13,15 @@ bool set_window_fullscreen(bool on) {
     return SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0;
 }
 
+bool is_window_fullscreen() {
+    SDL_Window* window = Director::shared().sdl_window();
+    return window && (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+bool toggle_window_fullscreen() {
+    return set_window_fullscreen(!is_window_fullscreen());
+}
+
 bool set_window_icon(const std::string& png_path, std::string& error) {
     SDL_Window* window = Director::shared().sdl_window();
     if (!window) return false;

@@ -8,6 +8,9 @@ namespace engine {
 
 // Switches the director's window to the desktop's full screen and back; false headless.
 bool set_window_fullscreen(bool on);
+bool is_window_fullscreen();
+// F11 and Alt+Enter: full screen when windowed, windowed when full screen.
+bool toggle_window_fullscreen();
 
 // Shows the picture at `png_path` as the window's icon (title bar, task switcher). False
 // headless, or with `error` set when the picture cannot be read; the window keeps going.

@@ -98,6 +98,9 @@ bool Director::start_window(const std::string& title, int width, int height, std
         return false;
     }
     begin_run(sdl, false);
+    // Controllers start with the first frame, so opening them does not hold up what start-up
+    // does to the new window (its icon, full screen).
+    controllers_pending_ = true;
     return true;
 }
 
@@ -159,6 +162,8 @@ void Director::purge() {
     running_ = nullptr;
     stack_.clear();
     back_layers_.clear();
+    key_layers_.clear();
+    keys_down_.clear();
     AutoreleasePool::shared().drain();
     touches_.remove_all_delegates();
     actions_->remove_all_actions();
@@ -179,6 +184,8 @@ void Director::shutdown() {
     renderer_.reset();
     if (surface_) SDL_FreeSurface(surface_);
     surface_ = nullptr;
+    gamepads_.stop();
+    controllers_pending_ = false;
     if (window_) {
         SDL_DestroyWindow(window_);
         window_ = nullptr;
@@ -199,7 +206,8 @@ void Director::set_design_resolution(float width, float height) {
     compute_view();
 }
 
-void Director::compute_view() {
+bool Director::compute_view() {
+    const Vec2f old_frame = frame_size_, old_visible = visible_size_;
     int w = static_cast<int>(design_.x), h = static_cast<int>(design_.y);
     if (surface_) {
         w = surface_->w;
@@ -216,6 +224,15 @@ void Director::compute_view() {
     scale_ = std::max(frame_size_.x / design_.x, frame_size_.y / design_.y);
     visible_size_ = {frame_size_.x / scale_, frame_size_.y / scale_};
     visible_origin_ = {(design_.x - visible_size_.x) / 2, (design_.y - visible_size_.y) / 2};
+    return frame_size_ != old_frame || visible_size_ != old_visible;
+}
+
+void Director::refresh_view() {
+    if (!compute_view() || !started_) return;
+    ++view_generation_;
+    if (observer_)
+        observer_->frame_resized(static_cast<int>(frame_size_.x), static_cast<int>(frame_size_.y));
+    if (hooks_) hooks_->view_did_change();
 }
 
 void Director::set_frame_size(int width, int height) {
@@ -236,7 +253,7 @@ void Director::set_frame_size(int width, int height) {
         surface_ = surface;
         renderer_ = std::make_unique<Renderer>(sdl);
     }
-    compute_view();
+    refresh_view();
 }
 
 Vec2f Director::pixel_to_design(Vec2f pixel) const {
@@ -333,7 +350,17 @@ void Director::end() {
 
 void Director::step_frame(float dt) {
     if (!started_) return;
-    if (!headless_) pump_events();
+    if (!headless_) {
+        if (controllers_pending_) {
+            controllers_pending_ = false;
+            // Without the game-controller layer the game still plays with keys and the mouse.
+            start_game_controllers();
+        }
+        pump_events();
+        // A drawable can change size without a size event of its own (a move to a display of
+        // another density, some full-screen switches); asking costs next to nothing.
+        refresh_view();
+    }
     last_dt_ = std::max(0.0f, dt);
     if (!paused_ && !ending_) scheduler_->update(last_dt_);
     // Answers from the HTTP worker are handed over here, on the main thread.
@@ -423,6 +450,7 @@ void Director::remove_back_key_layer(Layer* layer) {
 }
 
 void Director::dispatch_back_key() {
+    if (observer_) observer_->back_key();
     if (!touches_.is_enabled()) return;  // not during a transition
     // Held for the walk: a handler may remove (and release) another layer.
     const std::vector<RefPtr<Layer>> layers(back_layers_.begin(), back_layers_.end());

@@ -1,11 +1,13 @@
 // The director's input: touches injected by the event pump (and by tests), and the translation
 // of SDL's events into them and into the director's other calls: window, app and focus events,
-// the mouse as touch 0, fingers as touches 1 to 10, and the back key.
+// the mouse as touch 0, fingers as touches 1 to 10, the back key, keys and game controllers.
 #include <SDL.h>
 
 #include <algorithm>
 
+#include "platform/engine/desktop_window.h"
 #include "platform/engine/director.h"
+#include "platform/engine/scene.h"
 
 namespace engine {
 
@@ -19,6 +21,7 @@ Touch* Director::find_touch(int id) {
 
 void Director::inject_touch_began(int id, Vec2f design) {
     if (find_touch(id)) inject_touch_cancelled(id);  // a lost release: end the old touch first
+    if (observer_) observer_->touch(InputObserver::Phase::Began, id, design);
     auto touch = RefPtr<Touch>::adopt(new Touch(id, design));
     active_touches_.push_back(touch);
     touches_.touch_began(touch);
@@ -27,6 +30,7 @@ void Director::inject_touch_began(int id, Vec2f design) {
 void Director::inject_touch_moved(int id, Vec2f design) {
     Touch* touch = find_touch(id);
     if (!touch) return;
+    if (observer_) observer_->touch(InputObserver::Phase::Moved, id, design);
     touch->move_to(design);
     touches_.touch_moved(touch);
 }
@@ -34,6 +38,9 @@ void Director::inject_touch_moved(int id, Vec2f design) {
 void Director::finish_touch(int id, bool cancelled, Vec2f design, bool has_location) {
     RefPtr<Touch> touch = find_touch(id);
     if (!touch) return;
+    if (observer_)
+        observer_->touch(cancelled ? InputObserver::Phase::Cancelled : InputObserver::Phase::Ended,
+                         id, has_location ? design : touch->location());
     if (has_location) touch->move_to(design);
     std::erase(active_touches_, touch);
     if (cancelled)
@@ -84,24 +91,26 @@ void Director::handle_event(const SDL_Event& event) {
             break;
         // Phones tell the app itself; desktops only move the window's focus (below).
         case SDL_APP_DIDENTERBACKGROUND:
-            if (hooks_) hooks_->did_enter_background();
+            enter_background();
             break;
         case SDL_APP_WILLENTERFOREGROUND:
-            if (hooks_) hooks_->will_enter_foreground();
+            enter_foreground();
             break;
         case SDL_WINDOWEVENT:
             switch (event.window.event) {
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
-                    compute_view();
+                    refresh_view();
                     break;
                 case SDL_WINDOWEVENT_EXPOSED:
                     exposed_ = true;
                     break;
                 case SDL_WINDOWEVENT_FOCUS_LOST:
-                    if (hooks_) hooks_->did_enter_background();
+                    // Keys released while another window has the focus never reach us.
+                    release_all_keys();
+                    enter_background();
                     break;
                 case SDL_WINDOWEVENT_FOCUS_GAINED:
-                    if (hooks_) hooks_->will_enter_foreground();
+                    enter_foreground();
                     break;
                 default:
                     break;
@@ -144,13 +153,92 @@ void Director::handle_event(const SDL_Event& event) {
             break;
         }
         case SDL_KEYDOWN:
-            if (event.key.repeat) break;
-            if (event.key.keysym.sym == SDLK_ESCAPE || event.key.keysym.sym == SDLK_AC_BACK)
-                dispatch_back_key();
+        case SDL_KEYUP:
+            handle_key_event(event);
+            break;
+        case SDL_CONTROLLERDEVICEADDED:
+        case SDL_CONTROLLERDEVICEREMOVED:
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+        case SDL_CONTROLLERAXISMOTION:
+            gamepads_.handle_event(event, [this](Key key, bool down) { dispatch_key(key, down); });
             break;
         default:
             break;
     }
+}
+
+void Director::handle_key_event(const SDL_Event& event) {
+    const bool down = event.type == SDL_KEYDOWN;
+    if (down && event.key.repeat) return;  // held keys repeat by the listener's own timing
+    const SDL_Keycode sym = event.key.keysym.sym;
+    // The window's own keys: F11, and Alt+Enter, switch full screen on and off.
+    const bool alt = (event.key.keysym.mod & KMOD_ALT) != 0;
+    if (sym == SDLK_F11 || ((sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && alt)) {
+        if (down) toggle_window_fullscreen();
+        return;
+    }
+    dispatch_key(key_from_sdl_keycode(sym), down);
+}
+
+void Director::enter_background() {
+    if (observer_) observer_->background(true);
+    if (hooks_) hooks_->did_enter_background();
+}
+
+void Director::enter_foreground() {
+    if (observer_) observer_->background(false);
+    if (hooks_) hooks_->will_enter_foreground();
+}
+
+// --- keys --------------------------------------------------------------------------------
+
+void Director::add_key_layer(Layer* layer) {
+    if (layer && std::find(key_layers_.begin(), key_layers_.end(), layer) == key_layers_.end())
+        key_layers_.push_back(layer);
+}
+
+void Director::remove_key_layer(Layer* layer) {
+    std::erase(key_layers_, layer);
+}
+
+bool Director::is_key_down(Key key) const {
+    return std::find(keys_down_.begin(), keys_down_.end(), key) != keys_down_.end();
+}
+
+void Director::dispatch_key(Key key, bool down) {
+    if (key == Key::None) return;
+    if (key == Key::Back) {
+        if (down) dispatch_back_key();
+        return;
+    }
+    if (down == is_key_down(key)) return;  // a second press of a held key, or a stray release
+    if (down)
+        keys_down_.push_back(key);
+    else
+        std::erase(keys_down_, key);
+    if (observer_) observer_->key(key, down);
+    // A press needs input on (not during a transition); a release is always delivered, so no
+    // listener is left thinking a key is still held.
+    if (down && !touches_.is_enabled()) return;
+    // Held for the walk: a handler may remove (and release) another layer.
+    const std::vector<RefPtr<Layer>> layers(key_layers_.begin(), key_layers_.end());
+    for (Layer* l : layers) {
+        if (std::find(key_layers_.begin(), key_layers_.end(), l) == key_layers_.end()) continue;
+        if (down)
+            l->key_pressed(key);
+        else
+            l->key_released(key);
+    }
+}
+
+void Director::release_all_keys() {
+    std::vector<Key> held = keys_down_;
+    for (Key key : held) dispatch_key(key, false);
+}
+
+bool Director::start_game_controllers() {
+    return gamepads_.start();
 }
 
 }  // namespace engine

@@ -1,5 +1,5 @@
-// Reading whole files that come from outside the program (saved data, settings, assets):
-// only regular files, never more than a caller's limit, and never waiting on a pipe.
+// The one reader of whole files: pictures, property lists, fonts, saved data, settings-free
+// binary data and input scripts all come in through it.
 #pragma once
 
 #include <cstddef>
@@ -7,14 +7,17 @@
 
 namespace engine {
 
-// Reads the regular file `path`, of at most `limit` bytes, into `out`. A pipe, device or
-// folder in its place is refused at once (it is opened without waiting for a writer).
-// On failure returns false with `error` set: the errno of open or read, EINVAL when the
-// path is not a regular file, EFBIG when the file is larger than `limit`.
-bool read_regular_file(const std::string& path, size_t limit, std::string& out, int& error);
+enum class FileKinds {
+    Regular,     // data files: anything else (a folder, a pipe, a device) is refused
+    AndStreams,  // also pipes and terminals, read to their end (an input script piped in)
+};
 
-// Why a read failed, in words: "not a regular file", "larger than 65536 bytes", or the
-// system's text for the errno.
-std::string read_failure_reason(int error, size_t limit);
+// Reads the whole file `path`, of at most `limit` bytes, into `out`. On failure `out` is empty,
+// `error` names the file and the fault, and `error_number` (when given) is the errno: ENOENT
+// when there is no file, EFBIG when it is larger than `limit`, EINVAL when it is of a kind not
+// taken. The file is opened without waiting, so a pipe in place of a data file is refused
+// instead of blocking the game.
+bool read_whole_file(const std::string& path, size_t limit, std::string& out, std::string& error,
+                     int* error_number = nullptr, FileKinds kinds = FileKinds::Regular);
 
 }  // namespace engine

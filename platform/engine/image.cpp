@@ -158,28 +158,11 @@ bool decode_image(const uint8_t* data, size_t size, Image& out, std::string& err
     return true;
 }
 
-bool read_file_bytes(const std::string& path, size_t limit, std::vector<uint8_t>& out,
-                     std::string& error) {
-    out.clear();
-    std::string text;
-    int failure = 0;
-    if (!read_regular_file(path, limit, text, failure)) {
-        error = path + ": " +
-                (failure == EFBIG ? "file larger than " + std::to_string(limit) + " bytes"
-                 : failure == EINVAL
-                     ? std::string("not a regular file")
-                     : "cannot open file (" + std::string(std::strerror(failure)) + ")");
-        return false;
-    }
-    out.assign(text.begin(), text.end());
-    return true;
-}
-
 bool load_image_file(const std::string& path, Image& out, std::string& error) {
-    std::vector<uint8_t> bytes;
-    if (!read_file_bytes(path, kMaxImageFileBytes, bytes, error)) return false;
+    std::string bytes;
+    if (!read_whole_file(path, kMaxImageFileBytes, bytes, error)) return false;
     std::string why;
-    if (!decode_image(bytes.data(), bytes.size(), out, why)) {
+    if (!decode_image(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), out, why)) {
         error = path + ": " + why;
         return false;
     }

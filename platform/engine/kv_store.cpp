@@ -1,7 +1,5 @@
 #include "platform/engine/kv_store.h"
 
-#include "platform/engine/file_read.h"
-
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -15,11 +13,14 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/engine/file_read.h"
+#include "platform/engine/log.h"
+
 namespace engine {
 namespace {
 
 void log_line(const std::string& text) {
-    std::fprintf(stderr, "rainfold: %s\n", text.c_str());
+    log_warning("%s", text.c_str());
 }
 
 std::string env(const char* name) {
@@ -316,9 +317,10 @@ void sync_directory(const std::string& dir) {
     ::close(fd);
 }
 
-// Reads the whole file; false with errno_out = ENOENT when there is none.
+// Reads the store file; false with `error` set to its errno (ENOENT when there is none).
 bool read_file(const std::string& path, std::string& out, int& error) {
-    return read_regular_file(path, KeyValueStore::kMaxFileSize, out, error);
+    std::string why;
+    return read_whole_file(path, KeyValueStore::kMaxFileSize, out, why, &error);
 }
 
 }  // namespace

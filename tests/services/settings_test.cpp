@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 
+#include "platform/engine/log.h"
 #include "tests/services/fresh_store.h"
 
 namespace {
@@ -80,15 +81,17 @@ TEST_F(Settings, OnlyRegularFilesOfModestSizeAreRead) {
         {"/dev/zero", "not a regular file"},
         {fifo.string(), "not a regular file"},
         {dir_.string(), "not a regular file"},
-        {big.string(), "larger than 65536 bytes"},
+        {big.string(), "file larger than 65536 bytes"},
     };
     for (const Case& c : cases) {
         ::setenv("RAINFOLD_SETTINGS", c.path.c_str(), 1);
         settings::reload();
+        const engine::LogLevel was = engine::set_log_level(engine::LogLevel::Warning);
         ::testing::internal::CaptureStderr();
         EXPECT_EQ(settings::get(settings::kAppId), "") << c.path;
         const std::string said = ::testing::internal::GetCapturedStderr();
-        EXPECT_NE(said.find("settings file " + c.path + " was not read: " + c.reason),
+        engine::set_log_level(was);
+        EXPECT_NE(said.find("settings file was not read: " + c.path + ": " + c.reason),
                   std::string::npos)
             << said;
     }
