@@ -37,7 +37,8 @@ std::map<std::string, std::string> read_file(const std::string& path) {
     int number = 0;
     if (!engine::read_whole_file(path, kMaxFileBytes, text, error, &number)) {
         // No settings file: every value is empty. Any other failure is said, and the same.
-        if (number != ENOENT) engine::log_warning("the settings file was not read: %s", error.c_str());
+        if (number != ENOENT)
+            engine::log_warning("the settings file was not read: %s", error.c_str());
         return {};
     }
     return parse(text, path);
