@@ -24,12 +24,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-int kills_asked() {
-    const char* text = std::getenv("RAINFOLD_DURABILITY_KILLS");
-    const int n = text ? std::atoi(text) : 0;
-    return n > 0 ? n : 100;
-}
-
 bool changed_since(const fs::path& path, fs::file_time_type since) {
     std::error_code error;
     const auto when = fs::last_write_time(path, error);
@@ -62,7 +56,7 @@ std::string check_store(const fs::path& data) {
 }
 
 TEST(Durability, KillsWhileSavingLoseAndDamageNothing) {
-    const int kills = kills_asked();
+    const int kills = count_from_environment("RAINFOLD_DURABILITY_KILLS", 100);
     const fs::path base = fs::path(RAINFOLD_TEST_OUTPUT_DIR) / "durability";
     fs::remove_all(base);
     fs::create_directories(base);

@@ -23,12 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-int soak_seconds() {
-    const char* text = std::getenv("RAINFOLD_SOAK_SECONDS");
-    const int n = text ? std::atoi(text) : 0;
-    return n > 0 ? n : 120;
-}
-
 // Resident memory of a process in kB, 0 once it is gone.
 long resident_kb(int pid) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
@@ -98,7 +92,7 @@ TEST_F(Soak, RoundEveryScreenWithoutReportsOrCreepingMemory) {
     ASSERT_TRUE(at.count("privacy"));
     TearDown();
 
-    const int seconds_of_play = soak_seconds();
+    const int seconds_of_play = count_from_environment("RAINFOLD_SOAK_SECONDS", 120);
     const int frames = seconds_of_play * 60;
     const fs::path dir = data_dir_ / "soak";
     fs::remove_all(dir);
