@@ -11,7 +11,6 @@
 #include "app/display_check.h"
 #include "app/game_loop.h"
 #include "app/input_script.h"
-#include "framework/qv_msg.h"
 #include "platform/desktop/desktop_platform.h"
 #include "platform/engine/desktop_window.h"
 #include "platform/engine/director.h"
@@ -20,6 +19,7 @@
 #include "platform/engine/program_dir.h"
 #include "platform/engine/texture.h"
 #include "services/qv_bridge.h"
+#include "services/qv_msg.h"
 
 namespace app {
 namespace {
