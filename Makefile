@@ -15,9 +15,12 @@ PACKAGES := cmake make g++ pkg-config git \
   sox libsox-fmt-mp3 espeak-ng lame \
   xvfb xauth xdotool x11-utils valgrind
 
+# The peers Rainfold is measured against (run as programs only) and the X server they share.
+PEER_PACKAGES := ltris quadrapassel xvfb x11-utils
+
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: play test bench deps configure-play configure-test preview clean
+.PHONY: play test bench peers deps peer-deps configure-play configure-test preview clean
 
 deps:
 	@missing=$$(for p in $(PACKAGES); do \
@@ -28,6 +31,9 @@ deps:
 	  $(SUDO) apt-get update -qq && \
 	  DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq $$missing; \
 	fi
+
+peer-deps:
+	@$(MAKE) --no-print-directory deps PACKAGES="$(PEER_PACKAGES)"
 
 configure-play: deps
 	cmake -S . -B $(PLAY_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRAINFOLD_WERROR=$(WERROR)
@@ -45,6 +51,12 @@ test: configure-test
 
 bench: configure-play
 	cmake --build $(PLAY_DIR) -j $(JOBS) --target run_benchmarks
+
+# Rainfold, ltris and quadrapassel idle on their menus under one Xvfb: CPU, memory and
+# time to the first frame, three rounds, with the ratios Rainfold / ltris.
+peers: configure-play peer-deps
+	cmake --build $(PLAY_DIR) -j $(JOBS) --target rainfold rainfold-framewatch
+	tools/peers/peers.sh $(PLAY_DIR)
 
 # Layout review: every screen at 9:16, 3:5 and 3:4 (and all three side by side)
 # as PNGs under build/preview/.
