@@ -84,6 +84,9 @@ int run_app(int argc, char** argv) {
             std::fputs(no_display_message(program, error).c_str(), stderr);
             return 1;
         }
+        std::string icon_error;
+        if (!engine::set_window_icon(assets.dir + "/icon/rainfold.png", icon_error))
+            std::fprintf(stderr, "%s: no window icon: %s\n", program.c_str(), icon_error.c_str());
         if (o.fullscreen && engine::set_window_fullscreen(true)) {
             // Let the new size arrive before the first screen is laid out for it.
             for (int i = 0; i < 5; ++i) engine::wait_for_window_events(20);
