@@ -28,6 +28,7 @@ constexpr int kDefaultHeight = 800;
 }  // namespace
 
 int run_app(int argc, char** argv) {
+    const double started = engine::steady_seconds();
     std::string program = argc > 0 && argv[0] ? argv[0] : "rainfold";
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     CommandLine cl = parse_command_line(args);
@@ -80,8 +81,12 @@ int run_app(int argc, char** argv) {
             std::fputs(no_display_message(program, why).c_str(), stderr);
             return 1;
         }
+        director.set_renderer_preference(o.renderer);
         if (!director.start_window("Rainfold", width, height, error)) {
-            std::fputs(no_display_message(program, error).c_str(), stderr);
+            if (!o.renderer.empty())  // the display is there; the renderer asked for is not
+                std::fprintf(stderr, "%s: %s\n", program.c_str(), error.c_str());
+            else
+                std::fputs(no_display_message(program, error).c_str(), stderr);
             return 1;
         }
         std::string icon_error;
@@ -108,6 +113,11 @@ int run_app(int argc, char** argv) {
     loop.headless = o.headless;
     loop.screenshot = o.screenshot;
     loop.script = script.events;
+    loop.verbose = o.verbose;
+    loop.started = started;
+    if (o.verbose)
+        std::fprintf(stderr, "rainfold: renderer %s (%s)\n", director.renderer_name().c_str(),
+                     director.renderer_reason().c_str());
     LoopOutcome outcome = run_game_loop(loop, [&] { return delegate.is_animating(); });
     if (director.is_started()) director.shutdown();
     release_picture_caches();

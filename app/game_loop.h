@@ -16,6 +16,8 @@ struct LoopSettings {
     bool headless = false;
     std::string screenshot;  // written after the last frame
     std::vector<ScriptEvent> script;
+    bool verbose = false;  // say when the first frame was drawn
+    double started = 0;    // engine::steady_seconds() when the program started
 };
 
 struct LoopOutcome {

@@ -288,8 +288,7 @@ void fill_triangle(const PixelTarget& target, const PixelRect& area, const Pixel
 }
 
 PixelRect intersect(const PixelRect& a, const PixelRect& b) {
-    return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1),
-            std::min(a.y1, b.y1)};
+    return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
 }
 
 // The pixels a batch may touch: its clip, or the whole target.
@@ -320,6 +319,41 @@ void fill_rect(const PixelTarget& t, const PixelRect& r, uint32_t colour) {
     }
 }
 
+// A rectangle lands on whole pixels: its corner and its size are cut to whole pixels (towards
+// zero), and the texture is stretched over exactly those pixels, texel centres on pixel centres.
+// `a` and `d` are opposite corners; `c` the colour of all four.
+void draw_rect(const SoftRenderer::Point& a, const SoftRenderer::Point& d, const Vertex& c,
+               const Texels* texels, const PixelTarget& target, const PixelRect& box, SpanFn fn) {
+    const float left = std::min(a.x, d.x), top = std::min(a.y, d.y);
+    const int x = static_cast<int>(left), y = static_cast<int>(top);
+    const int w = static_cast<int>(std::fabs(d.x - a.x)),
+              h = static_cast<int>(std::fabs(d.y - a.y));
+    if (w <= 0 || h <= 0) return;
+    const PixelRect r = intersect(box, PixelRect{x, y, x + w, y + h});
+    if (r.empty()) return;
+    Setup s;
+    s.factors = factors_of(c.r, c.g, c.b, c.a);
+    s.solid = solid_of(s.factors);
+    if (texels) {
+        s.texels = texels;
+        // Texture coordinates at the rectangle's left and right, top and bottom pixel edges.
+        const bool a_left = a.x <= d.x, a_top = a.y <= d.y;
+        const float ul = (a_left ? a.u : d.u) * texels->width;
+        const float ur = (a_left ? d.u : a.u) * texels->width;
+        const float vt = (a_top ? a.v : d.v) * texels->height;
+        const float vb = (a_top ? d.v : a.v) * texels->height;
+        s.u.dx = (ur - ul) / w;
+        s.u.f0 = ul - x * s.u.dx;
+        s.v.dy = (vb - vt) / h;
+        s.v.f0 = vt - y * s.v.dy;
+    } else if (s.solid == 0) {
+        return;
+    }
+    for (int j = r.y0; j < r.y1; ++j)
+        fn(target.pixels + static_cast<size_t>(j) * target.pitch + r.x0, r.x1 - r.x0, s,
+           r.x0 + 0.5f, j + 0.5f);
+}
+
 }  // namespace
 
 void SoftRenderer::render(const DrawList& list, const ViewTransform& view,
@@ -332,6 +366,23 @@ void SoftRenderer::render(const DrawList& list, const ViewTransform& view,
         fill_rect(target, r, 0xFF000000u);
         draw_area(list, target, r);
     }
+}
+
+// Two triangles as add_quad makes them (a b c, b d c) that form a rectangle upright in the
+// window, with the texture upright on it and one colour: drawn as a whole-pixel rectangle.
+bool SoftRenderer::is_upright_rect(const DrawList& list, uint32_t first) const {
+    const std::vector<uint32_t>& ix = list.indices();
+    const uint32_t a = ix[first], b = ix[first + 1], c = ix[first + 2];
+    if (ix[first + 3] != b || ix[first + 5] != c) return false;
+    const uint32_t d = ix[first + 4];
+    const Point &pa = pixels_[a], &pb = pixels_[b], &pc = pixels_[c], &pd = pixels_[d];
+    if (!(pa.y == pb.y && pc.y == pd.y && pa.x == pc.x && pb.x == pd.x)) return false;
+    if (!(pa.v == pb.v && pc.v == pd.v && pa.u == pc.u && pb.u == pd.u)) return false;
+    const std::vector<Vertex>& vs = list.vertices();
+    auto same = [](const Vertex& p, const Vertex& q) {
+        return p.r == q.r && p.g == q.g && p.b == q.b && p.a == q.a;
+    };
+    return same(vs[a], vs[b]) && same(vs[a], vs[c]) && same(vs[a], vs[d]);
 }
 
 void SoftRenderer::convert(const DrawList& list, const ViewTransform& view) {
@@ -347,12 +398,11 @@ void SoftRenderer::convert(const DrawList& list, const ViewTransform& view) {
 void SoftRenderer::find_changes(const DrawList& list, const ViewTransform& view,
                                 const PixelTarget& target, std::vector<PixelRect>& changed) {
     const int tx = (target.width + kTile - 1) / kTile, ty = (target.height + kTile - 1) / kTile;
-    const bool same_target = valid_ && target.pixels == last_pixels_ &&
-                             target.width == last_width_ && target.height == last_height_ &&
-                             view.scale == last_view_.scale &&
-                             view.origin.x == last_view_.origin.x &&
-                             view.origin.y == last_view_.origin.y &&
-                             view.pixel_height == last_view_.pixel_height;
+    const bool same_target =
+        valid_ && target.pixels == last_pixels_ && target.width == last_width_ &&
+        target.height == last_height_ && view.scale == last_view_.scale &&
+        view.origin.x == last_view_.origin.x && view.origin.y == last_view_.origin.y &&
+        view.pixel_height == last_view_.pixel_height;
     tiles_x_ = tx;
     tiles_y_ = ty;
     new_hash_.assign(static_cast<size_t>(tx) * ty, 0);
@@ -369,20 +419,24 @@ void SoftRenderer::find_changes(const DrawList& list, const ViewTransform& view,
             state = mix(batch.texture->serial(), batch.texture->version());
         }
         state = mix(state, static_cast<uint64_t>(batch.blend) + 1);
-        state = mix(state, static_cast<uint64_t>(area.x0) << 48 ^ static_cast<uint64_t>(area.y0)
-                                                                      << 32 ^
-                               static_cast<uint64_t>(area.x1) << 16 ^ area.y1);
+        state =
+            mix(state, static_cast<uint64_t>(area.x0) << 48 ^ static_cast<uint64_t>(area.y0) << 32 ^
+                           static_cast<uint64_t>(area.x1) << 16 ^ area.y1);
         for (uint32_t k = 0; k + 2 < batch.index_count; k += 3) {
             const uint32_t first = batch.first_index + k;
+            const bool rect = k + 5 < batch.index_count && is_upright_rect(list, first);
+            const int corners = rect ? 4 : 3;
             float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
             uint64_t h = state;
-            for (int c = 0; c < 3; ++c) {
-                const uint32_t idx = indices[first + c];
+            for (int c = 0; c < corners; ++c) {
+                // A rectangle's fourth corner is the second triangle's second index.
+                const uint32_t idx = indices[first + (c < 3 ? c : 4)];
                 const Point& p = pixels_[idx];
                 x0 = std::min(x0, p.x), x1 = std::max(x1, p.x);
                 y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
                 h = hash_bytes(&vertices[idx], sizeof(Vertex), h);
             }
+            if (rect) k += 3;
             if (!(x0 <= x1 && y0 <= y1)) continue;  // not a number somewhere: nothing to draw
             PixelRect bounds{static_cast<int>(std::floor(std::max(x0, -1.0f))),
                              static_cast<int>(std::floor(std::max(y0, -1.0f))),
@@ -390,7 +444,7 @@ void SoftRenderer::find_changes(const DrawList& list, const ViewTransform& view,
                              static_cast<int>(std::ceil(std::min(y1, 1e8f))) + 1};
             bounds = intersect(bounds, area);
             if (bounds.empty()) continue;
-            triangles_.push_back({first, b, bounds});
+            triangles_.push_back({first, b, bounds, rect});
             for (int j = bounds.y0 / kTile; j <= (bounds.y1 - 1) / kTile; ++j)
                 for (int i = bounds.x0 / kTile; i <= (bounds.x1 - 1) / kTile; ++i) {
                     uint64_t& t = new_hash_[static_cast<size_t>(j) * tx + i];
@@ -403,8 +457,8 @@ void SoftRenderer::find_changes(const DrawList& list, const ViewTransform& view,
     dirty_.assign(new_hash_.size(), 0);
     size_t dirty_count = 0;
     for (size_t i = 0; i < new_hash_.size(); ++i) {
-        dirty_[i] = !same_target || tile_hash_.size() != new_hash_.size() ||
-                    tile_hash_[i] != new_hash_[i];
+        dirty_[i] =
+            !same_target || tile_hash_.size() != new_hash_.size() || tile_hash_[i] != new_hash_[i];
         dirty_count += dirty_[i];
     }
     tile_hash_.swap(new_hash_);
@@ -484,6 +538,12 @@ void SoftRenderer::draw_area(const DrawList& list, const PixelTarget& target,
             }
         }
         if (skip) continue;
+        if (t.rect) {
+            draw_rect(pixels_[indices[t.first_index]], pixels_[indices[t.first_index + 4]],
+                      vertices[indices[t.first_index]], texels.pixels ? &texels : nullptr, target,
+                      box, fn);
+            continue;
+        }
         PixelVertex tri[3];
         const PixelVertex* ptr[3];
         for (int c = 0; c < 3; ++c) {

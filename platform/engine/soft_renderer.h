@@ -40,18 +40,22 @@ public:
 
     static constexpr int kTile = 32;
 
+    // A vertex in pixels, y down, with its texture coordinates 0..1.
+    struct Point {
+        float x, y, u, v;
+    };
+
 private:
     struct Triangle {
         uint32_t first_index;  // into the list's indices
         uint32_t batch;
         PixelRect bounds;  // pixels it may touch, inside its clip
-    };
-    struct Point {
-        float x, y, u, v;
+        bool rect;         // the first of two that make an upright rectangle
     };
     void convert(const DrawList& list, const ViewTransform& view);
     void find_changes(const DrawList& list, const ViewTransform& view, const PixelTarget& target,
                       std::vector<PixelRect>& changed);
+    bool is_upright_rect(const DrawList& list, uint32_t first) const;
     // Draws the triangles found by find_changes inside `area`, over what is there.
     void draw_area(const DrawList& list, const PixelTarget& target, const PixelRect& area);
 

@@ -41,8 +41,7 @@ bool shows_a_frame(Display* display, Window window) {
     XWindowAttributes attrs;
     if (!XGetWindowAttributes(display, window, &attrs)) return false;
     if (attrs.map_state != IsViewable || attrs.width < 8 || attrs.height < 8) return false;
-    XImage* image =
-        XGetImage(display, window, 0, 0, attrs.width, attrs.height, AllPlanes, ZPixmap);
+    XImage* image = XGetImage(display, window, 0, 0, attrs.width, attrs.height, AllPlanes, ZPixmap);
     if (!image) return false;
     const unsigned long first = XGetPixel(image, 0, 0);
     bool varied = false;
