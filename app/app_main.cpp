@@ -16,6 +16,7 @@
 #include "platform/engine/desktop_window.h"
 #include "platform/engine/director.h"
 #include "platform/engine/message_box.h"
+#include "platform/engine/sound.h"
 #include "platform/engine/texture.h"
 #include "services/qv_bridge.h"
 
@@ -97,6 +98,8 @@ int run_app(int argc, char** argv) {
             for (int i = 0; i < 5; ++i) engine::wait_for_window_events(20);
         }
         qv_set_msg_presenter(engine::show_message_box);
+        // The audio device's probe is no business of the first frame.
+        engine::SoundEngine::shared().open_in_background();
     }
 
     desktop::install_platform();

@@ -5,6 +5,7 @@
 #include "platform/engine/desktop_window.h"
 #include "platform/engine/director.h"
 #include "platform/engine/image.h"
+#include "platform/engine/sound.h"
 
 namespace app {
 namespace {
@@ -82,6 +83,7 @@ LoopOutcome run_game_loop(const LoopSettings& s, const std::function<bool()>& an
         last = now;
         std::vector<std::string> shots;
         quit = !feed(script.take(out.frames), shots);
+        engine::SoundEngine::shared().update();
         d.step_frame(static_cast<float>(dt));
         if (!d.is_started()) break;  // the window was closed: the director has shut down
         ++out.frames;
