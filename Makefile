@@ -13,14 +13,15 @@ PACKAGES := cmake make g++ pkg-config git \
   fonts-comfortaa fonts-dejavu-core \
   libgtest-dev libgmock-dev libbenchmark-dev \
   sox libsox-fmt-mp3 espeak-ng lame \
-  xvfb xauth xdotool x11-utils valgrind
+  xvfb xauth xdotool x11-utils valgrind \
+  desktop-file-utils appstream dpkg-dev file
 
 # The peers Rainfold is measured against (run as programs only) and the X server they share.
 PEER_PACKAGES := ltris quadrapassel xvfb x11-utils
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: play test bench peers deps peer-deps configure-play configure-test preview clean
+.PHONY: play test bench peers package deps peer-deps configure-play configure-test preview clean
 
 deps:
 	@missing=$$(for p in $(PACKAGES); do \
@@ -57,6 +58,10 @@ bench: configure-play
 peers: configure-play peer-deps
 	cmake --build $(PLAY_DIR) -j $(JOBS) --target rainfold rainfold-framewatch
 	tools/peers/peers.sh $(PLAY_DIR)
+
+# The Debian package, under $(PLAY_DIR)/package/ (see README: "Installing").
+package: configure-play
+	cmake --build $(PLAY_DIR) -j $(JOBS) --target package
 
 # Layout review: every screen at 9:16, 3:5 and 3:4 (and all three side by side)
 # as PNGs under build/preview/.

@@ -15,7 +15,9 @@
 #include "platform/desktop/desktop_platform.h"
 #include "platform/engine/desktop_window.h"
 #include "platform/engine/director.h"
+#include "platform/engine/log.h"
 #include "platform/engine/message_box.h"
+#include "platform/engine/program_dir.h"
 #include "platform/engine/sound.h"
 #include "platform/engine/texture.h"
 #include "services/qv_bridge.h"
@@ -28,6 +30,9 @@ constexpr int kDefaultHeight = 800;
 
 }  // namespace
 
+// What stops the program before it runs (a bad command line, a script or asset folder that
+// cannot be used) is the command's own answer to the person who typed it, in the usual
+// "program: problem" form, not a log line; everything after start-up goes to the log.
 int run_app(int argc, char** argv) {
     const double started = engine::steady_seconds();
     std::string program = argc > 0 && argv[0] ? argv[0] : "rainfold";
@@ -56,7 +61,7 @@ int run_app(int argc, char** argv) {
             return 2;
         }
     }
-    AssetDir assets = find_asset_dir(o.asset_dir, program, RAINFOLD_BUILD_ASSET_DIR);
+    AssetDir assets = find_asset_dir(o.asset_dir, engine::program_dir(), RAINFOLD_BUILD_ASSET_DIR);
     if (assets.dir.empty()) {
         std::fprintf(stderr, "%s: %s\n", program.c_str(), assets.error.c_str());
         return 1;
@@ -92,7 +97,7 @@ int run_app(int argc, char** argv) {
         }
         std::string icon_error;
         if (!engine::set_window_icon(assets.dir + "/icon/rainfold.png", icon_error))
-            std::fprintf(stderr, "%s: no window icon: %s\n", program.c_str(), icon_error.c_str());
+            engine::log_warning("no window icon: %s", icon_error.c_str());
         if (o.fullscreen && engine::set_window_fullscreen(true)) {
             // Let the new size arrive before the first screen is laid out for it.
             for (int i = 0; i < 5; ++i) engine::wait_for_window_events(20);
