@@ -200,6 +200,28 @@ void textured_span(uint32_t* d, int n, const Setup& s, float xc, float yc) {
             return;
         }
     }
+    if (dsv == 0) {
+        // One texture row pair for the whole span (every upright sprite): no clamping inside
+        // the picture, and nothing to do where all four texels are clear.
+        const int64_t lo = std::min<int64_t>(su, eu), hi = std::max<int64_t>(su, eu);
+        const int y = sv >> 16;
+        if (lo >= 0 && (hi >> 16) + 1 < t.width && y >= 0 && y + 1 < t.height) {
+            const uint32_t fy = (static_cast<uint32_t>(sv) >> 8) & 255;
+            const uint32_t* r0 = t.pixels + static_cast<size_t>(y) * t.width;
+            const uint32_t* r1 = r0 + t.width;
+            int32_t u = su;
+            for (int i = 0; i < n; ++i, u += dsu) {
+                const int x = u >> 16;
+                const uint32_t fx = (static_cast<uint32_t>(u) >> 8) & 255;
+                const uint32_t p00 = r0[x], p10 = r0[x + 1], p01 = r1[x], p11 = r1[x + 1];
+                if ((p00 | p10 | p01 | p11) == 0) continue;
+                const uint32_t top = lerp_lanes(p00, p10, fx);
+                const uint32_t px = fy ? lerp_lanes(top, lerp_lanes(p01, p11, fx), fy) : top;
+                blend<B>(d[i], tint<T>(px, s.factors));
+            }
+            return;
+        }
+    }
     int32_t u = su, v = sv;
     for (int i = 0; i < n; ++i, u += dsu, v += dsv)
         blend<B>(d[i], tint<T>(sample(t, u, v), s.factors));

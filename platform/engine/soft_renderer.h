@@ -38,7 +38,7 @@ public:
     // The next render draws the whole target again.
     void invalidate() { valid_ = false; }
 
-    static constexpr int kTile = 32;
+    static constexpr int kTile = 16;
 
     // A vertex in pixels, y down, with its texture coordinates 0..1.
     struct Point {
