@@ -22,6 +22,7 @@ struct AppOptions {
     std::string script;      // input script, see input_script.h
     std::string renderer;    // empty = chosen by the machine; "software", "opengl", ...
     bool verbose = false;    // say on stderr what was chosen and how long start-up took
+    std::string record;      // where the run's input is written as an input script
 };
 
 struct CommandLine {
