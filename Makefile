@@ -8,7 +8,7 @@ FUZZ_DIR  ?= build/fuzz
 WERROR    := $(if $(CI),ON,OFF)
 
 # Debian 12 packages the build, the asset compiler, the tests and the game need.
-PACKAGES := cmake make g++ pkg-config git \
+PACKAGES := cmake make g++ pkg-config git clang-format \
   libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libstb-dev libpugixml-dev \
   libcurl4-openssl-dev ca-certificates openssl zlib1g-dev librsvg2-dev libcairo2-dev libfreetype-dev \
   fonts-comfortaa fonts-dejavu-core \
@@ -18,10 +18,13 @@ PACKAGES := cmake make g++ pkg-config git \
   desktop-file-utils appstream dpkg-dev file \
   clang libclang-rt-14-dev
 
+# The peers Rainfold is measured against (run as programs only) and the X server they share.
+PEER_PACKAGES := ltris quadrapassel xvfb x11-utils
+
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: play test bench package deps configure-play configure-test configure-fuzz fuzz \
-  durability soak preview clean
+.PHONY: play test bench peers package deps peer-deps configure-play configure-test \
+  configure-fuzz fuzz durability soak preview clean
 
 deps:
 	@missing=$$(for p in $(PACKAGES); do \
@@ -32,6 +35,9 @@ deps:
 	  $(SUDO) apt-get update -qq && \
 	  DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq $$missing; \
 	fi
+
+peer-deps:
+	@$(MAKE) --no-print-directory deps PACKAGES="$(PEER_PACKAGES)"
 
 configure-play: deps
 	cmake -S . -B $(PLAY_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRAINFOLD_WERROR=$(WERROR)
@@ -76,6 +82,12 @@ soak: configure-test
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	cd $(TEST_DIR) && RAINFOLD_SOAK_SECONDS=3600 ctest -V -R '^Soak\.'
 
+# Rainfold, ltris and quadrapassel idle on their menus under one Xvfb: CPU, memory and
+# time to the first frame, three rounds, with the ratios Rainfold / ltris.
+peers: configure-play peer-deps
+	cmake --build $(PLAY_DIR) -j $(JOBS) --target rainfold rainfold-framewatch
+	tools/peers/peers.sh $(PLAY_DIR)
+
 # The Debian package, under $(PLAY_DIR)/package/ (see README: "Installing").
 package: configure-play
 	cmake --build $(PLAY_DIR) -j $(JOBS) --target package
@@ -85,6 +97,11 @@ package: configure-play
 preview: configure-play
 	cmake --build $(PLAY_DIR) -j $(JOBS) --target rainfold-preview
 	$(PLAY_DIR)/tools/preview/rainfold-preview $(PLAY_DIR)/assets build/preview
+
+# Formats every C and C++ file git tracks by .clang-format (make test fails on one that
+# does not follow it).
+format: deps
+	tools/format.sh --fix
 
 clean:
 	rm -rf build

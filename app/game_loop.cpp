@@ -11,6 +11,7 @@
 #include "platform/engine/director.h"
 #include "platform/engine/image.h"
 #include "platform/engine/log.h"
+#include "platform/engine/sound.h"
 #include "services/qv_time.h"
 
 namespace app {
@@ -134,12 +135,11 @@ LoopOutcome run_game_loop(const LoopSettings& s, const std::function<bool()>& an
             continue;
         }
         if (!s.headless) {
-            // Pace windowed frames at the frame interval, whatever dt they advance by.
-            double wait = d.animation_interval() - (engine::steady_seconds() - last);
-            if (wait > 0) {
-                engine::sleep_seconds(wait);
-                continue;
-            }
+            // Pace windowed frames at the frame interval, whatever dt they advance by: sleep
+            // until it is due, unless a touch or a key comes first, which the next frame answers
+            // at once.
+            engine::wait_until(last + d.animation_interval());
+            if (!d.is_started()) break;
         }
         double now = engine::steady_seconds();
         double dt = fixed > 0 ? fixed : now - last;
@@ -147,10 +147,14 @@ LoopOutcome run_game_loop(const LoopSettings& s, const std::function<bool()>& an
         if (s.before_frame) s.before_frame(out.frames);
         std::vector<std::string> shots;
         quit = !feed(script.take(out.frames), shots);
+        engine::SoundEngine::shared().update();
         d.step_frame(static_cast<float>(dt));
         qv_advance_clock(dt);
         if (!d.is_started()) break;  // the window was closed: the director has shut down
         ++out.frames;
+        if (out.frames == 1 && s.verbose)
+            std::fprintf(stderr, "rainfold: first frame %.1f ms after start\n",
+                         (engine::steady_seconds() - s.started) * 1000.0);
         // What arrives between frames (waiting in the background) belongs to the next one.
         if (s.recorder) s.recorder->set_frame(out.frames);
         for (const std::string& shot : shots) out.pictures_ok &= write_screenshot(shot);

@@ -18,6 +18,8 @@ struct LoopSettings {
     bool headless = false;
     std::string screenshot;  // written after the last frame
     std::vector<ScriptEvent> script;
+    bool verbose = false;               // say when the first frame was drawn
+    double started = 0;                 // engine::steady_seconds() when the program started
     InputRecorder* recorder = nullptr;  // told the frame every event belongs to
     // Called before each frame's input is handed over (the autoplayer plays from here).
     std::function<void(int frame)> before_frame;
