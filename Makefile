@@ -13,11 +13,12 @@ PACKAGES := cmake make g++ pkg-config git \
   fonts-comfortaa fonts-dejavu-core \
   libgtest-dev libgmock-dev libbenchmark-dev \
   sox libsox-fmt-mp3 espeak-ng lame \
-  xvfb xauth xdotool x11-utils valgrind
+  xvfb xauth xdotool x11-utils valgrind \
+  desktop-file-utils appstream dpkg-dev file
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: play test bench deps configure-play configure-test preview clean
+.PHONY: play test bench package deps configure-play configure-test preview clean
 
 deps:
 	@missing=$$(for p in $(PACKAGES); do \
@@ -45,6 +46,10 @@ test: configure-test
 
 bench: configure-play
 	cmake --build $(PLAY_DIR) -j $(JOBS) --target run_benchmarks
+
+# The Debian package, under $(PLAY_DIR)/package/ (see README: "Installing").
+package: configure-play
+	cmake --build $(PLAY_DIR) -j $(JOBS) --target package
 
 # Layout review: every screen at 9:16, 3:5 and 3:4 (and all three side by side)
 # as PNGs under build/preview/.

@@ -105,6 +105,11 @@ void Block_level::show_level() {
     }
 }
 
+void Block_level::take_over_from(QvLayer* previous) {
+    auto* old = dynamic_cast<Block_level*>(previous);
+    if (old && old->scroll_) scroll_->selectPage(old->scroll_->getCurrentScreen());
+}
+
 void Block_level::do_play(QvMenu* button) {
     Game_record* record = PageData::shareData();
     int n = button->tag();

@@ -33,6 +33,8 @@ public:
     void init_scroll_ly();
     void show_level();
     void scrollLayerScrollingStarted(QvScrollLayer*) override {}
+    // Rebuilt for a new window shape: the page being looked at stays on screen.
+    void take_over_from(QvLayer* previous) override;
 
     void* getDelegate() const { return delegate_; }
     void setDelegate(void* delegate) { delegate_ = delegate; }

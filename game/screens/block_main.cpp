@@ -45,9 +45,7 @@ void ensure_privacy_frame() {
     if (!texture) return;  // QvMenu reports the missing frame by name
     engine::Rectf whole{0, 0, static_cast<float>(texture->width()),
                         static_cast<float>(texture->height())};
-    engine::SpriteFrame* frame = engine::SpriteFrame::create(texture, whole);  // ours to release
-    cache.add_frame(frame, Block_Main::kPrivacyFrame);
-    frame->release();
+    cache.add_frame(engine::SpriteFrame::make(texture, whole), Block_Main::kPrivacyFrame);
 }
 
 }  // namespace

@@ -174,9 +174,30 @@ void Block_type_sel::wait_for_life(float) {
 }
 
 void Block_type_sel::show_next_life_time() {
+    show_countdown(countdown_);
+}
+
+void Block_type_sel::show_countdown(int seconds) {
     panel_->remove_child_by_tag(kTagCountdown);
     QvLabelBMFont* label =
-        add_label(panel_, countdown_text(countdown_), QV_FNT_64, engine::Color3b{255, 0, 0},
+        add_label(panel_, countdown_text(seconds), QV_FNT_64, engine::Color3b{255, 0, 0},
                   close_->position() + engine::Vec2f{0, -30}, kCountdownZ, kTagCountdown);
     label->set_scale(0.7f);
+}
+
+void Block_type_sel::take_over_from(QvLayer* previous) {
+    auto* old = dynamic_cast<Block_type_sel*>(previous);
+    if (!old) return;
+    scroll_->selectPage(old->scroll_->getCurrentScreen());
+    // The same visit goes on: its countdown neither restarts nor gives a second life.
+    const std::string tick = method_key(&Block_type_sel::wait_for_life);
+    countdown_ = old->countdown_;
+    bool ticking = old->is_scheduled(tick);
+    if (is_scheduled(tick) && !ticking) unschedule(&Block_type_sel::wait_for_life);
+    if (ticking && !is_scheduled(tick)) schedule(&Block_type_sel::wait_for_life, 1.0f);
+    if (old->panel_->child_by_tag(kTagCountdown)) show_countdown(countdown_ + 1);
+    if (old->panel_->is_visible())
+        show_nolife_ly();
+    else if (panel_->is_visible())
+        notbuy_life(nullptr);
 }

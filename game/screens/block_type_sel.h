@@ -43,7 +43,10 @@ public:
     void buttonEnable(bool on);
     void wait_for_life(float dt);
     void show_next_life_time();
+    void show_countdown(int seconds);
     void scrollLayerScrollingStarted(QvScrollLayer*) override {}
+    // Rebuilt for a new window shape: the page, the panel and the countdown carry on.
+    void take_over_from(QvLayer* previous) override;
 
     // "m:ss" of a countdown in seconds.
     static std::string countdown_text(int seconds);

@@ -217,5 +217,28 @@ TEST_F(PackScreen, StoreAndBackButtons) {
     EXPECT_EQ(scene_name(), "Store");
 }
 
+TEST_F(PackScreen, ANewWindowShapeKeepsThePanelAndTheCountdownOfTheVisit) {
+    start(720, 1280);
+    open_packs(2, 0);
+    tap_pack(5);  // on page 2
+    seconds(5);
+    Block_type_sel* before = packs();
+    int countdown = before->countdown();
+    std::string shown = countdown_shown();
+    run().director().set_frame_size(960, 1280);
+    run().step();
+    ASSERT_NE(packs(), before);  // rebuilt for the new view
+    EXPECT_EQ(packs()->scroll_layer()->getCurrentScreen(), 1);
+    EXPECT_TRUE(packs()->panel()->is_visible());
+    EXPECT_EQ(dim_opacity(), Block_type_sel::kDimOpacity);
+    EXPECT_NEAR(packs()->countdown(), countdown, 1);
+    EXPECT_EQ(countdown_shown().empty(), shown.empty());
+    // Still one life for the visit, on time.
+    seconds(17);
+    EXPECT_EQ(PageData::shareData()->lives, 1);
+    seconds(30);
+    EXPECT_EQ(PageData::shareData()->lives, 1);
+}
+
 }  // namespace
 }  // namespace testing_app
