@@ -236,8 +236,7 @@ TEST_F(PackScreen, ANewWindowShapeKeepsThePanelAndTheCountdownOfTheVisit) {
     // Still one life for the visit, on time.
     seconds(17);
     EXPECT_EQ(PageData::shareData()->lives, 1);
-    seconds(30);
-    EXPECT_EQ(PageData::shareData()->lives, 1);
+    EXPECT_FALSE(packs()->is_scheduled(Node::method_key(&Block_type_sel::wait_for_life)));
 }
 
 }  // namespace
