@@ -119,8 +119,9 @@ TEST_F(StoreScreen, BackGoesToThePacksOrTheLevels) {
         after_slide();
         EXPECT_EQ(scene_name(), c.screen);
         reload_saved();
-        if (c.store_return == kStoreReturnPacks || c.store_return == kStoreReturnLevels)
+        if (c.store_return == kStoreReturnPacks || c.store_return == kStoreReturnLevels) {
             EXPECT_EQ(PageData::shareData()->store_return, kStoreReturnNone);
+        }
     }
 }
 
