@@ -15,6 +15,7 @@
 #include "platform/desktop/desktop_platform.h"
 #include "platform/engine/desktop_window.h"
 #include "platform/engine/director.h"
+#include "platform/engine/log.h"
 #include "platform/engine/message_box.h"
 #include "platform/engine/program_dir.h"
 #include "platform/engine/texture.h"
@@ -28,6 +29,9 @@ constexpr int kDefaultHeight = 800;
 
 }  // namespace
 
+// What stops the program before it runs (a bad command line, a script or asset folder that
+// cannot be used) is the command's own answer to the person who typed it, in the usual
+// "program: problem" form, not a log line; everything after start-up goes to the log.
 int run_app(int argc, char** argv) {
     std::string program = argc > 0 && argv[0] ? argv[0] : "rainfold";
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
@@ -87,7 +91,7 @@ int run_app(int argc, char** argv) {
         }
         std::string icon_error;
         if (!engine::set_window_icon(assets.dir + "/icon/rainfold.png", icon_error))
-            std::fprintf(stderr, "%s: no window icon: %s\n", program.c_str(), icon_error.c_str());
+            engine::log_warning("no window icon: %s", icon_error.c_str());
         if (o.fullscreen && engine::set_window_fullscreen(true)) {
             // Let the new size arrive before the first screen is laid out for it.
             for (int i = 0; i < 5; ++i) engine::wait_for_window_events(20);

@@ -5,6 +5,7 @@
 #include "platform/engine/desktop_window.h"
 #include "platform/engine/director.h"
 #include "platform/engine/image.h"
+#include "platform/engine/log.h"
 
 namespace app {
 namespace {
@@ -50,8 +51,7 @@ bool write_screenshot(const std::string& file) {
     std::string error;
     if (!engine::Director::shared().capture_frame(image, error) ||
         !engine::save_png(file, image, error)) {
-        std::fprintf(stderr, "rainfold: cannot write the screenshot %s: %s\n", file.c_str(),
-                     error.c_str());
+        engine::log_error("cannot write the screenshot %s: %s", file.c_str(), error.c_str());
         return false;
     }
     return true;
@@ -92,8 +92,8 @@ LoopOutcome run_game_loop(const LoopSettings& s, const std::function<bool()>& an
         if (d.is_started())
             out.pictures_ok &= write_screenshot(s.screenshot);
         else {
-            std::fprintf(stderr, "rainfold: no screenshot %s: the window was closed first\n",
-                         s.screenshot.c_str());
+            engine::log_warning("no screenshot %s: the window was closed first",
+                                s.screenshot.c_str());
             out.pictures_ok = false;
         }
     }

@@ -1,11 +1,13 @@
 #include "app/input_script.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
+
+#include "platform/engine/file_read.h"
 
 namespace app {
 namespace {
@@ -110,22 +112,16 @@ InputScript parse_input_script(std::string_view text, const std::string& source_
 
 InputScript load_input_script(const std::string& path) {
     InputScript script;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        script.error = path + ": cannot open the script";
-        return script;
-    }
-    std::string text;
-    char buf[8192];
-    while (in.read(buf, sizeof buf) || in.gcount() > 0) {
-        text.append(buf, static_cast<size_t>(in.gcount()));
-        if (text.size() > kMaxScriptBytes) {
+    std::string text, why;
+    int number = 0;
+    if (!engine::read_whole_file(path, kMaxScriptBytes, text, why, &number,
+                                 engine::FileKinds::AndStreams)) {
+        if (number == EFBIG)
             script.error = path + ": the script is larger than 4 MB";
-            return script;
-        }
-    }
-    if (in.bad()) {
-        script.error = path + ": cannot read the script";
+        else if (number == ENOENT || number == EACCES || number == EINVAL)
+            script.error = path + ": cannot open the script";
+        else
+            script.error = path + ": cannot read the script";
         return script;
     }
     return parse_input_script(text, path);

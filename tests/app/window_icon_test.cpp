@@ -2,8 +2,11 @@
 // task bars and switchers show the game's picture and group the window with its entry.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "platform/engine/image.h"
 #include "tests/app/child_process.h"
@@ -44,13 +47,20 @@ TEST(WindowIcon, TheWindowShowsTheBuiltIconAndTheMenuEntrysClass) {
                                  {"SDL_AUDIODRIVER", "dummy"},
                                  {"RAINFOLD_DATA_DIR", ""},
                                  {"ASAN_OPTIONS", "detect_leaks=0"}});
-    RunningChild game =
-        start_child({RAINFOLD_APP_PATH, "--window", "450x800", "--data", dir.string()}, env);
+    // The window is named before start-up sets its icon: look once a frame is drawn.
+    std::string shot = (dir / "first.png").string(), script = (dir / "script.txt").string();
+    std::ofstream(script) << "10 shot " << shot << "\n";
+    RunningChild game = start_child(
+        {RAINFOLD_APP_PATH, "--window", "450x800", "--data", dir.string(), "--script", script},
+        env);
     ASSERT_GE(game.pid, 0);
     ChildResult found =
         run_child({"xdotool", "search", "--sync", "--name", "^Rainfold$"}, env, 20000);
     ASSERT_EQ(found.status, 0) << found.output;
     std::string window = found.output.substr(0, found.output.find('\n'));
+    for (int i = 0; i < 2000 && !fs::exists(shot); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(fs::exists(shot));
     // xprop draws icons as text art unless told to print the numbers.
     ChildResult props = run_child({"xprop", "-id", window, "-f", "_NET_WM_ICON", "32c", " = $0+\n",
                                    "WM_CLASS", "_NET_WM_ICON"},

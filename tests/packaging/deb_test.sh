@@ -4,10 +4,10 @@
 # validators, its icons at every size, and the installed program run headless from
 # there, by its bare name as the menu starts it, without --assets.
 #
-# usage: deb_test.sh BUILD_DIR APP_ID "ICON SIZES" TITLE_SCREENSHOT
+# usage: deb_test.sh BUILD_DIR APP_ID "ICON SIZES" TITLE_SCRIPT TITLE_SCREENSHOT
 set -euo pipefail
 
-build=$1 app_id=$2 sizes=$3 expected_title=$4
+build=$1 app_id=$2 sizes=$3 title_script=$4 expected_title=$5
 # The scratch root lies outside the build tree, as a real installation does: a program
 # of the build tree may use the build tree's assets, an installed one never.
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/rainfold-deb-test.XXXXXX")
@@ -56,7 +56,7 @@ grep -q "<svg" "$usr/share/icons/hicolor/scalable/apps/$icon.svg" || fail "no sc
 # Started the way the menu starts it: a bare name found on PATH, from another folder.
 mkdir -p "$scratch/elsewhere" "$scratch/data"
 cd "$scratch/elsewhere"
-PATH="$usr/bin:$PATH" rainfold --headless --window 720x1280 --frames 120 \
+PATH="$usr/bin:$PATH" rainfold --headless --window 720x1280 --script "$title_script" \
   --data "$scratch/data" --screenshot "$scratch/title.png" > "$scratch/run.log" 2>&1 ||
   { cat "$scratch/run.log" >&2; fail "the installed program did not run"; }
 cmp -s "$scratch/title.png" "$expected_title" ||
