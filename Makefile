@@ -16,9 +16,12 @@ PACKAGES := cmake make g++ pkg-config git \
   xvfb xauth xdotool x11-utils valgrind \
   desktop-file-utils appstream dpkg-dev file
 
+# The peers Rainfold is measured against (run as programs only) and the X server they share.
+PEER_PACKAGES := ltris quadrapassel xvfb x11-utils
+
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: play test bench package deps configure-play configure-test preview clean
+.PHONY: play test bench peers package deps peer-deps configure-play configure-test preview clean
 
 deps:
 	@missing=$$(for p in $(PACKAGES); do \
@@ -29,6 +32,9 @@ deps:
 	  $(SUDO) apt-get update -qq && \
 	  DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq $$missing; \
 	fi
+
+peer-deps:
+	@$(MAKE) --no-print-directory deps PACKAGES="$(PEER_PACKAGES)"
 
 configure-play: deps
 	cmake -S . -B $(PLAY_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRAINFOLD_WERROR=$(WERROR)
@@ -46,6 +52,12 @@ test: configure-test
 
 bench: configure-play
 	cmake --build $(PLAY_DIR) -j $(JOBS) --target run_benchmarks
+
+# Rainfold, ltris and quadrapassel idle on their menus under one Xvfb: CPU, memory and
+# time to the first frame, three rounds, with the ratios Rainfold / ltris.
+peers: configure-play peer-deps
+	cmake --build $(PLAY_DIR) -j $(JOBS) --target rainfold rainfold-framewatch
+	tools/peers/peers.sh $(PLAY_DIR)
 
 # The Debian package, under $(PLAY_DIR)/package/ (see README: "Installing").
 package: configure-play

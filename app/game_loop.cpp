@@ -2,10 +2,13 @@
 
 #include <cstdio>
 
+#include "app/input_recorder.h"
 #include "platform/engine/desktop_window.h"
 #include "platform/engine/director.h"
 #include "platform/engine/image.h"
 #include "platform/engine/log.h"
+#include "platform/engine/sound.h"
+#include "services/qv_time.h"
 
 namespace app {
 namespace {
@@ -29,9 +32,23 @@ bool feed(const std::vector<ScriptEvent>& events, std::vector<std::string>& shot
             case ScriptAction::Up:
                 d.inject_touch_ended(kScriptTouch, at);
                 break;
-            case ScriptAction::Key:
-                // The game listens to the back key only; other keys are accepted and ignored.
-                if (e.text == "back" || e.text == "escape") d.dispatch_back_key();
+            case ScriptAction::Cancel:
+                d.inject_touch_cancelled(kScriptTouch);
+                break;
+            case ScriptAction::KeyDown:
+                d.dispatch_key(e.key, true);
+                break;
+            case ScriptAction::KeyUp:
+                d.dispatch_key(e.key, false);
+                break;
+            case ScriptAction::Size:
+                d.set_frame_size(static_cast<int>(e.x), static_cast<int>(e.y));
+                break;
+            case ScriptAction::Background:
+                d.enter_background();
+                break;
+            case ScriptAction::Foreground:
+                d.enter_foreground();
                 break;
             case ScriptAction::Shot:
                 shots.push_back(e.text);
@@ -65,27 +82,35 @@ LoopOutcome run_game_loop(const LoopSettings& s, const std::function<bool()>& an
     double last = engine::steady_seconds();
     bool quit = false;
     while (d.is_started() && !quit && (s.frames < 0 || out.frames < s.frames)) {
-        if (!s.headless && !animating()) {
+        if (s.recorder) s.recorder->set_frame(out.frames);
+        if (!s.headless && !animating() && script.finished()) {
             engine::wait_for_window_events(100);
             last = engine::steady_seconds();
             continue;
         }
         if (!s.headless) {
-            // Pace windowed frames at the frame interval, whatever dt they advance by.
-            double wait = d.animation_interval() - (engine::steady_seconds() - last);
-            if (wait > 0) {
-                engine::sleep_seconds(wait);
-                continue;
-            }
+            // Pace windowed frames at the frame interval, whatever dt they advance by: sleep
+            // until it is due, unless a touch or a key comes first, which the next frame answers
+            // at once.
+            engine::wait_until(last + d.animation_interval());
+            if (!d.is_started()) break;
         }
         double now = engine::steady_seconds();
         double dt = fixed > 0 ? fixed : now - last;
         last = now;
+        if (s.before_frame) s.before_frame(out.frames);
         std::vector<std::string> shots;
         quit = !feed(script.take(out.frames), shots);
+        engine::SoundEngine::shared().update();
         d.step_frame(static_cast<float>(dt));
+        qv_advance_clock(dt);
         if (!d.is_started()) break;  // the window was closed: the director has shut down
         ++out.frames;
+        if (out.frames == 1 && s.verbose)
+            std::fprintf(stderr, "rainfold: first frame %.1f ms after start\n",
+                         (engine::steady_seconds() - s.started) * 1000.0);
+        // What arrives between frames (waiting in the background) belongs to the next one.
+        if (s.recorder) s.recorder->set_frame(out.frames);
         for (const std::string& shot : shots) out.pictures_ok &= write_screenshot(shot);
     }
     if (!s.screenshot.empty()) {

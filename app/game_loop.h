@@ -10,12 +10,19 @@
 
 namespace app {
 
+class InputRecorder;
+
 struct LoopSettings {
     int frames = -1;        // -1: until the director ends or the script quits
     double frame_time = 0;  // fixed dt; 0 = measured (headless runs then use 1/60)
     bool headless = false;
     std::string screenshot;  // written after the last frame
     std::vector<ScriptEvent> script;
+    bool verbose = false;               // say when the first frame was drawn
+    double started = 0;                 // engine::steady_seconds() when the program started
+    InputRecorder* recorder = nullptr;  // told the frame every event belongs to
+    // Called before each frame's input is handed over (the autoplayer plays from here).
+    std::function<void(int frame)> before_frame;
 };
 
 struct LoopOutcome {
@@ -24,7 +31,9 @@ struct LoopOutcome {
 };
 
 // Runs until the end. `animating` says whether frames are drawn now (false while the
-// game is in the background: the loop then only waits for window events).
+// game is in the background: the loop then only waits for window events, unless a script is
+// still playing, which carries on through the background it replays). Each frame's time also
+// moves a pinned clock.
 LoopOutcome run_game_loop(const LoopSettings& settings, const std::function<bool()>& animating);
 
 // Writes the last drawn frame as a PNG; false (and a message on stderr) on failure.

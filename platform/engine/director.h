@@ -29,12 +29,16 @@ struct SDL_Renderer;
 struct SDL_Window;
 struct SDL_Surface;
 union SDL_Event;
+struct SDL_Rect;
 
 namespace engine {
 
 class ActionManager;
 class Layer;
 class Renderer;
+class SoftRenderer;
+struct PixelRect;
+struct ViewTransform;
 class Scene;
 class Scheduler;
 
@@ -59,6 +63,7 @@ public:
     virtual void key(Key, bool /*down*/) {}
     virtual void back_key() {}
     virtual void frame_resized(int /*width*/, int /*height*/) {}
+    virtual void background(bool /*entering*/) {}
 };
 
 inline constexpr float kDesignWidth = 768;
@@ -75,6 +80,18 @@ public:
     // `width` x `height` pixels. Audio stays the sound module's business (dummy driver in tests).
     bool start_headless(int width, int height, std::string& error);
     bool is_started() const { return started_; }
+    // The renderer start_window makes: "" or "auto" chooses by the machine (see
+    // render_choice.h), "software" is our own rasteriser, other names are SDL's drivers.
+    void set_renderer_preference(const std::string& name) { renderer_preference_ = name; }
+    // What draws the frames ("software", "opengl", ...) and why it was chosen.
+    const std::string& renderer_name() const { return renderer_name_; }
+    const std::string& renderer_reason() const { return renderer_reason_; }
+    // Whether our rasteriser draws the frames (headless runs always do).
+    bool draws_in_software() const { return soft_ != nullptr; }
+    // The next frame draws and presents the whole window (it was uncovered, say).
+    void redraw_all();
+    // Pixels the last frame changed (everything, when not drawn in software).
+    size_t last_changed_pixels() const { return changed_pixels_; }
     bool is_headless() const { return headless_; }
     // Ends at once: the scenes exit and clean up, the exit hooks run, the window closes and the
     // autorelease pool is drained. start_* may be called again afterwards.
@@ -160,6 +177,10 @@ public:
     const Gamepads& gamepads() const { return gamepads_; }
 
     void set_app_hooks(AppHooks* hooks) { hooks_ = hooks; }
+    // The game goes to the background (the window lost the focus, the phone switched apps) and
+    // comes back: the app's hooks hear of it (scripts replay it through these too).
+    void enter_background();
+    void enter_foreground();
     // Run once at shutdown, in order of registration.
     void add_exit_hook(std::function<void()> hook);
 
@@ -182,7 +203,9 @@ public:
 private:
     Director();
     ~Director();
-    void begin_run(SDL_Renderer* sdl, bool headless);
+    void begin_run(SDL_Renderer* sdl, bool headless, bool soft);
+    void draw_soft(const ViewTransform& view);
+    void present();
     bool compute_view();  // true when the frame size or the visible area changed
     void refresh_view();  // compute_view(), and tell the app and the observer of a change
     void handle_key_event(const SDL_Event& event);
@@ -218,6 +241,15 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_Surface* surface_ = nullptr;
     std::unique_ptr<Renderer> renderer_;
+    std::unique_ptr<SoftRenderer> soft_;
+    std::vector<PixelRect> changed_;
+    std::vector<uint32_t> soft_buffer_;
+    std::vector<SDL_Rect> present_rects_;  // when the window's pixels are not 0xAARRGGBB words
+    bool present_all_ = false;
+    size_t changed_pixels_ = 0;
+    std::string renderer_preference_;
+    std::string renderer_name_;
+    std::string renderer_reason_;
     RefPtr<Scheduler> scheduler_;
     std::unique_ptr<ActionManager> actions_;
     TouchDispatcher touches_;
@@ -233,6 +265,7 @@ private:
     std::vector<Layer*> key_layers_;
     std::vector<Key> keys_down_;
     Gamepads gamepads_;
+    bool controllers_pending_ = false;  // a window starts them with its first frame
     InputObserver* observer_ = nullptr;
     std::vector<RefPtr<Touch>> active_touches_;
     bool mouse_down_ = false;
