@@ -7,7 +7,7 @@ TEST_DIR  ?= build/asan
 WERROR    := $(if $(CI),ON,OFF)
 
 # Debian 12 packages the build, the asset compiler, the tests and the game need.
-PACKAGES := cmake make g++ pkg-config git \
+PACKAGES := cmake make g++ pkg-config git clang-format \
   libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libstb-dev libpugixml-dev \
   libcurl4-openssl-dev ca-certificates openssl zlib1g-dev librsvg2-dev libcairo2-dev libfreetype-dev \
   fonts-comfortaa fonts-dejavu-core \
@@ -68,6 +68,11 @@ package: configure-play
 preview: configure-play
 	cmake --build $(PLAY_DIR) -j $(JOBS) --target rainfold-preview
 	$(PLAY_DIR)/tools/preview/rainfold-preview $(PLAY_DIR)/assets build/preview
+
+# Formats every C and C++ file git tracks by .clang-format (make test fails on one that
+# does not follow it).
+format: deps
+	tools/format.sh --fix
 
 clean:
 	rm -rf build

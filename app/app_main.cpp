@@ -12,7 +12,6 @@
 #include "app/game_loop.h"
 #include "app/input_recorder.h"
 #include "app/input_script.h"
-#include "framework/qv_msg.h"
 #include "platform/desktop/desktop_platform.h"
 #include "platform/engine/desktop_window.h"
 #include "platform/engine/director.h"
@@ -22,6 +21,7 @@
 #include "platform/engine/sound.h"
 #include "platform/engine/texture.h"
 #include "services/qv_bridge.h"
+#include "services/qv_msg.h"
 #include "services/qv_time.h"
 
 namespace app {
