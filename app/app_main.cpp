@@ -12,15 +12,16 @@
 #include "app/game_loop.h"
 #include "app/input_recorder.h"
 #include "app/input_script.h"
-#include "framework/qv_msg.h"
 #include "platform/desktop/desktop_platform.h"
 #include "platform/engine/desktop_window.h"
 #include "platform/engine/director.h"
 #include "platform/engine/log.h"
 #include "platform/engine/message_box.h"
 #include "platform/engine/program_dir.h"
+#include "platform/engine/sound.h"
 #include "platform/engine/texture.h"
 #include "services/qv_bridge.h"
+#include "services/qv_msg.h"
 #include "services/qv_time.h"
 
 namespace app {
@@ -35,6 +36,7 @@ constexpr int kDefaultHeight = 800;
 // cannot be used) is the command's own answer to the person who typed it, in the usual
 // "program: problem" form, not a log line; everything after start-up goes to the log.
 int run_app(int argc, char** argv) {
+    const double started = engine::steady_seconds();
     std::string program = argc > 0 && argv[0] ? argv[0] : "rainfold";
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     CommandLine cl = parse_command_line(args);
@@ -105,8 +107,12 @@ int run_app(int argc, char** argv) {
             std::fputs(no_display_message(program, why).c_str(), stderr);
             return 1;
         }
+        director.set_renderer_preference(o.renderer);
         if (!director.start_window("Rainfold", width, height, error)) {
-            std::fputs(no_display_message(program, error).c_str(), stderr);
+            if (!o.renderer.empty())  // the display is there; the renderer asked for is not
+                std::fprintf(stderr, "%s: %s\n", program.c_str(), error.c_str());
+            else
+                std::fputs(no_display_message(program, error).c_str(), stderr);
             return 1;
         }
         std::string icon_error;
@@ -117,6 +123,8 @@ int run_app(int argc, char** argv) {
             for (int i = 0; i < 5; ++i) engine::wait_for_window_events(20);
         }
         qv_set_msg_presenter(engine::show_message_box);
+        // The audio device's probe is no business of the first frame.
+        engine::SoundEngine::shared().open_in_background();
     }
 
     desktop::install_platform();
@@ -133,6 +141,11 @@ int run_app(int argc, char** argv) {
     loop.headless = o.headless;
     loop.screenshot = o.screenshot;
     loop.script = script.events;
+    loop.verbose = o.verbose;
+    loop.started = started;
+    if (o.verbose)
+        std::fprintf(stderr, "rainfold: renderer %s (%s)\n", director.renderer_name().c_str(),
+                     director.renderer_reason().c_str());
     bool recorded = true;
     if (!o.record.empty()) {
         ScriptSetup now;
@@ -149,6 +162,11 @@ int run_app(int argc, char** argv) {
     if (!o.record.empty()) recorded = recorder.finish(outcome.frames);
     if (director.is_started()) director.shutdown();
     release_picture_caches();
+    if (outcome.stop_signal) {
+        // Ended from outside: the shutdown above was the normal one; the status says why.
+        std::fprintf(stderr, "%s: ended by signal %d\n", program.c_str(), outcome.stop_signal);
+        return 128 + outcome.stop_signal;
+    }
     return outcome.pictures_ok && recorded ? 0 : 1;
 }
 
