@@ -18,6 +18,7 @@
 #include "platform/engine/message_box.h"
 #include "platform/engine/texture.h"
 #include "services/qv_bridge.h"
+#include "services/qv_random.h"
 
 namespace app {
 namespace {
@@ -92,6 +93,7 @@ int run_app(int argc, char** argv) {
     }
 
     desktop::install_platform();
+    if (o.has_seed) qv_seed_override(o.seed);
 
     AppDelegate delegate;
     if (!delegate.application_did_finish_launching()) {

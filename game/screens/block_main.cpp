@@ -7,6 +7,7 @@
 #include "framework/qv_menu.h"
 #include "framework/qv_screen.h"
 #include "framework/qv_sprite.h"
+#include "game/play/block_play.h"
 #include "game/screens/block_help.h"
 #include "game/record/page_data.h"
 #include "platform/engine/actions.h"
@@ -148,8 +149,9 @@ void Block_Main::start_breathing(float) {
 void Block_Main::do_play(QvMenu* button) {
     PageData::shareData()->game_type = static_cast<uint8_t>(button->tag());
     PageData::save();
-    // Choosing a type is saved; taking the player on to the pack or play screen comes
-    // with those screens, which this build does not have yet.
+    // Until the pack and level screens are in, every type starts its game at once, the
+    // level-based ones at the pack and level the record holds.
+    qv_replace_scene_from_right(Block_play::__scene2(nullptr, 0), kSlide, kGap);
 }
 
 void Block_Main::do_sound(QvMenu*) {

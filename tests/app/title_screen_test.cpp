@@ -9,6 +9,7 @@
 #include "framework/qv_menu.h"
 #include "framework/qv_plist.h"
 #include "framework/qv_sprite.h"
+#include "game/play/block_play.h"
 #include "game/screens/block_help.h"
 #include "platform/desktop/desktop_dialogs.h"
 #include "platform/engine/image.h"
@@ -243,17 +244,22 @@ TEST_F(TitleScreen, SoundOffAtStartShowsTheMarkAtFullOpacity) {
     EXPECT_EQ(node(21)->opacity(), 255);
 }
 
-TEST_F(TitleScreen, GameTypeButtonsStoreTheirType) {
-    start();
-    seconds(1.1f);  // the buttons have slid in
+TEST_F(TitleScreen, GameTypeButtonsStoreTheirTypeAndStartItsGame) {
     for (int type : {2, 0, 3, 1}) {
+        start();
+        seconds(1.1f);  // the buttons have slid in
         unsigned saves = PageData::save_count();
         tap(node(type));
         EXPECT_EQ(PageData::shareData()->game_type, type);
         EXPECT_EQ(PageData::save_count(), saves + 1);
         reload_saved();
         EXPECT_EQ(PageData::shareData()->game_type, type);
-        EXPECT_EQ(scene_name(), "Block_Main");  // the pack and play screens are not built yet
+        seconds(0.6f);  // the 0.5 s slide from the right
+        EXPECT_EQ(scene_name(), "Block_play");
+        auto* play = scene() ? dynamic_cast<Block_play*>(scene()->getSceneLayer()) : nullptr;
+        ASSERT_NE(play, nullptr);
+        EXPECT_EQ(play->game_type(), type);
+        TearDown();
     }
 }
 
