@@ -5,6 +5,7 @@
 
 #include "framework/qv_layout.h"
 #include "framework/qv_menu.h"
+#include "framework/qv_sprite.h"
 #include "game/record/page_data.h"
 #include "platform/engine/label_bmfont.h"
 #include "platform/engine/progress_timer.h"
@@ -159,6 +160,17 @@ void Block_play::on_exit() {
     QvLayer::on_exit();
 }
 
+void Block_play::cleanup() {
+    // The best-block animation's callbacks hold this layer; a scene that ends during the
+    // animation lets go of them so that neither outlives it.
+    if (best_sprite_) {
+        best_sprite_->setStateCallBack("change", nullptr, nullptr);
+        best_sprite_->setStateCallBack("stay", nullptr, nullptr);
+        best_sprite_ = nullptr;
+    }
+    QvLayer::cleanup();
+}
+
 void Block_play::start_tick() {
     if (tick_on_) return;
     tick_on_ = true;
@@ -294,6 +306,7 @@ void Block_play::spawn_piece(char kind, Rotation rotation) {
 
 void Block_play::getnextBlock() {
     spawn_pending = 0;
+    ++pieces_spawned;
     piece_mode = kModeNormal;
     const int k = std::clamp(next_kind, 0, 6);
     spawn_piece(Block_entity::kKinds[k], kQueueRotation[k]);

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "framework/qv_screen.h"
@@ -89,6 +90,7 @@ public:
     bool init();
     void on_enter() override;
     void on_exit() override;
+    void cleanup() override;
 
     // ---- play core -------------------------------------------------------------------------
     void init_elem();
@@ -192,6 +194,8 @@ public:
     void money_reward(float dt);
     void money_reward_ani(engine::Node* layer);
     void refresh_max_score();
+    // The date text of a best score: "24th December 2026" (every day takes "th").
+    static std::string top_score_date(int day, int month, int year);
     void call_funP(QvMenu* button);
     void back_to_mainMenu(QvMenu* button);
     void back_to_level(QvMenu* button);
@@ -234,6 +238,7 @@ public:
     int32_t rise_count = 0;
     uint8_t spawn_pending = 0;
     int32_t rises_left = 3;
+    uint32_t pieces_spawned = 0;  // queue spawns of this game, for tests and statistics
 
     // Shared by every play scene of the program.
     static float total_time_sum;

@@ -350,8 +350,8 @@ void Block_play::refresh_max_score() {
     Game_record& r = record();
     const Qv_DATETIME now;
     char date[kTopDateSize] = {};
-    std::snprintf(date, sizeof date, "%dth %s %d", now.day, kMonths[(now.month + 11) % 12],
-                  now.year);
+    const std::string text = top_score_date(now.day, now.month, now.year);
+    std::memcpy(date, text.data(), std::min(text.size(), sizeof date - 1));
     int i = 0;
     while (i < 6 && !(score > r.top_scores[i])) ++i;
     if (i < 6) {
@@ -363,6 +363,13 @@ void Block_play::refresh_max_score() {
     r.top_scores[i] = score;
     std::memcpy(r.top_dates[i], date, kTopDateSize);
     PageData::save();
+}
+
+std::string Block_play::top_score_date(int day, int month, int year) {
+    char text[kTopDateSize] = {};
+    std::snprintf(text, sizeof text, "%dth %s %d", day, kMonths[((month - 1) % 12 + 12) % 12],
+                  year);
+    return text;
 }
 
 void Block_play::call_funP(QvMenu* button) {
