@@ -10,15 +10,20 @@
 #include "app/command_line.h"
 #include "app/display_check.h"
 #include "app/game_loop.h"
+#include "app/input_recorder.h"
 #include "app/input_script.h"
-#include "framework/qv_msg.h"
 #include "platform/desktop/desktop_platform.h"
 #include "platform/engine/desktop_window.h"
 #include "platform/engine/director.h"
+#include "platform/engine/log.h"
 #include "platform/engine/message_box.h"
+#include "platform/engine/program_dir.h"
+#include "platform/engine/sound.h"
 #include "platform/engine/texture.h"
 #include "services/qv_bridge.h"
+#include "services/qv_msg.h"
 #include "services/qv_random.h"
+#include "services/qv_time.h"
 
 namespace app {
 namespace {
@@ -28,7 +33,11 @@ constexpr int kDefaultHeight = 800;
 
 }  // namespace
 
+// What stops the program before it runs (a bad command line, a script or asset folder that
+// cannot be used) is the command's own answer to the person who typed it, in the usual
+// "program: problem" form, not a log line; everything after start-up goes to the log.
 int run_app(int argc, char** argv) {
+    const double started = engine::steady_seconds();
     std::string program = argc > 0 && argv[0] ? argv[0] : "rainfold";
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     CommandLine cl = parse_command_line(args);
@@ -55,7 +64,23 @@ int run_app(int argc, char** argv) {
             return 2;
         }
     }
-    AssetDir assets = find_asset_dir(o.asset_dir, program, RAINFOLD_BUILD_ASSET_DIR);
+    // A replayed recording brings how its run was set up; the command line still wins.
+    const ScriptSetup& setup = script.setup;
+    double frame_time = o.frame_time > 0 ? o.frame_time : setup.frame_time;
+    if (setup.clock_us) qv_pin_clock(*setup.clock_us);
+    InputRecorder recorder;
+    if (!o.record.empty()) {
+        std::string why;
+        if (!recorder.open(o.record, why)) {
+            std::fprintf(stderr, "%s: %s\n", program.c_str(), why.c_str());
+            return 2;
+        }
+        // A recorded run keeps its own time: the clock and every frame move by a fixed step,
+        // so that the replay sees the same times.
+        if (!qv_clock_pinned()) qv_pin_clock(qv_now());
+        if (frame_time <= 0) frame_time = 1.0 / 60;
+    }
+    AssetDir assets = find_asset_dir(o.asset_dir, engine::program_dir(), RAINFOLD_BUILD_ASSET_DIR);
     if (assets.dir.empty()) {
         std::fprintf(stderr, "%s: %s\n", program.c_str(), assets.error.c_str());
         return 1;
@@ -67,8 +92,10 @@ int run_app(int argc, char** argv) {
 
     engine::Director& director = engine::Director::shared();
     std::string error;
-    int width = o.window_width > 0 ? o.window_width : kDefaultWidth;
-    int height = o.window_height > 0 ? o.window_height : kDefaultHeight;
+    const bool sized = o.window_width > 0;
+    const bool script_sized = setup.window_width > 0;
+    int width = sized ? o.window_width : script_sized ? setup.window_width : kDefaultWidth;
+    int height = sized ? o.window_height : script_sized ? setup.window_height : kDefaultHeight;
     if (o.headless) {
         // No audio device either: the mixer opens the dummy driver.
         setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -81,15 +108,24 @@ int run_app(int argc, char** argv) {
             std::fputs(no_display_message(program, why).c_str(), stderr);
             return 1;
         }
+        director.set_renderer_preference(o.renderer);
         if (!director.start_window("Rainfold", width, height, error)) {
-            std::fputs(no_display_message(program, error).c_str(), stderr);
+            if (!o.renderer.empty())  // the display is there; the renderer asked for is not
+                std::fprintf(stderr, "%s: %s\n", program.c_str(), error.c_str());
+            else
+                std::fputs(no_display_message(program, error).c_str(), stderr);
             return 1;
         }
+        std::string icon_error;
+        if (!engine::set_window_icon(assets.dir + "/icon/rainfold.png", icon_error))
+            engine::log_warning("no window icon: %s", icon_error.c_str());
         if (o.fullscreen && engine::set_window_fullscreen(true)) {
             // Let the new size arrive before the first screen is laid out for it.
             for (int i = 0; i < 5; ++i) engine::wait_for_window_events(20);
         }
         qv_set_msg_presenter(engine::show_message_box);
+        // The audio device's probe is no business of the first frame.
+        engine::SoundEngine::shared().open_in_background();
     }
 
     desktop::install_platform();
@@ -103,14 +139,37 @@ int run_app(int argc, char** argv) {
     }
     LoopSettings loop;
     loop.frames = o.frames;
-    loop.frame_time = o.frame_time;
+    loop.frame_time = frame_time;
     loop.headless = o.headless;
     loop.screenshot = o.screenshot;
     loop.script = script.events;
+    loop.verbose = o.verbose;
+    loop.started = started;
+    if (o.verbose)
+        std::fprintf(stderr, "rainfold: renderer %s (%s)\n", director.renderer_name().c_str(),
+                     director.renderer_reason().c_str());
+    bool recorded = true;
+    if (!o.record.empty()) {
+        ScriptSetup now;
+        now.clock_us = qv_now();
+        now.frame_time = frame_time;
+        now.window_width = static_cast<int>(director.frame_size().x);
+        now.window_height = static_cast<int>(director.frame_size().y);
+        recorder.write_setup(now);
+        director.set_input_observer(&recorder);
+        loop.recorder = &recorder;
+    }
     LoopOutcome outcome = run_game_loop(loop, [&] { return delegate.is_animating(); });
+    director.set_input_observer(nullptr);
+    if (!o.record.empty()) recorded = recorder.finish(outcome.frames);
     if (director.is_started()) director.shutdown();
     release_picture_caches();
-    return outcome.pictures_ok ? 0 : 1;
+    if (outcome.stop_signal) {
+        // Ended from outside: the shutdown above was the normal one; the status says why.
+        std::fprintf(stderr, "%s: ended by signal %d\n", program.c_str(), outcome.stop_signal);
+        return 128 + outcome.stop_signal;
+    }
+    return outcome.pictures_ok && recorded ? 0 : 1;
 }
 
 }  // namespace app

@@ -6,6 +6,8 @@
 #include <functional>
 #include <map>
 
+#include "platform/engine/director.h"
+
 namespace app {
 namespace {
 
@@ -30,7 +32,8 @@ bool parse_size(const std::string& text, int& w, int& h) {
 }
 
 constexpr int kMinWindow = 64;
-constexpr int kMaxWindow = 16384;
+// Windows and headless frames share one limit.
+constexpr int kMaxWindow = engine::Director::kMaxFrameSide;
 
 }  // namespace
 
@@ -103,11 +106,23 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
              o.script = v;
              return "";
          }},
+        {"--renderer",
+         [&](const std::string& v) -> std::string {
+             if (v.empty()) return "--renderer wants a name: software, opengl, opengles2, ...";
+             o.renderer = v;
+             return "";
+         }},
+        {"--record",
+         [&](const std::string& v) -> std::string {
+             if (v.empty()) return "--record wants a file name";
+             o.record = v;
+             return "";
+         }},
     };
     const std::map<std::string, bool*> flags = {
         {"--help", &o.help},         {"-h", &o.help},
         {"--version", &o.version},   {"--fullscreen", &o.fullscreen},
-        {"--headless", &o.headless},
+        {"--headless", &o.headless}, {"--verbose", &o.verbose},
     };
 
     for (size_t i = 0; i < args.size(); ++i) {
@@ -146,6 +161,8 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
     }
     if (o.headless && o.fullscreen)
         cl.error = "--fullscreen needs a window; it cannot go with --headless";
+    else if (!o.record.empty() && o.record == o.script)
+        cl.error = "--record " + o.record + " would write over the script being played";
     return cl;
 }
 
@@ -155,8 +172,14 @@ std::string usage_text(const std::string& program) {
            "Rainfold, a falling-block puzzle game.\n"
            "\n"
            "Window:\n"
-           "  --window WxH        window size in pixels (default 450x800, a 9:16 phone)\n"
+           "  --window WxH        window size in pixels, each side 64 to " +
+           std::to_string(kMaxWindow) +
+           " (default 450x800,\n"
+           "                      a 9:16 phone)\n"
            "  --fullscreen        fill the screen\n"
+           "  --renderer NAME     draw with this renderer: software (our own rasteriser),\n"
+           "                      opengl, opengles2, ... (default: a GPU's where there is\n"
+           "                      one, else software)\n"
            "Files:\n"
            "  --assets DIR        where the built game assets are\n"
            "  --data DIR          where saved progress is kept (default: $RAINFOLD_DATA_DIR,\n"
@@ -168,9 +191,11 @@ std::string usage_text(const std::string& program) {
            "  --seed N            start every game's random sequence from N instead of the clock\n"
            "  --screenshot FILE   write the last frame as a PNG\n"
            "  --script FILE       play an input script (see README: \"Input scripts\")\n"
+           "  --record FILE       write the run's input as a script that replays it\n"
            "Other:\n"
            "  --help              show this text\n"
-           "  --version           show the version\n";
+           "  --version           show the version\n"
+           "  --verbose           say which renderer draws and when the first frame showed\n";
 }
 
 std::string headless_hint(const std::string& program) {

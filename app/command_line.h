@@ -23,6 +23,9 @@ struct AppOptions {
     std::string script;      // input script, see input_script.h
     bool has_seed = false;   // --seed given: every restart of the random sequence uses it
     uint32_t seed = 0;
+    std::string renderer;  // empty = chosen by the machine; "software", "opengl", ...
+    bool verbose = false;  // say on stderr what was chosen and how long start-up took
+    std::string record;    // where the run's input is written as an input script
 };
 
 struct CommandLine {

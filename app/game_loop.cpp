@@ -1,13 +1,51 @@
 #include "app/game_loop.h"
 
-#include <cstdio>
+#include <signal.h>
 
+#include <csignal>
+#include <cstdio>
+#include <iterator>
+
+#include "app/input_recorder.h"
 #include "platform/engine/desktop_window.h"
 #include "platform/engine/director.h"
 #include "platform/engine/image.h"
+#include "platform/engine/log.h"
+#include "platform/engine/sound.h"
+#include "services/qv_time.h"
 
 namespace app {
 namespace {
+
+// A logout (SIGHUP, or SIGTERM from the session), `kill` or Ctrl-C asks the game to end; the
+// loop ends after the frame it is in, so nothing is left half-done, and the program then
+// shuts down as when the window is closed.
+volatile std::sig_atomic_t g_stop_signal = 0;
+
+void on_stop_signal(int signal) {
+    g_stop_signal = signal;
+}
+
+// Catches the stop signals for as long as a loop runs; the old handlers come back after it.
+class StopSignals {
+public:
+    StopSignals() {
+        g_stop_signal = 0;
+        struct sigaction action {};
+        action.sa_handler = on_stop_signal;
+        sigemptyset(&action.sa_mask);
+        for (size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &action, &old_[i]);
+    }
+    ~StopSignals() {
+        for (size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &old_[i], nullptr);
+    }
+    StopSignals(const StopSignals&) = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
+
+private:
+    static constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
+    struct sigaction old_[std::size(kSignals)]{};
+};
 
 constexpr int kScriptTouch = 1;  // the mouse is touch 0; scripts use their own finger
 constexpr double kHeadlessFrame = 1.0 / 60;
@@ -28,9 +66,23 @@ bool feed(const std::vector<ScriptEvent>& events, std::vector<std::string>& shot
             case ScriptAction::Up:
                 d.inject_touch_ended(kScriptTouch, at);
                 break;
-            case ScriptAction::Key:
-                // The game listens to the back key only; other keys are accepted and ignored.
-                if (e.text == "back" || e.text == "escape") d.dispatch_back_key();
+            case ScriptAction::Cancel:
+                d.inject_touch_cancelled(kScriptTouch);
+                break;
+            case ScriptAction::KeyDown:
+                d.dispatch_key(e.key, true);
+                break;
+            case ScriptAction::KeyUp:
+                d.dispatch_key(e.key, false);
+                break;
+            case ScriptAction::Size:
+                d.set_frame_size(static_cast<int>(e.x), static_cast<int>(e.y));
+                break;
+            case ScriptAction::Background:
+                d.enter_background();
+                break;
+            case ScriptAction::Foreground:
+                d.enter_foreground();
                 break;
             case ScriptAction::Shot:
                 shots.push_back(e.text);
@@ -50,8 +102,7 @@ bool write_screenshot(const std::string& file) {
     std::string error;
     if (!engine::Director::shared().capture_frame(image, error) ||
         !engine::save_png(file, image, error)) {
-        std::fprintf(stderr, "rainfold: cannot write the screenshot %s: %s\n", file.c_str(),
-                     error.c_str());
+        engine::log_error("cannot write the screenshot %s: %s", file.c_str(), error.c_str());
         return false;
     }
     return true;
@@ -64,36 +115,56 @@ LoopOutcome run_game_loop(const LoopSettings& s, const std::function<bool()>& an
     double fixed = s.frame_time > 0 ? s.frame_time : (s.headless ? kHeadlessFrame : 0);
     double last = engine::steady_seconds();
     bool quit = false;
+    StopSignals stop_signals;
     while (d.is_started() && !quit && (s.frames < 0 || out.frames < s.frames)) {
-        if (!s.headless && !animating()) {
+        if (g_stop_signal) {
+            out.stop_signal = g_stop_signal;
+            break;
+        }
+        if (s.recorder) s.recorder->set_frame(out.frames);
+        if (!s.headless && !animating() && script.finished()) {
+            // In the background: no frames, but the window still closes and still shows
+            // the last frame when it is uncovered.
             engine::wait_for_window_events(100);
+            if (d.is_ending()) {
+                d.shutdown();
+                break;
+            }
+            if (d.take_exposed()) d.redraw();
             last = engine::steady_seconds();
             continue;
         }
         if (!s.headless) {
-            // Pace windowed frames at the frame interval, whatever dt they advance by.
-            double wait = d.animation_interval() - (engine::steady_seconds() - last);
-            if (wait > 0) {
-                engine::sleep_seconds(wait);
-                continue;
-            }
+            // Pace windowed frames at the frame interval, whatever dt they advance by: sleep
+            // until it is due, unless a touch or a key comes first, which the next frame answers
+            // at once.
+            engine::wait_until(last + d.animation_interval());
+            if (!d.is_started()) break;
         }
         double now = engine::steady_seconds();
         double dt = fixed > 0 ? fixed : now - last;
         last = now;
+        if (s.before_frame) s.before_frame(out.frames);
         std::vector<std::string> shots;
         quit = !feed(script.take(out.frames), shots);
+        engine::SoundEngine::shared().update();
         d.step_frame(static_cast<float>(dt));
+        qv_advance_clock(dt);
         if (!d.is_started()) break;  // the window was closed: the director has shut down
         ++out.frames;
+        if (out.frames == 1 && s.verbose)
+            std::fprintf(stderr, "rainfold: first frame %.1f ms after start\n",
+                         (engine::steady_seconds() - s.started) * 1000.0);
+        // What arrives between frames (waiting in the background) belongs to the next one.
+        if (s.recorder) s.recorder->set_frame(out.frames);
         for (const std::string& shot : shots) out.pictures_ok &= write_screenshot(shot);
     }
     if (!s.screenshot.empty()) {
         if (d.is_started())
             out.pictures_ok &= write_screenshot(s.screenshot);
         else {
-            std::fprintf(stderr, "rainfold: no screenshot %s: the window was closed first\n",
-                         s.screenshot.c_str());
+            engine::log_warning("no screenshot %s: the window was closed first",
+                                s.screenshot.c_str());
             out.pictures_ok = false;
         }
     }

@@ -10,21 +10,33 @@
 
 namespace app {
 
+class InputRecorder;
+
 struct LoopSettings {
     int frames = -1;        // -1: until the director ends or the script quits
     double frame_time = 0;  // fixed dt; 0 = measured (headless runs then use 1/60)
     bool headless = false;
     std::string screenshot;  // written after the last frame
     std::vector<ScriptEvent> script;
+    bool verbose = false;               // say when the first frame was drawn
+    double started = 0;                 // engine::steady_seconds() when the program started
+    InputRecorder* recorder = nullptr;  // told the frame every event belongs to
+    // Called before each frame's input is handed over (the autoplayer plays from here).
+    std::function<void(int frame)> before_frame;
 };
 
 struct LoopOutcome {
     int frames = 0;           // frames drawn
     bool pictures_ok = true;  // every screenshot asked for was written
+    int stop_signal = 0;      // the signal that ended the run (SIGTERM, SIGINT, SIGHUP), or 0
 };
 
-// Runs until the end. `animating` says whether frames are drawn now (false while the
-// game is in the background: the loop then only waits for window events).
+// Runs until the end: the frames asked for, the script's quit, the window closed, or a stop
+// signal (SIGTERM, SIGINT, SIGHUP) at any time, in the background too. `animating` says
+// whether frames are drawn now (false while the game is in the background: the loop then only
+// waits for window events, and redraws the last frame when the window is uncovered, unless a
+// script is still playing, which carries on through the background it replays). Each frame's
+// time also moves a pinned clock.
 LoopOutcome run_game_loop(const LoopSettings& settings, const std::function<bool()>& animating);
 
 // Writes the last drawn frame as a PNG; false (and a message on stderr) on failure.

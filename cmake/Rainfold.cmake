@@ -20,6 +20,18 @@ if(RAINFOLD_SANITIZE)
   add_link_options(${_san})
 endif()
 
+if(RAINFOLD_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "RAINFOLD_FUZZ needs clang (CC=clang CXX=clang++)")
+  endif()
+  # Coverage for libFuzzer in every library, so the fuzzer sees the code it tests, not only
+  # the target's own file; the fuzz targets themselves link libFuzzer.
+  set(_fuzz -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+    -fno-sanitize-recover=undefined -O1 -gline-tables-only)
+  add_compile_options(${_fuzz})
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
 # rainfold_library(<target> [DEPS <public deps>...] [PRIVATE_DEPS <deps>...])
 # Builds every .cpp of the calling folder into one static library; sources are
 # included from the project root ("game/model/board_entity.h").
@@ -39,14 +51,15 @@ endfunction()
 
 # rainfold_tests(<name> LIBS <libs>...): every *_test.cpp of the calling folder
 # becomes one GoogleTest executable registered with CTest. Tests run headless,
-# with their own data directory so they never touch a player's saved progress.
+# with their own data directory so they never touch a player's saved progress, and
+# with the log quiet (tests/quiet_log.cpp).
 function(rainfold_tests name)
   cmake_parse_arguments(A "" "" "LIBS;ENV" ${ARGN})
   file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   if(NOT _srcs)
     return()
   endif()
-  add_executable(test_${name} ${_srcs})
+  add_executable(test_${name} ${_srcs} ${PROJECT_SOURCE_DIR}/tests/quiet_log.cpp)
   target_link_libraries(test_${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main rainfold_options)
   target_compile_definitions(test_${name} PRIVATE
     RAINFOLD_SOURCE_DIR="${PROJECT_SOURCE_DIR}"

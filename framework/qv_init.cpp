@@ -8,6 +8,7 @@
 #include "framework/qv_scheduler.h"
 #include "framework/qv_texts.h"
 #include "platform/engine/director.h"
+#include "platform/engine/log.h"
 #include "platform/engine/sound.h"
 #include "platform/engine/texture.h"
 #include "services/qv_ads.h"
@@ -19,13 +20,9 @@ bool g_initialised = false;
 bool g_version_shown = false;
 }  // namespace
 
-QvScheduler::QvScheduler(engine::Scheduler* previous) : previous_(previous) {
-    if (previous_) previous_->retain();
-}
+QvScheduler::QvScheduler(engine::Scheduler* previous) : previous_(previous) {}
 
-QvScheduler::~QvScheduler() {
-    if (previous_) previous_->release();
-}
+QvScheduler::~QvScheduler() = default;
 
 void QvScheduler::update(float dt) {
     const float step = clamp(dt);
@@ -46,9 +43,8 @@ void qv_init() {
 
     engine::Director& director = engine::Director::shared();
     if (!dynamic_cast<QvScheduler*>(director.scheduler())) {
-        QvScheduler* clamping = new QvScheduler(director.scheduler());
-        director.set_scheduler(clamping);
-        clamping->release();
+        director.set_scheduler(
+            engine::RefPtr<QvScheduler>::adopt(new QvScheduler(director.scheduler())));
     }
     qv_callback();
     director.set_display_stats(false);
@@ -60,7 +56,7 @@ void qv_init() {
 void qv_show_version(int major, int minor) {
     if (g_version_shown) return;
     g_version_shown = true;
-    std::fprintf(stderr, "\n\nV%d.%03d\n\n", major, minor);
+    engine::log_info("\n\nV%d.%03d\n\n", major, minor);
     if (major != kQvVersionMajor || minor != kQvVersionMinor) {
         // A framework built against other headers cannot be trusted to run the game: after the
         // box the director ends and the program leaves with a failing status.

@@ -54,7 +54,15 @@ void QvSprite::__addState(const char*, int, const char* plist, const char* state
     engine::SpriteFrame* sprite_frame =
         frame ? engine::SpriteFrameCache::shared().frame(frame) : nullptr;
     if (!sprite_frame) {
-        // A frame that no loaded sheet holds is a broken asset: say which, and stop.
+        // A frame that no loaded sheet holds is a broken asset: say which, and stop. When its
+        // sheet could not load its picture, that is the real fault.
+        const std::string fault =
+            sheet.empty() ? "" : QvPositionsOfPlist::shareQvPositionsOfPlist()->pictureFault(sheet);
+        if (!fault.empty())
+            qv_report_gbk_fatal("",
+                                "QvSprite: the frame \"%s\" cannot be shown: the sheet %s has no "
+                                "usable picture (%s).",
+                                frame ? frame : "(null)", sheet.c_str(), fault.c_str());
         qv_report_gbk_fatal("", "QvSprite: the frame \"%s\" is in no loaded sprite sheet (%s).",
                             frame ? frame : "(null)",
                             sheet.empty() ? "none registered" : sheet.c_str());
@@ -104,11 +112,9 @@ void QvSprite::update(float dt) {
     if (!run) return;
     // The callback may drop the last other reference to this sprite (remove it from its
     // parent, say): keep it and the target alive until the call returns.
-    retain();
-    run.target->retain();
-    (run.target->*run.selector)(this);
-    run.target->release();
-    release();
+    // `run` holds the target.
+    engine::RefPtr<QvSprite> self(this);
+    (run.target.get()->*run.selector)(this);
 }
 
 void QvSprite::initText(const char* text, const char* font, float size, engine::Color3b colour) {
@@ -129,11 +135,10 @@ void QvSprite::setString(const char* text) {
         qv_report_utf8("", "QvSprite: %s", error.c_str());
         return;
     }
-    engine::Texture* texture = engine::Texture::create(std::move(image));
+    engine::RefPtr<engine::Texture> texture = engine::Texture::make(std::move(image));
     if (!texture) return;
     set_texture(texture, engine::Rectf{0, 0, static_cast<float>(texture->width()),
                                        static_cast<float>(texture->height())});
-    texture->release();
 }
 
 void QvSprite::draw(engine::DrawList& list, const engine::Affine& world) {

@@ -53,12 +53,6 @@ Block_play::Block_play() = default;
 
 Block_play::~Block_play() {
     if (g_running == this) g_running = nullptr;
-    if (current) current->release();
-    if (board) board->release();
-    for (Block_entity*& cell : melt_cells) {
-        if (cell) cell->release();
-        cell = nullptr;
-    }
 }
 
 Game_record& Block_play::record() const {
@@ -104,7 +98,7 @@ void Block_play::init_elem() {
     score = 0;
     level_index = level_based() ? ::level_index(game_type_, pack_, level_) : 0;
     held_kind = 0;
-    engine::retain_assign(board, Board_entity::loard_level(level_));
+    board = Board_entity::loard_level(level_);
     board->cols = 10;
     board->rows =
         std::clamp(static_cast<int>(qv_view_height() / 50), 4, Board_entity::kStoredRows - 3);
@@ -113,10 +107,10 @@ void Block_play::init_elem() {
     if (game_type_ == 2) board->init_speed_board(level_);
     if (game_type_ == 3) {
         int placed = 0;
-        board->init_unblock_board(placed);
+        board->init_unblock_board(placed, level_);
     }
-    engine::retain_assign<Block_entity>(current, nullptr);
-    for (Block_entity*& cell : melt_cells) engine::retain_assign<Block_entity>(cell, nullptr);
+    current.reset();
+    for (auto& cell : melt_cells) cell.reset();
     next_kind = 0;
     drag_anchor = last_touch = engine::Vec2f{0, 0};
     tap_pending = 0;
@@ -287,8 +281,7 @@ void Block_play::spawn_piece(char kind, Rotation rotation) {
     piece->rotation = rotation;
     piece->getBlock_array();
     piece->position = polar_coor(5 - piece->box_cols / 2, board->rows);
-    if (current) current->release();
-    current = piece;  // the creator's reference is ours
+    current = engine::RefPtr<Block_entity>::adopt(piece);
     if (board->can_add_block(*current)) return;
     // The spawn row is blocked: the stack has reached the top. Lift the piece at most two
     // rows, write it there so the topping-out test sees it, and let one tick run now.

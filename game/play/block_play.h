@@ -18,6 +18,7 @@
 #include "game/model/polar_coor.h"
 #include "game/search/one_touch_block.h"
 #include "platform/engine/geometry.h"
+#include "platform/engine/ref.h"
 
 namespace engine {
 class LayerColor;
@@ -211,9 +212,9 @@ public:
     uint32_t score = 0;
     int32_t level_index = 0;
     int32_t held_kind = 0;
-    Board_entity* board = nullptr;    // retained
-    Block_entity* current = nullptr;  // retained
-    Block_entity* melt_cells[4] = {};
+    engine::RefPtr<Board_entity> board;
+    engine::RefPtr<Block_entity> current;
+    engine::RefPtr<Block_entity> melt_cells[4];
     int32_t next_kind = 0;
     engine::Vec2f drag_anchor{0, 0};
     engine::Vec2f last_touch{0, 0};

@@ -54,12 +54,13 @@ void Block_play::paint_board() {
     add_child(board_layer, 2, kTagBoard);
 
     board_for_paint* snapshot = board_for_paint::getInstance();
+    Block_entity* const melted[4] = {melt_cells[0], melt_cells[1], melt_cells[2], melt_cells[3]};
     if (melting)
-        snapshot->fresh_board(board, melt_cells, 4);
+        snapshot->fresh_board(board, melted, 4);
     else
         snapshot->fresh_board(board, current);
     if (piece_mode == kModeBestBlock || piece_mode == kModeSettled) snapshot->fresh_board(board);
-    if (!level_based() && piece_mode == kModeMelt) snapshot->fresh_board(board, melt_cells, 4);
+    if (!level_based() && piece_mode == kModeMelt) snapshot->fresh_board(board, melted, 4);
     snapshot->paintBoard(board_layer, board_origin.x + 25, board_origin.y + 25);
 }
 

@@ -61,7 +61,7 @@ void Block_play::rise_check() {
 
 void Block_play::add_line_(float) {
     while (rise_count > 0) {
-        board->add_bottom_line();
+        board->add_bottom_line(game_type_);
         rise_count -= 1;
     }
     page = 0;

@@ -42,14 +42,15 @@ void Block_play::melt_block(QvMenu*) {
 }
 
 void Block_play::melt_static(float) {
-    for (Block_entity*& cell : melt_cells) engine::retain_assign<Block_entity>(cell, nullptr);
+    for (auto& cell : melt_cells) cell.reset();
     current->getBlock_array();
     int slot = 0;
     const char lower = static_cast<char>(current->kind - 'A' + 'a');
     for (int i = 0; i < 4 && slot < 4; ++i) {
         for (int j = 0; j < 4 && slot < 4; ++j) {
             if (!current->map[i * 4 + j]) continue;
-            melt_cells[slot++] = new Block_entity(current->position, j, i, lower);
+            melt_cells[slot++] = engine::RefPtr<Block_entity>::adopt(
+                new Block_entity(current->position, j, i, lower));
         }
     }
 }
@@ -107,7 +108,7 @@ void Block_play::fall_down_melt_block(float) {
 
 void Block_play::fall_down_melt_block() {
     bool any = false;
-    for (Block_entity* cell : melt_cells) {
+    for (auto& cell : melt_cells) {
         if (!cell) continue;
         cell->position.y -= 1;
         any = true;
@@ -122,11 +123,11 @@ void Block_play::fall_down_melt_block() {
         melting = 0;
         return;
     }
-    for (Block_entity*& cell : melt_cells) {
+    for (auto& cell : melt_cells) {
         if (!cell || board->can_add_block(*cell)) continue;
         cell->position.y += 1;
         board->add_block(*cell);
-        engine::retain_assign<Block_entity>(cell, nullptr);
+        cell.reset();
     }
 }
 

@@ -8,8 +8,8 @@
 #include "framework/qv_screen.h"
 #include "framework/qv_sprite.h"
 #include "game/play/block_play.h"
-#include "game/screens/block_help.h"
 #include "game/record/page_data.h"
+#include "game/screens/block_help.h"
 #include "platform/engine/actions.h"
 #include "platform/engine/sprite_frame.h"
 #include "platform/engine/texture.h"
@@ -58,9 +58,7 @@ void ensure_privacy_frame() {
     if (!texture) return;  // QvMenu reports the missing frame by name
     engine::Rectf whole{0, 0, static_cast<float>(texture->width()),
                         static_cast<float>(texture->height())};
-    engine::SpriteFrame* frame = engine::SpriteFrame::create(texture, whole);  // ours to release
-    cache.add_frame(frame, Block_Main::kPrivacyFrame);
-    frame->release();
+    cache.add_frame(engine::SpriteFrame::make(texture, whole), Block_Main::kPrivacyFrame);
 }
 
 }  // namespace
@@ -157,7 +155,8 @@ void Block_Main::do_play(QvMenu* button) {
 void Block_Main::do_sound(QvMenu*) {
     Game_record* record = PageData::shareData();
     engine::Node* mark = child_by_tag(kTagSoundOff);
-    if (record->sound_on == 1) {
+    // Any value but 0 is on, as every reader of the switch takes it.
+    if (record->sound_on != 0) {
         record->sound_on = 0;
         PageData::save();
         mark->set_visible(true);

@@ -2,7 +2,11 @@
 
 #include <SDL.h>
 
+#include <chrono>
+#include <thread>
+
 #include "platform/engine/director.h"
+#include "platform/engine/image.h"
 
 namespace engine {
 
@@ -10,6 +14,32 @@ bool set_window_fullscreen(bool on) {
     SDL_Window* window = Director::shared().sdl_window();
     if (!window) return false;
     return SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0;
+}
+
+bool is_window_fullscreen() {
+    SDL_Window* window = Director::shared().sdl_window();
+    return window && (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+bool toggle_window_fullscreen() {
+    return set_window_fullscreen(!is_window_fullscreen());
+}
+
+bool set_window_icon(const std::string& png_path, std::string& error) {
+    SDL_Window* window = Director::shared().sdl_window();
+    if (!window) return false;
+    Image icon;
+    if (!load_image_file(png_path, icon, error)) return false;
+    // The pixels are r, g, b, a bytes in memory whatever the machine's byte order.
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+        icon.pixels.data(), icon.width, icon.height, 32, icon.width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) {
+        error = png_path + ": " + SDL_GetError();
+        return false;
+    }
+    SDL_SetWindowIcon(window, surface);  // SDL keeps its own copy
+    SDL_FreeSurface(surface);
+    return true;
 }
 
 void wait_for_window_events(int timeout_ms) {
@@ -25,6 +55,40 @@ void wait_for_window_events(int timeout_ms) {
 double steady_seconds() {
     static const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
     return static_cast<double>(SDL_GetPerformanceCounter()) / freq;
+}
+
+namespace {
+bool answer_at_once(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_MOUSEMOTION:
+        case SDL_FINGERMOTION:
+        case SDL_CONTROLLERAXISMOTION:
+        case SDL_JOYAXISMOTION:
+            return false;
+        default:
+            return true;
+    }
+}
+}  // namespace
+
+void wait_until(double deadline) {
+    Director& director = Director::shared();
+    while (director.is_started()) {
+        const double left = deadline - steady_seconds();
+        if (left <= 0) return;
+        // Events wake the wait at once; its timeout counts whole milliseconds, so the last
+        // part of the wait is a plain sleep, which the system ends to within tens of
+        // microseconds.
+        const int whole_ms = static_cast<int>(left * 1000.0) - 1;
+        if (whole_ms >= 1 && director.sdl_window()) {
+            SDL_Event event;
+            if (SDL_WaitEventTimeout(&event, whole_ms) == 0) continue;
+            director.handle_event(event);
+            if (answer_at_once(event)) return;
+            continue;
+        }
+        std::this_thread::sleep_for(std::chrono::duration<double>(left));
+    }
 }
 
 void sleep_seconds(double seconds) {

@@ -16,23 +16,30 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/engine/draw_list.h"
+#include "platform/engine/gamepad.h"
 #include "platform/engine/geometry.h"
 #include "platform/engine/image.h"
+#include "platform/engine/keys.h"
 #include "platform/engine/touch.h"
 
 struct SDL_Renderer;
 struct SDL_Window;
 struct SDL_Surface;
 union SDL_Event;
+struct SDL_Rect;
 
 namespace engine {
 
 class ActionManager;
 class Layer;
 class Renderer;
+class SoftRenderer;
+struct PixelRect;
+struct ViewTransform;
 class Scene;
 class Scheduler;
 
@@ -42,6 +49,22 @@ public:
     virtual ~AppHooks() = default;
     virtual void did_enter_background() {}
     virtual void will_enter_foreground() {}
+    // The drawable changed size (the window was resized, went to or from full screen, or moved
+    // to a display of another density); the view has been computed again for it.
+    virtual void view_did_change() {}
+};
+
+// Sees the input the director hands to the game, as the game gets it (design points, engine
+// keys), and every change of the drawable's size: what a recording of the run needs.
+class InputObserver {
+public:
+    enum class Phase { Began, Moved, Ended, Cancelled };
+    virtual ~InputObserver() = default;
+    virtual void touch(Phase, int /*id*/, Vec2f /*design*/) {}
+    virtual void key(Key, bool /*down*/) {}
+    virtual void back_key() {}
+    virtual void frame_resized(int /*width*/, int /*height*/) {}
+    virtual void background(bool /*entering*/) {}
 };
 
 inline constexpr float kDesignWidth = 768;
@@ -57,7 +80,21 @@ public:
     // The same director with no display: SDL's software renderer on a memory surface of
     // `width` x `height` pixels. Audio stays the sound module's business (dummy driver in tests).
     bool start_headless(int width, int height, std::string& error);
+    // Largest side, in pixels, of a window or a headless frame.
+    static constexpr int kMaxFrameSide = 8192;
     bool is_started() const { return started_; }
+    // The renderer start_window makes: "" or "auto" chooses by the machine (see
+    // render_choice.h), "software" is our own rasteriser, other names are SDL's drivers.
+    void set_renderer_preference(const std::string& name) { renderer_preference_ = name; }
+    // What draws the frames ("software", "opengl", ...) and why it was chosen.
+    const std::string& renderer_name() const { return renderer_name_; }
+    const std::string& renderer_reason() const { return renderer_reason_; }
+    // Whether our rasteriser draws the frames (headless runs always do).
+    bool draws_in_software() const { return soft_ != nullptr; }
+    // The next frame draws and presents the whole window (it was uncovered, say).
+    void redraw_all();
+    // Pixels the last frame changed (everything, when not drawn in software).
+    size_t last_changed_pixels() const { return changed_pixels_; }
     bool is_headless() const { return headless_; }
     // Ends at once: the scenes exit and clean up, the exit hooks run, the window closes and the
     // autorelease pool is drained. start_* may be called again afterwards.
@@ -72,6 +109,9 @@ public:
     float content_scale() const { return scale_; }    // pixels per design point
     // Resizes the window (or the headless surface) and recomputes the view.
     void set_frame_size(int width, int height);
+    // Counts the changes of the view since the program started (a screen laid out for an older
+    // count is out of date).
+    uint64_t view_generation() const { return view_generation_; }
     // Window pixel -> design point (y up), and back.
     Vec2f pixel_to_design(Vec2f pixel) const;
     Vec2f design_to_pixel(Vec2f design) const;
@@ -98,6 +138,11 @@ public:
     bool is_paused() const { return paused_; }
     void end();  // ends after the current frame
     bool is_ending() const { return ending_; }
+    // Draws the scene as it stands and shows it, without running the game: the window was
+    // uncovered while the game is in the background.
+    void redraw();
+    // Whether the window was uncovered (exposed) since the last call.
+    bool take_exposed() { return std::exchange(exposed_, false); }
     void set_animation_interval(double seconds);
     double animation_interval() const { return interval_; }
     void set_display_stats(bool on) { display_stats_ = on; }
@@ -125,7 +170,25 @@ public:
     void remove_back_key_layer(Layer* layer);
     void dispatch_back_key();
 
+    // Key handlers (layers register while running, see Layer::set_keys_enabled). Presses reach
+    // nobody during a transition; releases always arrive. The director remembers which keys
+    // are down, ignores a second press of a held key, and lets them all go when the window
+    // loses the focus.
+    void add_key_layer(Layer* layer);
+    void remove_key_layer(Layer* layer);
+    void dispatch_key(Key key, bool down);
+    void release_all_keys();
+    bool is_key_down(Key key) const;
+    // Starts the game-controller layer (a window does it by itself): controllers plugged in
+    // now or later become keys.
+    bool start_game_controllers();
+    const Gamepads& gamepads() const { return gamepads_; }
+
     void set_app_hooks(AppHooks* hooks) { hooks_ = hooks; }
+    // The game goes to the background (the window lost the focus, the phone switched apps) and
+    // comes back: the app's hooks hear of it (scripts replay it through these too).
+    void enter_background();
+    void enter_foreground();
     // Run once at shutdown, in order of registration.
     void add_exit_hook(std::function<void()> hook);
 
@@ -135,6 +198,11 @@ public:
     void inject_touch_ended(int id, Vec2f design);
     void inject_touch_cancelled(int id);
     void handle_event(const SDL_Event& event);
+    // Handles every queued SDL event now (a window's frame does this itself; headless tests
+    // that queue events through SDL call it).
+    void pump_events();
+    // At most one observer; null removes it.
+    void set_input_observer(InputObserver* observer) { observer_ = observer; }
 
     // --- pictures ----------------------------------------------------------------------------
     // The last presented frame (straight RGBA, top row first).
@@ -143,21 +211,25 @@ public:
 private:
     Director();
     ~Director();
-    void begin_run(SDL_Renderer* sdl, bool headless);
-    void compute_view();
+    void begin_run(SDL_Renderer* sdl, bool headless, bool soft);
+    void draw_soft(const ViewTransform& view);
+    void present();
+    bool compute_view();  // true when the frame size or the visible area changed
+    void refresh_view();  // compute_view(), and tell the app and the observer of a change
+    void handle_key_event(const SDL_Event& event);
     void set_next_scene();
     void draw_frame();
     void draw_stats();
     void begin_touch(int id, Vec2f design);
     Touch* find_touch(int id);
     void finish_touch(int id, bool cancelled, Vec2f design, bool has_location);
-    void pump_events();
     void purge();
 
     bool started_ = false;
     bool headless_ = false;
     bool paused_ = false;
     bool ending_ = false;
+    bool exposed_ = false;
     bool display_stats_ = false;
     bool send_cleanup_ = false;
     double interval_ = 1.0 / 60;
@@ -173,11 +245,21 @@ private:
     Vec2f visible_size_{kDesignWidth, kDesignHeight};
     Vec2f visible_origin_;
     float scale_ = 1;
+    uint64_t view_generation_ = 0;
 
     SDL_Window* window_ = nullptr;
     SDL_Surface* surface_ = nullptr;
     std::unique_ptr<Renderer> renderer_;
-    Scheduler* scheduler_ = nullptr;
+    std::unique_ptr<SoftRenderer> soft_;
+    std::vector<PixelRect> changed_;
+    std::vector<uint32_t> soft_buffer_;
+    std::vector<SDL_Rect> present_rects_;  // when the window's pixels are not 0xAARRGGBB words
+    bool present_all_ = false;
+    size_t changed_pixels_ = 0;
+    std::string renderer_preference_;
+    std::string renderer_name_;
+    std::string renderer_reason_;
+    RefPtr<Scheduler> scheduler_;
     std::unique_ptr<ActionManager> actions_;
     TouchDispatcher touches_;
     DrawList list_;
@@ -185,11 +267,16 @@ private:
     AppHooks* hooks_ = nullptr;
     std::vector<std::function<void()>> exit_hooks_;
 
-    Scene* running_ = nullptr;
-    Scene* next_ = nullptr;
-    std::vector<Scene*> stack_;
+    RefPtr<Scene> running_;
+    RefPtr<Scene> next_;
+    std::vector<RefPtr<Scene>> stack_;
     std::vector<Layer*> back_layers_;
-    std::vector<Touch*> active_touches_;
+    std::vector<Layer*> key_layers_;
+    std::vector<Key> keys_down_;
+    Gamepads gamepads_;
+    bool controllers_pending_ = false;  // a window starts them with its first frame
+    InputObserver* observer_ = nullptr;
+    std::vector<RefPtr<Touch>> active_touches_;
     bool mouse_down_ = false;
     // SDL finger ids are large numbers; touches get small ones (slot + 1; 0 is the mouse).
     static constexpr int kFingerSlots = 10;

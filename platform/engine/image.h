@@ -29,8 +29,9 @@ inline constexpr int kMaxImageSide = 8192;
 // Largest picture file we read.
 inline constexpr size_t kMaxImageFileBytes = 64u << 20;
 
-// Decodes a PNG (or any format stb_image reads) from memory. On failure returns false and sets
-// `error` to a short reason; `out` is left empty.
+// Decodes a PNG from memory (the only format the game ships). Its size is read from its header
+// and checked before decoding. On failure returns false and sets `error` to a short reason;
+// `out` is left empty.
 bool decode_image(const uint8_t* data, size_t size, Image& out, std::string& error);
 
 // Reads and decodes a picture file; errors name the file.
@@ -38,10 +39,6 @@ bool load_image_file(const std::string& path, Image& out, std::string& error);
 
 // Writes `image` as a PNG file; errors name the file.
 bool save_png(const std::string& path, const Image& image, std::string& error);
-
-// Reads a whole file into `out`, refusing files above `limit` bytes; errors name the file.
-bool read_file_bytes(const std::string& path, size_t limit, std::vector<uint8_t>& out,
-                     std::string& error);
 
 // Gives fully transparent pixels the colour of their visible neighbours (alpha stays 0), so a
 // texture sampled with linear filtering has no dark fringe around its shapes.

@@ -13,11 +13,14 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/engine/file_read.h"
+#include "platform/engine/log.h"
+
 namespace engine {
 namespace {
 
 void log_line(const std::string& text) {
-    std::fprintf(stderr, "rainfold: %s\n", text.c_str());
+    log_warning("%s", text.c_str());
 }
 
 std::string env(const char* name) {
@@ -30,6 +33,21 @@ std::string parent_of(const std::string& path) {
     if (slash == std::string::npos) return ".";
     if (slash == 0) return "/";
     return path.substr(0, slash);
+}
+
+// Where a save lands: the file itself, or what a symbolic link in its place points to (the
+// player may keep the store elsewhere and link it here). A link cycle gives the path itself.
+std::string save_target(const std::string& path) {
+    std::string at = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        char buf[4096];
+        const ssize_t n = ::readlink(at.c_str(), buf, sizeof buf - 1);
+        if (n < 0) return at;  // not a link (or gone): write here
+        std::string next(buf, static_cast<size_t>(n));
+        if (next.empty()) return at;
+        at = next[0] == '/' ? next : parent_of(at) + "/" + next;
+    }
+    return path;
 }
 
 bool path_exists(const std::string& path) {
@@ -299,43 +317,10 @@ void sync_directory(const std::string& dir) {
     ::close(fd);
 }
 
-// Reads the whole file; false with errno_out = ENOENT when there is none.
+// Reads the store file; false with `error` set to its errno (ENOENT when there is none).
 bool read_file(const std::string& path, std::string& out, int& error) {
-    error = 0;
-    // Non-blocking, so a pipe or device in place of the file is refused below instead of
-    // waiting in open() for a writer; reading a regular file is not affected.
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        error = errno;
-        return false;
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
-        static_cast<uint64_t>(st.st_size) > KeyValueStore::kMaxFileSize) {
-        error = EINVAL;
-        ::close(fd);
-        return false;
-    }
-    out.clear();
-    char buf[65536];
-    for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            error = errno;
-            ::close(fd);
-            return false;
-        }
-        if (n == 0) break;
-        out.append(buf, static_cast<size_t>(n));
-        if (out.size() > KeyValueStore::kMaxFileSize) {
-            error = EINVAL;
-            ::close(fd);
-            return false;
-        }
-    }
-    ::close(fd);
-    return true;
+    std::string why;
+    return read_whole_file(path, KeyValueStore::kMaxFileSize, out, why, &error);
 }
 
 }  // namespace
@@ -506,7 +491,10 @@ bool KeyValueStore::flush() {
     // other's half-written temp file into place. The lock goes with the process, so a
     // killed writer never holds it.
     WriteLock lock(path_ + ".lock");
-    std::string temp = path_ + ".tmp";
+    // Renaming over a link would replace the link with a plain file: save through it.
+    const std::string target = save_target(path_);
+    const std::string target_dir = parent_of(target);
+    std::string temp = target + ".tmp";
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
         log_line("cannot write the saved data " + temp + " (" + std::strerror(errno) + ")");
@@ -518,7 +506,7 @@ bool KeyValueStore::flush() {
         ok = false;
         error = errno;
     }
-    if (ok && ::rename(temp.c_str(), path_.c_str()) != 0) {
+    if (ok && ::rename(temp.c_str(), target.c_str()) != 0) {
         ok = false;
         error = errno;
     }
@@ -527,7 +515,7 @@ bool KeyValueStore::flush() {
         ::unlink(temp.c_str());
         return false;
     }
-    sync_directory(dir);
+    sync_directory(target_dir);
     dirty_ = false;
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include "platform/engine/log.h"
 #include "platform/engine/system_font.h"
 
 namespace engine {
@@ -19,13 +20,11 @@ bool LabelTTF::redraw() {
     Image image;
     std::string error;
     if (!render_system_text(text_, font_name_, size_, image, error)) {
-        SDL_Log("label: %s", error.c_str());
+        engine::log_warning("label: %s", error.c_str());
         return false;
     }
     const Rectf rect{0, 0, static_cast<float>(image.width), static_cast<float>(image.height)};
-    Texture* t = Texture::create(std::move(image), PixelFormat::RGBA8888);
-    set_texture(t, rect);
-    t->release();
+    set_texture(Texture::make(std::move(image), PixelFormat::RGBA8888), rect);
     return true;
 }
 

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "platform/engine/log.h"
+
 namespace engine {
 
 ParticleSystem* ParticleSystem::create(const ParticleConfig& config, Texture* texture) {
@@ -35,13 +37,12 @@ ParticleSystem* ParticleSystem::create_from_file(const std::string& name, std::s
         const std::string key = name + "#texture";
         texture = TextureCache::shared().find(key);
         if (!texture) {
-            Texture* made = Texture::create(std::move(config.embedded_image));
+            RefPtr<Texture> made = Texture::make(std::move(config.embedded_image));
             if (!made) {
                 error = path + ": empty embedded texture";
                 return nullptr;
             }
             texture = TextureCache::shared().add(key, made);
-            made->release();
         }
     }
     ParticleSystem* p = create(config, texture);
@@ -52,13 +53,11 @@ ParticleSystem* ParticleSystem::create_from_file(const std::string& name, std::s
 ParticleSystem* ParticleSystem::create_from_file(const std::string& name) {
     std::string error;
     ParticleSystem* p = create_from_file(name, error);
-    if (!p) SDL_Log("particles: %s", error.c_str());
+    if (!p) engine::log_warning("particles: %s", error.c_str());
     return p;
 }
 
-ParticleSystem::~ParticleSystem() {
-    if (texture_) texture_->release();
-}
+ParticleSystem::~ParticleSystem() = default;
 
 BlendMode ParticleSystem::blend_mode() const {
     // Our pictures carry straight alpha, so (one, 1 - src alpha) and (src alpha, 1 - src alpha)

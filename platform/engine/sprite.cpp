@@ -4,6 +4,8 @@
 
 #include <set>
 
+#include "platform/engine/log.h"
+
 namespace engine {
 
 Sprite* Sprite::create() {
@@ -15,7 +17,8 @@ Sprite* Sprite::create_with_frame_name(const std::string& frame_name) {
     if (!frame) {
         static std::set<std::string> reported;
         if (reported.insert(frame_name).second)
-            SDL_Log("sprite: no frame named \"%s\" in the frame cache", frame_name.c_str());
+            engine::log_warning("sprite: no frame named \"%s\" in the frame cache",
+                                frame_name.c_str());
         return nullptr;
     }
     return create_with_frame(frame);
@@ -44,7 +47,7 @@ Sprite* Sprite::create_with_texture(Texture* texture, const Rectf& rect, bool ro
 Sprite* Sprite::create_with_file(const std::string& name) {
     Texture* t = TextureCache::shared().add_image(name);
     if (!t) {
-        SDL_Log("sprite: %s", TextureCache::shared().last_error().c_str());
+        engine::log_warning("sprite: %s", TextureCache::shared().last_error().c_str());
         return nullptr;
     }
     return create_with_texture(t);
@@ -54,13 +57,10 @@ Sprite::Sprite() {
     set_anchor_point({0.5f, 0.5f});
 }
 
-Sprite::~Sprite() {
-    if (frame_) frame_->release();
-    if (texture_) texture_->release();
-}
+Sprite::~Sprite() = default;
 
 void Sprite::set_geometry(Texture* texture, const FrameGeometry& geometry) {
-    retain_assign(texture_, texture);
+    texture_ = texture;
     geometry_ = geometry;
     quad_dirty_ = true;
     set_content_size(geometry.original_size);
@@ -68,7 +68,7 @@ void Sprite::set_geometry(Texture* texture, const FrameGeometry& geometry) {
 
 void Sprite::set_sprite_frame(SpriteFrame* frame) {
     if (!frame) return;
-    retain_assign(frame_, frame);
+    frame_ = frame;
     Texture* t = frame->texture();
     set_geometry(t, FrameGeometry{frame->rect(), frame->rotated(), frame->offset(),
                                   frame->original_size(), t->width(), t->height()});
@@ -76,7 +76,6 @@ void Sprite::set_sprite_frame(SpriteFrame* frame) {
 
 void Sprite::set_texture(Texture* texture, const Rectf& rect, bool rotated) {
     if (!texture) return;
-    if (frame_) frame_->release();
     frame_ = nullptr;
     set_geometry(texture,
                  FrameGeometry{
@@ -133,7 +132,7 @@ SpriteBatchNode* SpriteBatchNode::create(Texture* texture, size_t capacity) {
     if (!texture) return nullptr;
     auto* b = new SpriteBatchNode();
     b->autorelease();
-    retain_assign(b->texture_, texture);
+    b->texture_ = texture;
     (void)capacity;  // the draw list keeps its storage between frames
     return b;
 }
@@ -141,21 +140,19 @@ SpriteBatchNode* SpriteBatchNode::create(Texture* texture, size_t capacity) {
 SpriteBatchNode* SpriteBatchNode::create_with_file(const std::string& name, size_t capacity) {
     Texture* t = TextureCache::shared().add_image(name);
     if (!t) {
-        SDL_Log("sprite batch: %s", TextureCache::shared().last_error().c_str());
+        engine::log_warning("sprite batch: %s", TextureCache::shared().last_error().c_str());
         return nullptr;
     }
     return create(t, capacity);
 }
 
-SpriteBatchNode::~SpriteBatchNode() {
-    if (texture_) texture_->release();
-}
+SpriteBatchNode::~SpriteBatchNode() = default;
 
 void SpriteBatchNode::add_sprite(Sprite* sprite, int z, int tag) {
     if (!sprite) return;
     if (sprite->texture() != texture_ && !warned_) {
         warned_ = true;
-        SDL_Log("sprite batch: a child on another texture draws in a batch of its own");
+        engine::log_warning("sprite batch: a child on another texture draws in a batch of its own");
     }
     add_child(sprite, z, tag);
 }

@@ -6,10 +6,13 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/engine/log.h"
+
 namespace engine {
 
 namespace {
 PixelFormat g_default_format = PixelFormat::RGBA8888;
+uint64_t g_next_serial = 1;
 std::vector<Texture*>& live_textures() {
     static std::vector<Texture*> all;
     return all;
@@ -43,24 +46,25 @@ PixelFormat Texture::default_format() {
     return g_default_format;
 }
 
-Texture* Texture::create(Image image, PixelFormat format) {
+RefPtr<Texture> Texture::make(Image image, PixelFormat format) {
     if (image.empty()) return nullptr;
     bleed_transparent_edges(image);
     if (format == PixelFormat::RGBA4444) quantize_rgba4444(image);
     if (format == PixelFormat::RGB565) quantize_rgb565(image);
-    auto* t = new Texture();
+    auto t = RefPtr<Texture>::adopt(new Texture());
     t->width_ = image.width;
     t->height_ = image.height;
     t->format_ = format;
     t->image_ = std::move(image);
+    t->serial_ = g_next_serial++;
     live_textures().push_back(t);
     return t;
 }
 
-Texture* Texture::load(const std::string& path, std::string& error) {
+RefPtr<Texture> Texture::load(const std::string& path, std::string& error) {
     Image image;
     if (!load_image_file(path, image, error)) return nullptr;
-    Texture* t = create(std::move(image), g_default_format);
+    RefPtr<Texture> t = make(std::move(image), g_default_format);
     if (t) t->path_ = path;
     return t;
 }
@@ -87,30 +91,20 @@ void Texture::update(Image image) {
     image_ = std::move(image);
     path_.clear();  // the pixels no longer come from the file
     dirty_ = true;
+    ++version_;
 }
 
 SDL_Texture* Texture::sdl_texture(SDL_Renderer* renderer) {
     if (!renderer) return nullptr;
     if (gpu_ && renderer_ == renderer && !dirty_) return gpu_;
     if (renderer_ != renderer) drop_gpu_copy();
-    if (image_.empty() && !path_.empty()) {
-        std::string error;
-        Image again;
-        if (!load_image_file(path_, again, error)) {
-            SDL_Log("texture: %s", error.c_str());
-            return nullptr;
-        }
-        bleed_transparent_edges(again);
-        if (format_ == PixelFormat::RGBA4444) quantize_rgba4444(again);
-        if (format_ == PixelFormat::RGB565) quantize_rgb565(again);
-        image_ = std::move(again);
-    }
-    if (image_.empty()) return nullptr;
+    if (!reload_pixels()) return nullptr;
     if (!gpu_) {
         gpu_ = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, width_,
                                  height_);
         if (!gpu_) {
-            SDL_Log("texture %s: %s", path_.empty() ? "(made)" : path_.c_str(), SDL_GetError());
+            engine::log_warning("texture %s: %s", path_.empty() ? "(made)" : path_.c_str(),
+                                SDL_GetError());
             return nullptr;
         }
         renderer_ = renderer;
@@ -122,6 +116,43 @@ SDL_Texture* Texture::sdl_texture(SDL_Renderer* renderer) {
     // A file can be read again; keep memory for what only exists here.
     if (!path_.empty()) image_ = Image{};
     return gpu_;
+}
+
+bool Texture::reload_pixels() {
+    if (image_.empty() && !path_.empty()) {
+        std::string error;
+        Image again;
+        if (!load_image_file(path_, again, error)) {
+            engine::log_warning("texture: %s", error.c_str());
+            return false;
+        }
+        bleed_transparent_edges(again);
+        if (format_ == PixelFormat::RGBA4444) quantize_rgba4444(again);
+        if (format_ == PixelFormat::RGB565) quantize_rgb565(again);
+        image_ = std::move(again);
+    }
+    return !image_.empty();
+}
+
+const uint32_t* Texture::soft_pixels() {
+    if (!soft_.empty() && soft_version_ == version_) return soft_.data();
+    if (!reload_pixels()) return nullptr;
+    const size_t count = static_cast<size_t>(width_) * height_;
+    soft_.resize(count);
+    const uint8_t* p = image_.pixels.data();
+    for (size_t i = 0; i < count; ++i, p += 4) {
+        const uint32_t a = p[3];
+        // Rounded c * a / 255.
+        auto pre = [a](uint32_t c) {
+            const uint32_t t = c * a + 128;
+            return (t + (t >> 8)) >> 8;
+        };
+        soft_[i] = a << 24 | pre(p[0]) << 16 | pre(p[1]) << 8 | pre(p[2]);
+    }
+    soft_version_ = version_;
+    // As for the renderer's copy: what a file holds can be read again.
+    if (!path_.empty()) image_ = Image{};
+    return soft_.data();
 }
 
 void Texture::forget_renderer(SDL_Renderer* renderer) {
@@ -164,25 +195,18 @@ TextureCache& TextureCache::shared() {
 Texture* TextureCache::add_image(const std::string& name) {
     if (Texture* t = find(name)) return t;
     std::string error;
-    Texture* t = Texture::load(resolve_resource_path(name), error);
+    RefPtr<Texture> t = Texture::load(resolve_resource_path(name), error);
     if (!t) {
         last_error_ = error;
         return nullptr;
     }
-    textures_[name] = t;  // the cache keeps the creation reference
+    textures_[name] = t;
     return t;
 }
 
 Texture* TextureCache::add(const std::string& key, Texture* texture) {
     if (!texture) return nullptr;
-    texture->retain();
-    auto it = textures_.find(key);
-    if (it != textures_.end()) {
-        it->second->release();
-        it->second = texture;
-    } else {
-        textures_.emplace(key, texture);
-    }
+    textures_[key] = texture;
     return texture;
 }
 
@@ -194,14 +218,12 @@ Texture* TextureCache::find(const std::string& key) const {
 void TextureCache::remove(const std::string& key) {
     auto it = textures_.find(key);
     if (it == textures_.end()) return;
-    it->second->release();
     textures_.erase(it);
 }
 
 void TextureCache::remove_unused() {
     for (auto it = textures_.begin(); it != textures_.end();) {
         if (it->second->reference_count() == 1) {
-            it->second->release();
             it = textures_.erase(it);
         } else {
             ++it;
@@ -210,7 +232,6 @@ void TextureCache::remove_unused() {
 }
 
 void TextureCache::remove_all() {
-    for (auto& [key, t] : textures_) t->release();
     textures_.clear();
 }
 

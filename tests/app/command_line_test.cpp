@@ -6,9 +6,10 @@ namespace app {
 namespace {
 
 TEST(CommandLine, ReadsEveryOptionInBothForms) {
-    CommandLine cl = parse_command_line({"--window", "600x1000", "--assets=/a", "--data", "/d",
-                                         "--headless", "--frames=90", "--frame-time", "0.5",
-                                         "--screenshot", "out.png", "--script=s.txt", "--seed", "4294967295"});
+    CommandLine cl =
+        parse_command_line({"--window", "600x1000", "--assets=/a", "--data", "/d", "--headless",
+                            "--frames=90", "--frame-time", "0.5", "--screenshot", "out.png",
+                            "--script=s.txt", "--record", "run.txt", "--seed", "4294967295"});
     ASSERT_TRUE(cl.ok()) << cl.error;
     const AppOptions& o = cl.options;
     EXPECT_EQ(o.window_width, 600);
@@ -22,6 +23,7 @@ TEST(CommandLine, ReadsEveryOptionInBothForms) {
     EXPECT_EQ(o.script, "s.txt");
     EXPECT_TRUE(o.has_seed);
     EXPECT_EQ(o.seed, 4294967295u);
+    EXPECT_EQ(o.record, "run.txt");
     EXPECT_FALSE(o.fullscreen);
     EXPECT_FALSE(o.help);
 }
@@ -52,8 +54,9 @@ TEST(CommandLine, BadArgumentsNameTheProblem) {
         {{"--window"}, "--window is missing its value"},
         {{"--window", "800"}, "WIDTHxHEIGHT"},
         {{"--window", "axb"}, "WIDTHxHEIGHT"},
-        {{"--window", "10x800"}, "between 64 and 16384"},
-        {{"--window", "450x-800"}, "between 64 and 16384"},
+        {{"--window", "10x800"}, "between 64 and 8192"},
+        {{"--window", "450x-800"}, "between 64 and 8192"},
+        {{"--window", "8193x800"}, "between 64 and 8192"},  // a headless run could not open it
         {{"--frames", "0"}, "at least 1"},
         {{"--frames", "12abc"}, "at least 1"},
         {{"--frame-time", "0"}, "above 0"},
@@ -65,6 +68,8 @@ TEST(CommandLine, BadArgumentsNameTheProblem) {
         {{"--screenshot="}, "wants a file name"},
         {{"--headless=1"}, "takes no value"},
         {{"--headless", "--fullscreen"}, "cannot go with --headless"},
+        {{"--record="}, "wants a file name"},
+        {{"--script", "a.txt", "--record", "a.txt"}, "would write over the script"},
     };
     for (const Case& c : cases) {
         CommandLine cl = parse_command_line(c.args);
@@ -75,10 +80,12 @@ TEST(CommandLine, BadArgumentsNameTheProblem) {
 
 TEST(CommandLine, HelpNamesEveryOption) {
     std::string text = usage_text("rainfold");
-    for (const char* opt : {"--window", "--fullscreen", "--assets", "--data", "--headless",
-                            "--frames", "--frame-time", "--seed", "--screenshot", "--script", "--version"})
+    for (const char* opt :
+         {"--window", "--fullscreen", "--assets", "--data", "--headless", "--frames",
+          "--frame-time", "--seed", "--screenshot", "--script", "--record", "--version"})
         EXPECT_NE(text.find(opt), std::string::npos) << opt;
     EXPECT_NE(headless_hint("rainfold").find("--headless"), std::string::npos);
+    EXPECT_NE(text.find("64 to 8192"), std::string::npos) << "the window limit is told";
 }
 
 }  // namespace
