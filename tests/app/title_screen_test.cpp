@@ -9,8 +9,8 @@
 #include "framework/qv_menu.h"
 #include "framework/qv_plist.h"
 #include "framework/qv_sprite.h"
-#include "game/play/block_play.h"
 #include "game/screens/block_help.h"
+#include "game/screens/screen_routes.h"
 #include "platform/desktop/desktop_dialogs.h"
 #include "platform/engine/image.h"
 #include "platform/engine/sound.h"
@@ -256,23 +256,32 @@ TEST_F(TitleScreen, AnyNonZeroSoundSwitchCountsAsOnAndTheFirstTapTurnsItOff) {
     EXPECT_TRUE(node(21)->is_visible());
 }
 
-TEST_F(TitleScreen, GameTypeButtonsStoreTheirTypeAndStartItsGame) {
+// Stands in for the play scene that classic play starts.
+int g_classic_games = 0;
+QvScene* fake_play() {
+    ++g_classic_games;
+    return Block_Help::qv_clone();
+}
+
+TEST_F(TitleScreen, GameTypeButtonsStoreTheirTypeAndLeadToPacksOrPlay) {
+    start();
+    screen_routes().play = fake_play;
+    g_classic_games = 0;
     for (int type : {2, 0, 3, 1}) {
-        start();
+        SCOPED_TRACE(type);
+        qv_replace_scene_from_normal(Block_Main::__scene2(nullptr, 0));
         seconds(1.1f);  // the buttons have slid in
         unsigned saves = PageData::save_count();
         tap(node(type));
         EXPECT_EQ(PageData::shareData()->game_type, type);
         EXPECT_EQ(PageData::save_count(), saves + 1);
         reload_saved();
-        EXPECT_EQ(PageData::shareData()->game_type, type);
-        seconds(0.6f);  // the 0.5 s slide from the right
-        EXPECT_EQ(scene_name(), "Block_play");
-        auto* play = scene() ? dynamic_cast<Block_play*>(scene()->getSceneLayer()) : nullptr;
-        ASSERT_NE(play, nullptr);
-        EXPECT_EQ(play->game_type(), type);
-        TearDown();
+        EXPECT_EQ(PageData::shareData()->game_type, type);  // saved before the next screen
+        seconds(0.6f);
+        EXPECT_EQ(scene_name(), type == 0 ? "Block_Help" : "Block_type_sel");
     }
+    EXPECT_EQ(g_classic_games, 1);
+    screen_routes() = Screen_routes{};
 }
 
 }  // namespace
