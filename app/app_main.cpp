@@ -162,6 +162,11 @@ int run_app(int argc, char** argv) {
     if (!o.record.empty()) recorded = recorder.finish(outcome.frames);
     if (director.is_started()) director.shutdown();
     release_picture_caches();
+    if (outcome.stop_signal) {
+        // Ended from outside: the shutdown above was the normal one; the status says why.
+        std::fprintf(stderr, "%s: ended by signal %d\n", program.c_str(), outcome.stop_signal);
+        return 128 + outcome.stop_signal;
+    }
     return outcome.pictures_ok && recorded ? 0 : 1;
 }
 
