@@ -4,6 +4,7 @@
 #include "framework/qv_plist.h"
 #include "framework/qv_scene.h"
 #include "game/screens/block_main.h"
+#include "platform/engine/bmfont_cache.h"
 #include "platform/engine/sound.h"
 #include "platform/engine/sprite_frame.h"
 #include "platform/engine/texture.h"
@@ -67,6 +68,7 @@ void AppDelegate::view_did_change() {
 void release_picture_caches() {
     QvPositionsOfPlist::shareQvPositionsOfPlist()->reset();
     engine::SpriteFrameCache::shared().remove_all();
+    engine::BMFontCache::shared().remove_all();
     engine::TextureCache::shared().remove_all();
 }
 

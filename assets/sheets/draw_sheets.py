@@ -114,7 +114,7 @@ def top_bar_frames(d):
     # coin-store button: coin, room for the number, a green plus
     body = '<g filter="url(#%s)">' % d.shadow(4, 4, 0.45)
     body += rrect(STORE[0], STORE[1], 260, 76, 38, "#1b1450", 'stroke="#ffffff" stroke-width="4" stroke-opacity="0.85"')
-    body += "</g>" + coin(d, STORE[0] - 92, STORE[1], 26)
+    body += "</g>" + coin(d, STORE[0] - 99, STORE[1], 24)
     body += circle(STORE[0] + 100, STORE[1], 24, "#3fcf4e", 'stroke="#ffffff" stroke-width="3"')
     body += icon("plus", STORE[0] + 100, STORE[1], 30, stroke_w=7)
     d.frame("p2-03.png", body)

@@ -22,6 +22,7 @@ public:
 
     static QvScene* __scene1();
     static QvScene* qv_clone();
+    static QvScene* __scene2(const char* file, int line);
 
     // Builds the screen; false only when the base layer cannot be made.
     bool init();
