@@ -74,6 +74,8 @@ bool Block_Main::init() {
         QvMenu* button = qv_add_button(this, name, &Block_Main::do_play, type, 1);
         // Kids and Unblock come in from the right, Classic and Speed from the left.
         Vec2f home = button->position();
+        types_[type] = button;
+        homes_[type] = home;
         button->set_position(home.x + (type % 2 == 1 ? 600 : -600), home.y);
         button->run_action(Sequence::create({DelayTime::create(0.5f), MoveTo::create(0.5f, home)}));
     }
@@ -117,6 +119,7 @@ void Block_Main::BG(float) {
 
 void Block_Main::start_breathing(float) {
     using namespace engine;
+    entrance_done_ = true;
     titleA_->run_action(Sequence::create(
         {DelayTime::create(0.5f),
          Repeat::create(
@@ -133,6 +136,26 @@ void Block_Main::start_breathing(float) {
              b->run_action(RepeatForever::create(Sequence::create(
                  {wobble(), DelayTime::create(5), wobble(), DelayTime::create(3)})));
          })}));
+}
+
+void Block_Main::take_over_from(QvLayer* previous) {
+    auto* old = dynamic_cast<Block_Main*>(previous);
+    if (old && old->entrance_done_) skip_entrance();
+}
+
+void Block_Main::skip_entrance() {
+    for (int type = 0; type < 4; ++type) {
+        types_[type]->stop_all_actions();
+        types_[type]->set_position(homes_[type]);
+    }
+    for (QvSprite* title : {titleA_, titleB_}) {
+        title->stop_all_actions();
+        title->set_scale(1);
+    }
+    unschedule(&Block_Main::BG);
+    unschedule(&Block_Main::start_breathing);
+    BG(0);
+    start_breathing(0);
 }
 
 void Block_Main::do_play(QvMenu* button) {
