@@ -5,8 +5,8 @@
 #include "framework/qv_layout.h"
 #include "game/record/page_data.h"
 #include "game/screens/block_type_sel.h"
+#include "game/screens/play_start.h"
 #include "game/screens/screen_parts.h"
-#include "game/screens/screen_routes.h"
 #include "game/screens/store.h"
 
 using namespace screens;

@@ -5,6 +5,7 @@
 
 #include "framework/qv_layout.h"
 #include "framework/qv_msg.h"
+#include "game/play/block_play.h"
 #include "game/record/page_data.h"
 #include "game/screens/block_level.h"
 #include "game/screens/block_main.h"
@@ -14,16 +15,11 @@
 using namespace screens;
 
 namespace {
-Store_play_refresh g_play_refresh = nullptr;
 void leave_to_title() {
     qv_replace_scene_from_left(Block_Main::__scene2(nullptr, 0), kSlide, kGap);
 }
 
 }  // namespace
-
-void set_store_play_refresh(Store_play_refresh refresh) {
-    g_play_refresh = refresh;
-}
 
 QvScene* Store::__scene1() {
     return qv_scene1<Store>("Store", &Store::qv_clone);
@@ -126,8 +122,8 @@ void Store::back(QvMenu*) {
         case kStoreReturnPlay:
             record->store_return = kStoreReturnNone;
             PageData::save();
-            if (engine::Layer* play = __qv_find_scene_in_statck("Block_play")) {
-                if (g_play_refresh) g_play_refresh(play);
+            if (engine::Layer* below = __qv_find_scene_in_statck("Block_play")) {
+                if (auto* play = dynamic_cast<Block_play*>(below)) play->update_coin_or_score();
                 __qv_pop_scene(nullptr, 0);
                 return;
             }
