@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -129,7 +130,16 @@ int run_app(int argc, char** argv) {
     }
 
     desktop::install_platform();
-    if (o.has_seed) qv_seed_override(o.seed);
+    // Every game's random start: the command line's seed, else a replayed recording's, else a
+    // recorded run picks one so that its replay plays the same games.
+    std::optional<uint32_t> seed;
+    if (o.has_seed)
+        seed = o.seed;
+    else if (setup.seed)
+        seed = setup.seed;
+    else if (!o.record.empty())
+        seed = static_cast<uint32_t>(qv_now()) & 0x7fffffffu;
+    if (seed) qv_seed_override(*seed);
 
     AppDelegate delegate;
     if (!delegate.application_did_finish_launching()) {
@@ -151,6 +161,7 @@ int run_app(int argc, char** argv) {
     bool recorded = true;
     if (!o.record.empty()) {
         ScriptSetup now;
+        now.seed = seed;
         now.clock_us = qv_now();
         now.frame_time = frame_time;
         now.window_width = static_cast<int>(director.frame_size().x);

@@ -242,6 +242,9 @@ void QvMenu::touch_moved(engine::Touch* touch) {
 
 void QvMenu::touch_ended(engine::Touch* touch) {
     if (!tracking_) return;
+    // The button's own call may remove it (a panel that closes with its button): it stays
+    // alive until this release is handled.
+    engine::RefPtr<QvMenu> keep(this);
     engine::Menu::touch_ended(touch);
     if (touch->id() == trackedTouch_) stopTracking();
 }
