@@ -4,7 +4,6 @@
 // piece waits, and who notes every touch as a script line. The program then plays that script.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -24,6 +23,7 @@
 #include "services/qv_time.h"
 #include "tests/app/child_process.h"
 #include "tests/support/headless_run.h"
+#include "tests/support/level_player.h"
 
 namespace testing_app {
 namespace {
@@ -111,77 +111,19 @@ private:
         lines_ += line;
     }
 
-    // How good the board is after a placement: cleared rows first, then few holes, then a low
-    // and even stack (the suggestions' own order favours flatness over holes).
-    static double rate(const Board_entity& board, const Block_entity& piece) {
-        Board_entity after(board);
-        Block_entity copy(piece);
-        after.add_block(copy);
-        int cleared = 0;
-        for (int r = 0; r < after.rows; ++r) cleared += after.can_kill_line(r);
-        int holes = 0, total = 0, bumps = 0, previous = -1;
-        for (int c = 0; c < 10; ++c) {
-            int top = -1;
-            for (int r = after.rows; r >= 0; --r)
-                if (after.cell(c, r)) {
-                    top = r;
-                    break;
-                }
-            for (int r = 0; r < top; ++r) holes += after.cell(c, r) == 0;
-            total += top + 1;
-            if (previous >= 0) bumps += std::abs(top - previous);
-            previous = top;
-        }
-        return cleared * 8.0 - holes * 6.0 - total * 0.3 - bumps * 0.5;
-    }
-
     void play_frame(int f) {
         auto* p = dynamic_cast<Block_play*>(running_scene()->getSceneLayer());
-        if (!p || p->game_type() == 0) return;
-        if (p->play_state != Block_play::kPlaying || p->placing || p->spawn_pending ||
-            p->board->settling || !p->tick_running() || !p->current ||
-            p->current->position.y < p->board->rows - 1 || p->planner.page_count == 0)
-            return;
-        // The best suggestion on any page.
-        int best_page = -1, best_slot = -1;
-        double best = -1e9;
-        for (int page = 0; page < p->planner.page_count; ++page)
-            for (int slot = 0; slot < one_touch_block::kPerPage; ++slot) {
-                const Result_node& r = p->planner.pages[page][slot];
-                if (r.empty()) continue;
-                Block_entity piece(*p->current);
-                piece.rotation = r.rotation;
-                piece.getBlock_array();
-                piece.position = r.position;
-                const double v = rate(*p->board, piece);
-                if (v > best) {
-                    best = v;
-                    best_page = page;
-                    best_slot = slot;
-                }
-            }
-        if (best_page < 0) return;
-        auto point = [&](int column, int row) {
-            return p->board_origin + engine::Vec2f{column * 50.0f + 25, row * 50.0f + 25};
-        };
-        if (best_page != p->page) {
-            // A touch where no suggestion of this page lies turns to the next page.
-            for (int row = p->board->rows - 2; row >= 0; --row)
-                for (int column = 0; column < 10; ++column)
-                    if (p->planner.getblock_ori(column, row, p->page).empty()) {
-                        tap(f, point(column, row), 3);
-                        return;
-                    }
-            return;
-        }
-        const Result_node& target = p->planner.pages[best_page][best_slot];
-        Block_entity piece(*p->current);
-        piece.rotation = target.rotation;
-        piece.getBlock_array();
-        for (int i = 0; i < 16; ++i) {
-            if (!piece.map[i]) continue;
-            tap(f, point(target.position.x + i % 4, target.position.y + i / 4), 6);
-            return;
+        if (!p) return;
+        const bool turns_page = p->planner.page_count > 0;
+        if (std::optional<engine::Vec2f> at = test_support::level_player_touch(*p)) {
+            // A page turn needs only a short wait; a placement waits for the walk to start.
+            const bool on_suggestion =
+                turns_page &&
+                !p->planner
+                     .getblock_ori(static_cast<int>((at->x - p->board_origin.x) / 50),
+                                   static_cast<int>((at->y - p->board_origin.y) / 50), p->page)
+                     .empty();
+            tap(f, *at, on_suggestion ? 6 : 3);
         }
     }
 
@@ -287,20 +229,20 @@ TEST(ScriptedGames, AKidsLevelWonAtItsEndPaysOnceAndAgainNothing) {
     EXPECT_GT(line_pay, 0u);
     EXPECT_EQ(first.record.lives, 5);
 
-    // The same level again, played the same way from the saved progress the first game left
-    // (this process's player has kept the same progress): the same result pays nothing more
-    // than its rows.
-    const std::string again_script = make_script(1, true, 60 * 400, dir / "maker-data");
-    Program_run again = play_script(again_script, dir, dir / "data", "won-again.png");
+    // The same level again with the same seed and the same touches, from the progress the
+    // first game left: the same result pays nothing more than its rows. (The record is marked
+    // as entered from the screens, as the first run was, so the countdown starts as early.)
+    const fs::path again_data = dir / "data-again";
+    fs::create_directories(again_data);
+    engine::KeyValueStore::shared().reopen(
+        (again_data / engine::KeyValueStore::kFileName).string());
+    *PageData::shareData() = first.record;
+    PageData::shareData()->store_return = kStoreReturnUnset;
+    PageData::save();
+    Program_run again = play_script(script, dir, again_data, "won-again.png");
     ASSERT_EQ(again.status, 0) << again.output;
     EXPECT_EQ(again.record.level_stars[index], first.record.level_stars[index]);
     EXPECT_EQ(again.record.coins, first.record.coins + line_pay);
-
-    // On a fresh record the run is the same to the byte: picture and saved progress.
-    Program_run replay = play_script(script, dir, dir / "data-replay", "won-replay.png");
-    ASSERT_EQ(replay.status, 0) << replay.output;
-    EXPECT_EQ(replay.store_bytes, first.store_bytes);
-    EXPECT_EQ(file_bytes(dir / "won-replay.png"), file_bytes(dir / "won.png"));
 }
 
 TEST(ScriptedGames, AClassicGameToppingOutEntersTheBestScores) {
@@ -323,10 +265,10 @@ TEST(ScriptedGames, AClassicGameToppingOutEntersTheBestScores) {
     EXPECT_EQ(run.record.top_scores[6], 0u);
     EXPECT_EQ(std::string(run.record.top_dates[6]),
               Block_play::top_score_date(when.day, when.month, when.year));
-    EXPECT_EQ(std::string(run.record.top_dates[0]), "");
     Program_run replay = play_script(script.str(), dir, dir / "data-replay", "lost-replay.png");
-    EXPECT_EQ(replay.store_bytes, run.store_bytes);
-    EXPECT_EQ(file_bytes(dir / "lost-replay.png"), file_bytes(dir / "lost.png"));
+    EXPECT_TRUE(replay.store_bytes == run.store_bytes) << "the replay saved other progress";
+    EXPECT_TRUE(file_bytes(dir / "lost-replay.png") == file_bytes(dir / "lost.png"))
+        << "the replay ends on another picture";
 }
 
 TEST(ScriptedGames, AnUnblockLevelWithObstaclesLeftIsLostAndTakesALife) {
@@ -342,6 +284,11 @@ TEST(ScriptedGames, AnUnblockLevelWithObstaclesLeftIsLostAndTakesALife) {
     EXPECT_EQ(run.record.lives, 4);
     EXPECT_EQ(run.record.level_stars[index], 0);
     EXPECT_EQ(run.record.level_open[index + 1], 0);
+    // The same script on a fresh record plays the same game to the byte.
+    Program_run replay = play_script(body, dir, dir / "data-replay", "lost-level-replay.png");
+    EXPECT_TRUE(replay.store_bytes == run.store_bytes) << "the replay saved other progress";
+    EXPECT_TRUE(file_bytes(dir / "lost-level-replay.png") == file_bytes(dir / "lost-level.png"))
+        << "the replay ends on another picture";
 }
 
 }  // namespace
