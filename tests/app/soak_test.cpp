@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <numeric>
 #include <random>
 #include <set>
@@ -72,12 +73,15 @@ TEST_F(Soak, EveryScreenAgainAndAgainWithoutCreepingMemory) {
         return std::uniform_int_distribution<int>(from, to)(player);
     };
     std::set<std::string> screens;
+    std::map<std::string, int> presses;  // by screen and place
     std::vector<long> memory, resident;
+    size_t warm_from = 0;  // the first sample after every screen reached was first shown
     int done = 0;
     auto play = [&](int n) {
         for (int i = 0; i < n && done < frames; ++i, ++done) {
             run().step();
-            if (const std::string name = scene_name(); !name.empty()) screens.insert(name);
+            if (const std::string name = scene_name(); !name.empty() && screens.insert(name).second)
+                warm_from = memory.size();  // a screen shown for the first time
             if (done % 60 == 0) {
                 const long heap = memory_kb();
                 memory.push_back(heap ? heap : resident_kb());
@@ -90,7 +94,19 @@ TEST_F(Soak, EveryScreenAgainAndAgainWithoutCreepingMemory) {
         if (what < 65) {
             std::vector<engine::Vec2f> buttons;
             if (engine::Scene* s = run().director().running_scene()) buttons_of(s, buttons);
-            if (!buttons.empty()) run().tap(buttons[pick(0, static_cast<int>(buttons.size()) - 1)]);
+            if (!buttons.empty()) {
+                // A curious player: mostly the button of this screen pressed least so far.
+                auto key = [&](engine::Vec2f at) {
+                    return scene_name() + " " + std::to_string(static_cast<int>(at.x) / 8) + "," +
+                           std::to_string(static_cast<int>(at.y) / 8);
+                };
+                engine::Vec2f chosen = buttons[pick(0, static_cast<int>(buttons.size()) - 1)];
+                if (pick(0, 3) != 0)
+                    for (const engine::Vec2f& at : buttons)
+                        if (presses[key(at)] < presses[key(chosen)]) chosen = at;
+                ++presses[key(chosen)];
+                run().tap(chosen);
+            }
             done += 2;
         } else if (what < 85) {
             run().tap({static_cast<float>(pick(0, 768)), static_cast<float>(pick(0, 1280))});
@@ -108,19 +124,20 @@ TEST_F(Soak, EveryScreenAgainAndAgainWithoutCreepingMemory) {
         }
         play(pick(4, 30));
     }
-    ASSERT_GE(memory.size(), 30u);
-    // The first tenth is the warm-up (pictures, fonts and sounds loaded on first use); memory
-    // is compared between the tenth after it and the last tenth.
-    const size_t tenth = memory.size() / 10;
-    const double first = mean(memory.begin() + tenth, memory.begin() + 2 * tenth);
+    // Screens load their pictures, fonts and sounds when first shown and keep them: memory is
+    // compared from the first tenth after the last screen was first shown to the last tenth.
+    ASSERT_GE(memory.size() - warm_from, 20u) << "too little play after the last new screen";
+    const size_t tenth = (memory.size() - warm_from) / 10;
+    const double first = mean(memory.begin() + warm_from, memory.begin() + warm_from + tenth);
     const double last = mean(memory.end() - tenth, memory.end());
     std::string seen;
     for (const std::string& s : screens) seen += (seen.empty() ? "" : ", ") + s;
     std::printf(
-        "soak: %d s of game time (%d frames), 0 reports, %s %.1f MB in the second tenth, "
-        "%.1f MB in the last (%+.1f %%), resident %.1f MB at the end; screens: %s\n",
+        "soak: %d s of game time (%d frames), 0 reports, %s %.1f MB in the first tenth after "
+        "%d s, %.1f MB in the last (%+.1f %%), resident %.1f MB at the end; screens: %s\n",
         seconds_of_play, frames, memory_kb() ? "heap" : "resident memory", first / 1024,
-        last / 1024, (last - first) / first * 100, resident.back() / 1024.0, seen.c_str());
+        static_cast<int>(warm_from), last / 1024, (last - first) / first * 100,
+        resident.back() / 1024.0, seen.c_str());
     EXPECT_LE(last, first * 1.10) << "memory grew by more than 10 %";
     // Half an hour of play goes through every screen; a shorter run at least leaves the title
     // for a game and the pack and level screens.
