@@ -16,6 +16,7 @@
 #include "platform/desktop/desktop_platform.h"
 #include "platform/engine/desktop_window.h"
 #include "platform/engine/director.h"
+#include "platform/engine/kv_store.h"
 #include "platform/engine/log.h"
 #include "platform/engine/message_box.h"
 #include "platform/engine/program_dir.h"
@@ -87,9 +88,8 @@ int run_app(int argc, char** argv) {
         return 1;
     }
     engine::add_resource_directory(assets.dir);
-    // The saved-data store reads its folder from the environment, as tests and portable
-    // installs set it.
-    if (!o.data_dir.empty()) setenv("RAINFOLD_DATA_DIR", o.data_dir.c_str(), 1);
+    // Before anything reads or writes saved data.
+    engine::set_user_data_directory(find_data_dir(o.data_dir));
 
     engine::Director& director = engine::Director::shared();
     std::string error;
@@ -130,8 +130,8 @@ int run_app(int argc, char** argv) {
     }
 
     desktop::install_platform();
-    // Every game's random start: the command line's seed, else a replayed recording's, else a
-    // recorded run picks one so that its replay plays the same games.
+    // The seed: the command line's, else the replayed recording's, else (a recorded run must
+    // be replayable) one drawn from the clock and written at the head of the recording.
     std::optional<uint32_t> seed;
     if (o.has_seed)
         seed = o.seed;
@@ -164,8 +164,8 @@ int run_app(int argc, char** argv) {
         now.seed = seed;
         now.clock_us = qv_now();
         now.frame_time = frame_time;
-        now.window_width = static_cast<int>(director.frame_size().x);
-        now.window_height = static_cast<int>(director.frame_size().y);
+        now.window_width = static_cast<int>(director.drawable_size().x);
+        now.window_height = static_cast<int>(director.drawable_size().y);
         recorder.write_setup(now);
         director.set_input_observer(&recorder);
         loop.recorder = &recorder;

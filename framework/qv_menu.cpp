@@ -160,6 +160,11 @@ void QvMenu::clicked(engine::MenuItem*) {
     if (target_ && selector_) (target_->*selector_)(this);
 }
 
+bool QvMenu::press() {
+    if (tracking_) return false;
+    return engine::Menu::press(getMenuItemSprite());
+}
+
 void QvMenu::setQvMenuPriority(int priority) {
     priority_ = priority;
     set_touch_priority(priority);
@@ -242,9 +247,8 @@ void QvMenu::touch_moved(engine::Touch* touch) {
 
 void QvMenu::touch_ended(engine::Touch* touch) {
     if (!tracking_) return;
-    // The button's own call may remove it (a panel that closes with its button): it stays
-    // alive until this release is handled.
-    engine::RefPtr<QvMenu> keep(this);
+    // The press may take this button away (a panel closing itself): keep it until we are done.
+    const engine::RefPtr<QvMenu> keep(this);
     engine::Menu::touch_ended(touch);
     if (touch->id() == trackedTouch_) stopTracking();
 }

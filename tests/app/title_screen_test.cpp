@@ -10,7 +10,6 @@
 #include "framework/qv_plist.h"
 #include "framework/qv_sprite.h"
 #include "game/screens/block_help.h"
-#include "game/screens/screen_routes.h"
 #include "platform/desktop/desktop_dialogs.h"
 #include "platform/engine/image.h"
 #include "platform/engine/sound.h"
@@ -39,7 +38,7 @@ TEST_F(TitleScreen, StartsOnTheTitleWithEveryNodeOfTheTable) {
     ASSERT_NE(layer, nullptr);
 
     // Children are kept by z order, ties in order of creation.
-    const std::vector<Node*>& kids = layer->children();
+    const auto& kids = layer->children();
     ASSERT_EQ(kids.size(), 13u);
     const int z0_tags[] = {-1, -1, -1, 10, 30, 40, 20, 21};
     for (int i = 0; i < 8; ++i) {
@@ -48,14 +47,15 @@ TEST_F(TitleScreen, StartsOnTheTitleWithEveryNodeOfTheTable) {
             EXPECT_EQ(kids[i]->tag(), z0_tags[i]) << i;
         }
     }
-    EXPECT_NE(dynamic_cast<QvSprite*>(kids[0]), nullptr);  // background
-    EXPECT_NE(dynamic_cast<QvSprite*>(kids[1]), nullptr);  // title A
-    EXPECT_NE(dynamic_cast<QvSprite*>(kids[2]), nullptr);  // title B
-    EXPECT_NE(dynamic_cast<QvSprite*>(kids[7]), nullptr);  // the sound-off mark, over the button
+    EXPECT_NE(dynamic_cast<QvSprite*>(kids[0].get()), nullptr);  // background
+    EXPECT_NE(dynamic_cast<QvSprite*>(kids[1].get()), nullptr);  // title A
+    EXPECT_NE(dynamic_cast<QvSprite*>(kids[2].get()), nullptr);  // title B
+    EXPECT_NE(dynamic_cast<QvSprite*>(kids[7].get()),
+              nullptr);  // the sound-off mark, over the button
     for (int t = 0; t < 4; ++t) {
         EXPECT_EQ(kids[8 + t]->tag(), t);
         EXPECT_EQ(kids[8 + t]->z_order(), 1);
-        EXPECT_NE(dynamic_cast<QvMenu*>(kids[8 + t]), nullptr);
+        EXPECT_NE(dynamic_cast<QvMenu*>(kids[8 + t].get()), nullptr);
     }
     for (int tag : {10, 20, 30, 40}) EXPECT_NE(dynamic_cast<QvMenu*>(node(tag)), nullptr) << tag;
     Node* privacy = kids[12];
@@ -256,17 +256,8 @@ TEST_F(TitleScreen, AnyNonZeroSoundSwitchCountsAsOnAndTheFirstTapTurnsItOff) {
     EXPECT_TRUE(node(21)->is_visible());
 }
 
-// Stands in for the play scene that classic play starts.
-int g_classic_games = 0;
-QvScene* fake_play() {
-    ++g_classic_games;
-    return Block_Help::qv_clone();
-}
-
 TEST_F(TitleScreen, GameTypeButtonsStoreTheirTypeAndLeadToPacksOrPlay) {
     start();
-    screen_routes().play = fake_play;
-    g_classic_games = 0;
     for (int type : {2, 0, 3, 1}) {
         SCOPED_TRACE(type);
         qv_replace_scene_from_normal(Block_Main::__scene2(nullptr, 0));
@@ -278,10 +269,8 @@ TEST_F(TitleScreen, GameTypeButtonsStoreTheirTypeAndLeadToPacksOrPlay) {
         reload_saved();
         EXPECT_EQ(PageData::shareData()->game_type, type);  // saved before the next screen
         seconds(0.6f);
-        EXPECT_EQ(scene_name(), type == 0 ? "Block_Help" : "Block_type_sel");
+        EXPECT_EQ(scene_name(), type == 0 ? "Block_play" : "Block_type_sel");
     }
-    EXPECT_EQ(g_classic_games, 1);
-    screen_routes() = Screen_routes{};
 }
 
 }  // namespace
