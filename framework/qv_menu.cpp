@@ -242,6 +242,9 @@ void QvMenu::touch_moved(engine::Touch* touch) {
 
 void QvMenu::touch_ended(engine::Touch* touch) {
     if (!tracking_) return;
+    // The callback may take this button off the screen and let go of it (a retry button that
+    // removes its own panel): it stays alive until the press is finished with.
+    engine::RefPtr<QvMenu> hold(this);
     engine::Menu::touch_ended(touch);
     if (touch->id() == trackedTouch_) stopTracking();
 }

@@ -21,6 +21,11 @@ public:
         last = button;
     }
     void other(QvMenu*) { ++others; }
+    // Takes the pressed button's panel off the screen, the button with it.
+    void close_panel(QvMenu* button) {
+        ++taps;
+        button->parent()->remove_from_parent();
+    }
     int taps = 0, others = 0;
     QvMenu* last = nullptr;
 };
@@ -89,6 +94,23 @@ TEST_F(Buttons, PressShowsTheImageMovedRightAndDownUntilRelease) {
     EXPECT_TRUE(b->getNormalSprite()->is_visible());
     EXPECT_EQ(target_->taps, 1);
     EXPECT_EQ(target_->last, b) << "the callback gets the button";
+}
+
+TEST_F(Buttons, AButtonWhoseCallbackRemovesItsOwnPanelFinishesThePressSafely) {
+    launch<0>();
+    engine::Node* screen = running()->getSceneLayer();
+    const size_t before = screen->child_count();
+    engine::Layer* panel = engine::Layer::create();  // held by the screen alone
+    screen->add_child(panel);
+    QvMenu* b = button("p1-12.png1", &Target::close_panel);
+    panel->add_child(b);
+    frames(1);
+    const engine::Vec2f at = b->position();
+    tap(at);  // under the address sanitizer a button freed mid-press is a reported fault
+    EXPECT_EQ(target_->taps, 1);
+    EXPECT_EQ(screen->child_count(), before);
+    tap(at);  // gone: nothing is pressed any more
+    EXPECT_EQ(target_->taps, 1);
 }
 
 TEST_F(Buttons, ASelectorPassedWithoutARecordFiresAndTheRecordedOneWins) {
