@@ -247,9 +247,8 @@ void QvMenu::touch_moved(engine::Touch* touch) {
 
 void QvMenu::touch_ended(engine::Touch* touch) {
     if (!tracking_) return;
-    // The callback may take this button off the screen and let go of it (a retry button that
-    // removes its own panel): it stays alive until the press is finished with.
-    engine::RefPtr<QvMenu> hold(this);
+    // The press may take this button away (a panel closing itself): keep it until we are done.
+    const engine::RefPtr<QvMenu> keep(this);
     engine::Menu::touch_ended(touch);
     if (touch->id() == trackedTouch_) stopTracking();
 }

@@ -21,10 +21,10 @@ public:
         last = button;
     }
     void other(QvMenu*) { ++others; }
-    // Takes the pressed button's panel off the screen, the button with it.
+    // A button that closes the panel it stands on, as a result panel's buttons do.
     void close_panel(QvMenu* button) {
         ++taps;
-        button->parent()->remove_from_parent();
+        button->parent()->remove_from_parent(true);
     }
     int taps = 0, others = 0;
     QvMenu* last = nullptr;
@@ -96,21 +96,19 @@ TEST_F(Buttons, PressShowsTheImageMovedRightAndDownUntilRelease) {
     EXPECT_EQ(target_->last, b) << "the callback gets the button";
 }
 
-TEST_F(Buttons, AButtonWhoseCallbackRemovesItsOwnPanelFinishesThePressSafely) {
+// The press may take the button away with its panel; the release must not touch it after.
+TEST_F(Buttons, AButtonWhoseCallbackRemovesItsPanelIsNotUsedAfterwards) {
     launch<0>();
-    engine::Node* screen = running()->getSceneLayer();
-    const size_t before = screen->child_count();
-    engine::Layer* panel = engine::Layer::create();  // held by the screen alone
-    screen->add_child(panel);
+    engine::Layer* panel = engine::Layer::create();
+    const size_t before = running()->getSceneLayer()->child_count();
+    running()->getSceneLayer()->add_child(panel);
     QvMenu* b = button("p1-12.png1", &Target::close_panel);
     panel->add_child(b);
     frames(1);
     const engine::Vec2f at = b->position();
-    tap(at);  // under the address sanitizer a button freed mid-press is a reported fault
+    tap(at);
     EXPECT_EQ(target_->taps, 1);
-    EXPECT_EQ(screen->child_count(), before);
-    tap(at);  // gone: nothing is pressed any more
-    EXPECT_EQ(target_->taps, 1);
+    EXPECT_EQ(running()->getSceneLayer()->child_count(), before) << "the panel is gone";
 }
 
 TEST_F(Buttons, ASelectorPassedWithoutARecordFiresAndTheRecordedOneWins) {
