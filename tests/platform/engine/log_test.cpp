@@ -15,11 +15,13 @@ TEST(Log, EveryLevelWritesOneLineInTheSameFormat) {
     engine::log_info("i %s", "two");
     engine::log_warning("w");
     engine::log_error("e\n");  // a text that ends its own line gets no second newline
+    engine::log_info("\n\nV%d.%03d\n\n", 2, 168);  // leading blank lines stay in front
     EXPECT_EQ(capture.take(),
               "rainfold: debug: d 1\n"
               "rainfold: i two\n"
               "rainfold: warning: w\n"
-              "rainfold: error: e\n");
+              "rainfold: error: e\n"
+              "\n\nrainfold: V2.168\n\n");
 }
 
 TEST(Log, MessagesBelowTheLevelAreDropped) {
@@ -27,8 +29,10 @@ TEST(Log, MessagesBelowTheLevelAreDropped) {
     engine::set_log_level(engine::LogLevel::Warning);
     engine::log_info("not shown");
     engine::log_warning("shown");
+    engine::log_message(engine::LogLevel::Off, "Off is no level to write at");
     engine::set_log_level(engine::LogLevel::Off);
     engine::log_error("not shown either");
+    engine::log_message(engine::LogLevel::Off, "nor here");
     EXPECT_EQ(capture.take(), "rainfold: warning: shown\n");
 }
 
