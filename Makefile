@@ -50,7 +50,7 @@ test: configure-test
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS)
 
-bench: configure-play
+bench: configure-play peer-deps
 	cmake --build $(PLAY_DIR) -j $(JOBS) --target run_benchmarks
 
 # Rainfold, ltris and quadrapassel idle on their menus under one Xvfb: CPU, memory and

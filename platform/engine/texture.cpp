@@ -21,6 +21,14 @@ std::vector<std::string>& resource_dirs() {
     static std::vector<std::string> dirs;
     return dirs;
 }
+// Whether the renderer lists `format` among the texture formats it holds natively.
+bool takes_format(SDL_Renderer* renderer, Uint32 format) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0) return false;
+    for (Uint32 i = 0; i < info.num_texture_formats; ++i)
+        if (info.texture_formats[i] == format) return true;
+    return false;
+}
 bool file_exists(const std::string& path) {
     struct stat st;
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
@@ -99,9 +107,14 @@ SDL_Texture* Texture::sdl_texture(SDL_Renderer* renderer) {
     if (gpu_ && renderer_ == renderer && !dirty_) return gpu_;
     if (renderer_ != renderer) drop_gpu_copy();
     if (!reload_pixels()) return nullptr;
+    // A picture quantised to 4 bits a channel travels as 16-bit texels where the renderer
+    // keeps such textures itself; elsewhere SDL would only convert them back.
+    const bool sixteen =
+        format_ == PixelFormat::RGBA4444 && takes_format(renderer, SDL_PIXELFORMAT_RGBA4444);
     if (!gpu_) {
-        gpu_ = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, width_,
-                                 height_);
+        gpu_ =
+            SDL_CreateTexture(renderer, sixteen ? SDL_PIXELFORMAT_RGBA4444 : SDL_PIXELFORMAT_RGBA32,
+                              SDL_TEXTUREACCESS_STATIC, width_, height_);
         if (!gpu_) {
             engine::log_warning("texture %s: %s", path_.empty() ? "(made)" : path_.c_str(),
                                 SDL_GetError());
@@ -111,7 +124,18 @@ SDL_Texture* Texture::sdl_texture(SDL_Renderer* renderer) {
         SDL_SetTextureBlendMode(gpu_, SDL_BLENDMODE_BLEND);
         SDL_SetTextureScaleMode(gpu_, SDL_ScaleModeLinear);
     }
-    SDL_UpdateTexture(gpu_, nullptr, image_.pixels.data(), width_ * 4);
+    if (sixteen) {
+        std::vector<uint16_t> texels(static_cast<size_t>(width_) * height_);
+        const uint8_t* p = image_.pixels.data();
+        for (uint16_t& t : texels) {
+            t = static_cast<uint16_t>((p[0] >> 4) << 12 | (p[1] >> 4) << 8 | (p[2] >> 4) << 4 |
+                                      p[3] >> 4);
+            p += 4;
+        }
+        SDL_UpdateTexture(gpu_, nullptr, texels.data(), width_ * 2);
+    } else {
+        SDL_UpdateTexture(gpu_, nullptr, image_.pixels.data(), width_ * 4);
+    }
     dirty_ = false;
     // A file can be read again; keep memory for what only exists here.
     if (!path_.empty()) image_ = Image{};
