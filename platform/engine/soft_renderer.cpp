@@ -279,6 +279,13 @@ SpanFn span_for(BlendMode mode) {
     return span<BlendMode::Alpha>;
 }
 
+// A pixel coordinate as a whole number, kept far enough inside int's range that sums of two
+// stay there too; not-a-number counts as 0.
+inline int pixel_int(float v) {
+    if (!(v == v)) return 0;
+    return static_cast<int>(std::clamp(v, -1e8f, 1e8f));
+}
+
 // The x where the edge from `lo` to `hi` (lo.y < hi.y) crosses the row centre yc. Computed
 // from the edge's ends in the same order whichever triangle asks, so two triangles sharing an
 // edge split its pixels without a gap or an overlap.
@@ -294,15 +301,15 @@ void fill_triangle(const PixelTarget& target, const PixelRect& area, const Pixel
     std::sort(v, v + 3, [](const PixelVertex* a, const PixelVertex* b) {
         return a->y < b->y || (a->y == b->y && a->x < b->x);
     });
-    const int row0 = std::max(area.y0, static_cast<int>(std::ceil(v[0]->y - 0.5f)));
-    const int row1 = std::min(area.y1, static_cast<int>(std::ceil(v[2]->y - 0.5f)));
+    const int row0 = std::max(area.y0, pixel_int(std::ceil(v[0]->y - 0.5f)));
+    const int row1 = std::min(area.y1, pixel_int(std::ceil(v[2]->y - 0.5f)));
     for (int j = row0; j < row1; ++j) {
         const float yc = j + 0.5f;
         const float x_long = edge_x(*v[0], *v[2], yc);
         const float x_short = yc < v[1]->y ? edge_x(*v[0], *v[1], yc) : edge_x(*v[1], *v[2], yc);
         const float xl = std::min(x_long, x_short), xr = std::max(x_long, x_short);
-        const int i0 = std::max(area.x0, static_cast<int>(std::ceil(xl - 0.5f)));
-        const int i1 = std::min(area.x1, static_cast<int>(std::ceil(xr - 0.5f)));
+        const int i0 = std::max(area.x0, pixel_int(std::ceil(xl - 0.5f)));
+        const int i1 = std::min(area.x1, pixel_int(std::ceil(xr - 0.5f)));
         if (i1 <= i0) continue;
         fn(target.pixels + static_cast<size_t>(j) * target.pitch + i0, i1 - i0, setup, i0 + 0.5f,
            yc);
@@ -347,9 +354,8 @@ void fill_rect(const PixelTarget& t, const PixelRect& r, uint32_t colour) {
 void draw_rect(const SoftRenderer::Point& a, const SoftRenderer::Point& d, const Vertex& c,
                const Texels* texels, const PixelTarget& target, const PixelRect& box, SpanFn fn) {
     const float left = std::min(a.x, d.x), top = std::min(a.y, d.y);
-    const int x = static_cast<int>(left), y = static_cast<int>(top);
-    const int w = static_cast<int>(std::fabs(d.x - a.x)),
-              h = static_cast<int>(std::fabs(d.y - a.y));
+    const int x = pixel_int(left), y = pixel_int(top);
+    const int w = pixel_int(std::fabs(d.x - a.x)), h = pixel_int(std::fabs(d.y - a.y));
     if (w <= 0 || h <= 0) return;
     const PixelRect r = intersect(box, PixelRect{x, y, x + w, y + h});
     if (r.empty()) return;
@@ -460,10 +466,8 @@ void SoftRenderer::find_changes(const DrawList& list, const ViewTransform& view,
             }
             if (rect) k += 3;
             if (!(x0 <= x1 && y0 <= y1)) continue;  // not a number somewhere: nothing to draw
-            PixelRect bounds{static_cast<int>(std::floor(std::max(x0, -1.0f))),
-                             static_cast<int>(std::floor(std::max(y0, -1.0f))),
-                             static_cast<int>(std::ceil(std::min(x1, 1e8f))) + 1,
-                             static_cast<int>(std::ceil(std::min(y1, 1e8f))) + 1};
+            PixelRect bounds{pixel_int(std::floor(x0)), pixel_int(std::floor(y0)),
+                             pixel_int(std::ceil(x1)) + 1, pixel_int(std::ceil(y1)) + 1};
             bounds = intersect(bounds, area);
             if (bounds.empty()) continue;
             triangles_.push_back({first, b, bounds, rect});

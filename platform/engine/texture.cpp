@@ -54,12 +54,23 @@ PixelFormat Texture::default_format() {
     return g_default_format;
 }
 
-RefPtr<Texture> Texture::make(Image image, PixelFormat format) {
-    if (image.empty()) return nullptr;
+void Texture::prepare(Image& image, PixelFormat format, bool prepared) {
+    // A sheet the asset compiler prepared for RGBA4444 is already bled and quantised.
+    if (prepared && format == PixelFormat::RGBA4444) return;
     bleed_transparent_edges(image);
     if (format == PixelFormat::RGBA4444) quantize_rgba4444(image);
     if (format == PixelFormat::RGB565) quantize_rgb565(image);
+}
+
+RefPtr<Texture> Texture::make(Image image, PixelFormat format) {
+    return make_prepared(std::move(image), format, false);
+}
+
+RefPtr<Texture> Texture::make_prepared(Image image, PixelFormat format, bool prepared) {
+    if (image.empty()) return nullptr;
+    prepare(image, format, prepared);
     auto t = RefPtr<Texture>::adopt(new Texture());
+    t->prepared_ = prepared;
     t->width_ = image.width;
     t->height_ = image.height;
     t->format_ = format;
@@ -71,8 +82,9 @@ RefPtr<Texture> Texture::make(Image image, PixelFormat format) {
 
 RefPtr<Texture> Texture::load(const std::string& path, std::string& error) {
     Image image;
-    if (!load_image_file(path, image, error)) return nullptr;
-    RefPtr<Texture> t = make(std::move(image), g_default_format);
+    bool prepared = false;
+    if (!load_image_file(path, image, error, &prepared)) return nullptr;
+    RefPtr<Texture> t = make_prepared(std::move(image), g_default_format, prepared);
     if (t) t->path_ = path;
     return t;
 }
@@ -150,9 +162,7 @@ bool Texture::reload_pixels() {
             engine::log_warning("texture: %s", error.c_str());
             return false;
         }
-        bleed_transparent_edges(again);
-        if (format_ == PixelFormat::RGBA4444) quantize_rgba4444(again);
-        if (format_ == PixelFormat::RGB565) quantize_rgb565(again);
+        prepare(again, format_, prepared_);
         image_ = std::move(again);
     }
     return !image_.empty();
