@@ -4,24 +4,27 @@
 JOBS      ?= $(shell nproc 2>/dev/null || echo 2)
 PLAY_DIR  ?= build/release
 TEST_DIR  ?= build/asan
+FUZZ_DIR  ?= build/fuzz
 WERROR    := $(if $(CI),ON,OFF)
 
 # Debian 12 packages the build, the asset compiler, the tests and the game need.
-PACKAGES := cmake make g++ pkg-config git \
+PACKAGES := cmake make g++ pkg-config git clang-format \
   libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libstb-dev libpugixml-dev \
   libcurl4-openssl-dev ca-certificates openssl zlib1g-dev librsvg2-dev libcairo2-dev libfreetype-dev \
   fonts-comfortaa fonts-dejavu-core \
   libgtest-dev libgmock-dev libbenchmark-dev \
   sox libsox-fmt-mp3 espeak-ng lame \
   xvfb xauth xdotool x11-utils valgrind \
-  desktop-file-utils appstream dpkg-dev file
+  desktop-file-utils appstream dpkg-dev file \
+  clang libclang-rt-14-dev
 
 # The peers Rainfold is measured against (run as programs only) and the X server they share.
 PEER_PACKAGES := ltris quadrapassel xvfb x11-utils
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: play test bench peers package deps peer-deps configure-play configure-test preview clean
+.PHONY: play test bench peers package deps peer-deps configure-play configure-test \
+  configure-fuzz fuzz durability soak preview clean
 
 deps:
 	@missing=$$(for p in $(PACKAGES); do \
@@ -42,16 +45,42 @@ configure-play: deps
 configure-test: deps
 	cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DRAINFOLD_SANITIZE=ON -DRAINFOLD_WERROR=$(WERROR)
 
+# The fuzz tree: clang, every library built with libFuzzer's coverage and the sanitizers.
+# Its own warnings do not stop the build: it checks the readers, and g++ checks warnings.
+configure-fuzz: deps
+	cmake -S . -B $(FUZZ_DIR) -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+	  -DCMAKE_BUILD_TYPE=Debug -DRAINFOLD_FUZZ=ON -DRAINFOLD_TESTS=OFF -DRAINFOLD_BENCH=OFF
+
 play: configure-play
 	cmake --build $(PLAY_DIR) -j $(JOBS)
 	$(PLAY_DIR)/app/rainfold
 
-test: configure-test
+# Every test, then every fuzz target for 20 seconds on its corpus, side by side.
+test: configure-test configure-fuzz
 	cmake --build $(TEST_DIR) -j $(JOBS)
+	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_targets
 	cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS)
+	cd $(FUZZ_DIR) && ctest --output-on-failure -j $(JOBS) -L fuzz
+
+# Each fuzz target for 10 minutes or 10 million executions, whichever ends first.
+fuzz: configure-fuzz
+	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_targets
+	cd $(FUZZ_DIR) && FUZZ_SECONDS=600 FUZZ_RUNS=10000000 ctest --output-on-failure -j $(JOBS) -L fuzz; \
+	  status=$$?; cat fuzz/work/*/summary.txt; exit $$status
 
 bench: configure-play peer-deps
 	cmake --build $(PLAY_DIR) -j $(JOBS) --target run_benchmarks
+
+# 1,000 kills of the real program while it saves (the test command runs 100).
+durability: configure-test
+	cmake --build $(TEST_DIR) -j $(JOBS)
+	cd $(TEST_DIR) && RAINFOLD_DURABILITY_KILLS=1000 ctest -V -R '^Durability\.'
+
+# An hour of game time headless under the sanitizers, round every screen (the test command
+# plays two minutes).
+soak: configure-test
+	cmake --build $(TEST_DIR) -j $(JOBS)
+	cd $(TEST_DIR) && RAINFOLD_SOAK_SECONDS=3600 ctest -V -R '^Soak\.'
 
 # Rainfold, ltris and quadrapassel idle on their menus under one Xvfb: CPU, memory and
 # time to the first frame, three rounds, with the ratios Rainfold / ltris.
@@ -68,6 +97,11 @@ package: configure-play
 preview: configure-play
 	cmake --build $(PLAY_DIR) -j $(JOBS) --target rainfold-preview
 	$(PLAY_DIR)/tools/preview/rainfold-preview $(PLAY_DIR)/assets build/preview
+
+# Formats every C and C++ file git tracks by .clang-format (make test fails on one that
+# does not follow it).
+format: deps
+	tools/format.sh --fix
 
 clean:
 	rm -rf build

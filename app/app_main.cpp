@@ -12,7 +12,6 @@
 #include "app/game_loop.h"
 #include "app/input_recorder.h"
 #include "app/input_script.h"
-#include "framework/qv_msg.h"
 #include "platform/desktop/desktop_platform.h"
 #include "platform/engine/desktop_window.h"
 #include "platform/engine/director.h"
@@ -22,6 +21,7 @@
 #include "platform/engine/sound.h"
 #include "platform/engine/texture.h"
 #include "services/qv_bridge.h"
+#include "services/qv_msg.h"
 #include "services/qv_time.h"
 
 namespace app {
@@ -162,6 +162,11 @@ int run_app(int argc, char** argv) {
     if (!o.record.empty()) recorded = recorder.finish(outcome.frames);
     if (director.is_started()) director.shutdown();
     release_picture_caches();
+    if (outcome.stop_signal) {
+        // Ended from outside: the shutdown above was the normal one; the status says why.
+        std::fprintf(stderr, "%s: ended by signal %d\n", program.c_str(), outcome.stop_signal);
+        return 128 + outcome.stop_signal;
+    }
     return outcome.pictures_ok && recorded ? 0 : 1;
 }
 

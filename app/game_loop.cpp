@@ -1,6 +1,10 @@
 #include "app/game_loop.h"
 
+#include <signal.h>
+
+#include <csignal>
 #include <cstdio>
+#include <iterator>
 
 #include "app/input_recorder.h"
 #include "platform/engine/desktop_window.h"
@@ -12,6 +16,36 @@
 
 namespace app {
 namespace {
+
+// A logout (SIGHUP, or SIGTERM from the session), `kill` or Ctrl-C asks the game to end; the
+// loop ends after the frame it is in, so nothing is left half-done, and the program then
+// shuts down as when the window is closed.
+volatile std::sig_atomic_t g_stop_signal = 0;
+
+void on_stop_signal(int signal) {
+    g_stop_signal = signal;
+}
+
+// Catches the stop signals for as long as a loop runs; the old handlers come back after it.
+class StopSignals {
+public:
+    StopSignals() {
+        g_stop_signal = 0;
+        struct sigaction action {};
+        action.sa_handler = on_stop_signal;
+        sigemptyset(&action.sa_mask);
+        for (size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &action, &old_[i]);
+    }
+    ~StopSignals() {
+        for (size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &old_[i], nullptr);
+    }
+    StopSignals(const StopSignals&) = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
+
+private:
+    static constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
+    struct sigaction old_[std::size(kSignals)]{};
+};
 
 constexpr int kScriptTouch = 1;  // the mouse is touch 0; scripts use their own finger
 constexpr double kHeadlessFrame = 1.0 / 60;
@@ -81,10 +115,22 @@ LoopOutcome run_game_loop(const LoopSettings& s, const std::function<bool()>& an
     double fixed = s.frame_time > 0 ? s.frame_time : (s.headless ? kHeadlessFrame : 0);
     double last = engine::steady_seconds();
     bool quit = false;
+    StopSignals stop_signals;
     while (d.is_started() && !quit && (s.frames < 0 || out.frames < s.frames)) {
+        if (g_stop_signal) {
+            out.stop_signal = g_stop_signal;
+            break;
+        }
         if (s.recorder) s.recorder->set_frame(out.frames);
         if (!s.headless && !animating() && script.finished()) {
+            // In the background: no frames, but the window still closes and still shows
+            // the last frame when it is uncovered.
             engine::wait_for_window_events(100);
+            if (d.is_ending()) {
+                d.shutdown();
+                break;
+            }
+            if (d.take_exposed()) d.redraw();
             last = engine::steady_seconds();
             continue;
         }
