@@ -20,12 +20,6 @@ namespace {
 
 constexpr int kW = 96, kH = 80;
 
-struct Canvas {
-    std::vector<uint32_t> pixels = std::vector<uint32_t>(kW * kH, 0);
-    PixelTarget target() { return {pixels.data(), kW, kH, kW}; }
-    uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * kW + x]; }
-};
-
 // Design points are pixels here: scale 1, y up from the bottom edge.
 ViewTransform view() {
     ViewTransform v;
@@ -33,6 +27,22 @@ ViewTransform view() {
     v.pixel_height = kH;
     return v;
 }
+
+struct Canvas {
+    std::vector<uint32_t> pixels = std::vector<uint32_t>(kW * kH, 0);
+    uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * kW + x]; }
+    // What `r` draws of `list` here; returns the rectangles it drew.
+    std::vector<PixelRect> draw(SoftRenderer& r, const DrawList& list) {
+        std::vector<PixelRect> changed;
+        r.render(list, view(), PixelTarget{pixels.data(), kW, kH, kW}, changed);
+        return changed;
+    }
+    // The same from a renderer that has drawn nothing before.
+    std::vector<PixelRect> draw_fresh(const DrawList& list) {
+        SoftRenderer r;
+        return draw(r, list);
+    }
+};
 
 // A quad turned by `degrees` about its centre, in one colour (or textured, uv 0..1).
 void add_quad(DrawList& list, Texture* texture, BlendMode blend, float cx, float cy, float w,
@@ -89,15 +99,11 @@ TEST(SoftRenderer, PartialRedrawsGiveTheWholeRedrawsPixels) {
     DrawList list;
     Canvas kept;
     SoftRenderer incremental;
-    std::vector<PixelRect> changed;
     for (float shift : {0.0f, 0.0f, 7.0f, 7.25f, 30.0f}) {
         scene(list, tex.get(), shift);
-        incremental.render(list, view(), kept.target(), changed);
+        kept.draw(incremental, list);
         Canvas fresh;
-        SoftRenderer whole;
-        std::vector<PixelRect> all;
-        whole.render(list, view(), fresh.target(), all);
-        ASSERT_EQ(all.size(), 1u);
+        ASSERT_EQ(fresh.draw_fresh(list).size(), 1u);
         EXPECT_EQ(kept.pixels, fresh.pixels) << "after moving the sprite by " << shift;
     }
 }
@@ -107,12 +113,11 @@ TEST(SoftRenderer, DrawsOnlyWhatChanged) {
     DrawList list;
     Canvas canvas;
     SoftRenderer r;
-    std::vector<PixelRect> changed;
     scene(list, tex.get(), 0);
-    r.render(list, view(), canvas.target(), changed);
+    std::vector<PixelRect> changed = canvas.draw(r, list);
     EXPECT_EQ(changed.size(), 1u);  // the first frame is drawn whole
     scene(list, tex.get(), 0);
-    r.render(list, view(), canvas.target(), changed);
+    changed = canvas.draw(r, list);
     EXPECT_TRUE(changed.empty()) << "the same frame again draws nothing";
 
     // New pixels in a texture (same texture, same geometry) are a change too, and only the
@@ -120,18 +125,18 @@ TEST(SoftRenderer, DrawsOnlyWhatChanged) {
     RefPtr<Texture> small = checker();
     scene(list, tex.get(), 0);
     add_quad(list, small.get(), BlendMode::Alpha, 84, 10, 8, 8, 0, {255, 255, 255, 255});
-    r.render(list, view(), canvas.target(), changed);
+    changed = canvas.draw(r, list);
     Image img = small->image();
     img.pixel(4, 4)[0] ^= 0xFF;
     small->update(std::move(img));
-    r.render(list, view(), canvas.target(), changed);
+    changed = canvas.draw(r, list);
     ASSERT_FALSE(changed.empty());
     for (const PixelRect& c : changed) {
         EXPECT_GE(c.x0, 80 - SoftRenderer::kTile);
         EXPECT_GE(c.y0, 66 - SoftRenderer::kTile);
     }
     r.invalidate();
-    r.render(list, view(), canvas.target(), changed);
+    changed = canvas.draw(r, list);
     ASSERT_EQ(changed.size(), 1u);
     EXPECT_EQ(changed[0].x1 - changed[0].x0, kW);
 }
@@ -153,9 +158,7 @@ TEST(SoftRenderer, BlendModesMeetTheirFormulas) {
         add_quad(list, nullptr, BlendMode::Opaque, 48, 40, 96, 80, 0, {200, 100, 50, 255});
         add_quad(list, nullptr, c.mode, 48, 40, 20, 20, 0, {100, 200, 0, 128});
         Canvas canvas;
-        SoftRenderer r;
-        std::vector<PixelRect> changed;
-        r.render(list, view(), canvas.target(), changed);
+        canvas.draw_fresh(list);
         const uint32_t got = canvas.at(48, 40);
         for (int shift : {0, 8, 16, 24}) {
             const int g = static_cast<int>(got >> shift & 255);
@@ -174,9 +177,7 @@ TEST(SoftRenderer, TrianglesSharingAnEdgeCoverItOnce) {
         DrawList list;
         add_quad(list, nullptr, BlendMode::Alpha, 48.3f, 39.7f, 50, 34, degrees, {255, 0, 0, 128});
         Canvas canvas;
-        SoftRenderer r;
-        std::vector<PixelRect> changed;
-        r.render(list, view(), canvas.target(), changed);
+        canvas.draw_fresh(list);
         const uint32_t once = argb(255, 128, 0, 0);
         for (uint32_t p : canvas.pixels)
             ASSERT_TRUE(p == once || p == argb(255, 0, 0, 0)) << std::hex << p << " at " << degrees;
@@ -194,9 +195,7 @@ TEST(SoftRenderer, GarbageGeometryDrawsNothingAndDoesNotCrash) {
         Vertex flat[4] = {{5, 5}, {5, 5}, {5, 5}, {5, 5}};  // no area
         list.add_quad(nullptr, BlendMode::Alpha, flat);
         Canvas canvas;
-        SoftRenderer r;
-        std::vector<PixelRect> changed;
-        r.render(list, view(), canvas.target(), changed);
+        canvas.draw_fresh(list);
         // Whatever reaches the canvas stays inside it; the cleared black shows elsewhere.
         EXPECT_EQ(canvas.at(kW - 1, 0), argb(255, 0, 0, 0));
     }
