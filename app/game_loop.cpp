@@ -153,8 +153,8 @@ LoopOutcome run_game_loop(const LoopSettings& s, const std::function<bool()>& an
         if (!d.is_started()) break;  // the window was closed: the director has shut down
         ++out.frames;
         if (out.frames == 1 && s.verbose)
-            std::fprintf(stderr, "rainfold: first frame %.1f ms after start\n",
-                         (engine::steady_seconds() - s.started) * 1000.0);
+            engine::log_info("first frame %.1f ms after start",
+                             (engine::steady_seconds() - s.started) * 1000.0);
         // What arrives between frames (waiting in the background) belongs to the next one.
         if (s.recorder) s.recorder->set_frame(out.frames);
         for (const std::string& shot : shots) out.pictures_ok &= write_screenshot(shot);
