@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "platform/engine/texture.h"
 
 namespace engine {
@@ -76,6 +80,40 @@ inline void blend(uint32_t& d, uint32_t s) {
     }
 }
 
+// `n` premultiplied source words over the destination with alpha blending: four at a time
+// with SSE2 where the processor has it (every x86-64 does), exactly as blend<Alpha> computes.
+inline void blend_alpha_run(uint32_t* d, const uint32_t* s, int n) {
+    int i = 0;
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i full = _mm_set1_epi32(255);
+    const __m128i half = _mm_set1_epi16(128);
+    for (; i + 4 <= n; i += 4) {
+        const __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        const __m128i alpha = _mm_srli_epi32(src, 24);
+        const int opaque = _mm_movemask_epi8(_mm_cmpeq_epi32(alpha, full));
+        if (opaque == 0xFFFF) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), src);
+            continue;
+        }
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(src, zero)) == 0xFFFF) continue;
+        __m128i inv = _mm_sub_epi32(full, alpha);
+        inv = _mm_or_si128(inv, _mm_slli_epi32(inv, 16));  // both halves of every pixel
+        const __m128i inv_lo = _mm_unpacklo_epi32(inv, inv);
+        const __m128i inv_hi = _mm_unpackhi_epi32(inv, inv);
+        const __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        // Rounded c * (255 - a) / 255 per channel, as scale_lanes does.
+        __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(dst, zero), inv_lo), half);
+        __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(dst, zero), inv_hi), half);
+        lo = _mm_srli_epi16(_mm_add_epi16(lo, _mm_srli_epi16(lo, 8)), 8);
+        hi = _mm_srli_epi16(_mm_add_epi16(hi, _mm_srli_epi16(hi, 8)), 8);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i),
+                         _mm_add_epi8(_mm_packus_epi16(lo, hi), src));
+    }
+#endif
+    for (; i < n; ++i) blend<BlendMode::Alpha>(d[i], s[i]);
+}
+
 // How a vertex colour changes the texel: not at all (white, opaque), by one factor for every
 // channel (opacity only), or by a factor per channel (a tint).
 enum class Tint { None, Uniform, Full };
@@ -92,8 +130,19 @@ inline uint32_t tint(uint32_t s, const Colour& f) {
     } else if constexpr (T == Tint::Uniform) {
         return scale_lanes(s, f.a);
     } else {
+#ifdef __SSE2__
+        // The four channels at once, as scale_channel rounds them.
+        const __m128i factors =
+            _mm_setr_epi16(static_cast<short>(f.b), static_cast<short>(f.g),
+                           static_cast<short>(f.r), static_cast<short>(f.a), 0, 0, 0, 0);
+        __m128i p = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(s)), _mm_setzero_si128());
+        p = _mm_add_epi16(_mm_mullo_epi16(p, factors), _mm_set1_epi16(128));
+        p = _mm_srli_epi16(_mm_add_epi16(p, _mm_srli_epi16(p, 8)), 8);
+        return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(p, p)));
+#else
         return scale_channel(s >> 24, f.a) << 24 | scale_channel((s >> 16) & 255, f.r) << 16 |
                scale_channel((s >> 8) & 255, f.g) << 8 | scale_channel(s & 255, f.b);
+#endif
     }
 }
 
@@ -140,7 +189,9 @@ Plane plane(const PixelVertex& a, const PixelVertex& b, const PixelVertex& c, fl
 }
 
 inline int32_t to_fixed(float texels) {
-    return static_cast<int32_t>(std::lround(texels * 65536.0f));
+    // Rounded to the nearest step, kept inside int32_t (not-a-number gives 0).
+    const float f = std::clamp(texels * 65536.0f, -2.0e9f, 2.0e9f);
+    return f == f ? static_cast<int32_t>(f + (f >= 0 ? 0.5f : -0.5f)) : 0;
 }
 
 // The state of one triangle's spans.
@@ -181,19 +232,7 @@ void textured_span(uint32_t* d, int n, const Setup& s, float xc, float yc) {
         if (x >= 0 && x + n <= t.width && y >= 0 && y < t.height) {
             const uint32_t* src = t.pixels + static_cast<size_t>(y) * t.width + x;
             if constexpr (B == BlendMode::Alpha && T == Tint::None) {
-                // Opaque runs are copies.
-                int i = 0;
-                while (i < n) {
-                    if ((src[i] >> 24) == 255) {
-                        int j = i + 1;
-                        while (j < n && (src[j] >> 24) == 255) ++j;
-                        std::memcpy(d + i, src + i, static_cast<size_t>(j - i) * 4);
-                        i = j;
-                    } else {
-                        blend<B>(d[i], src[i]);
-                        ++i;
-                    }
-                }
+                blend_alpha_run(d, src, n);
             } else {
                 for (int i = 0; i < n; ++i) blend<B>(d[i], tint<T>(src[i], s.factors));
             }
@@ -201,26 +240,31 @@ void textured_span(uint32_t* d, int n, const Setup& s, float xc, float yc) {
         }
     }
     if (dsv == 0) {
-        // One texture row pair for the whole span (every upright sprite): no clamping inside
-        // the picture, and nothing to do where all four texels are clear.
-        const int64_t lo = std::min<int64_t>(su, eu), hi = std::max<int64_t>(su, eu);
+        // One texture row pair for the whole span (every upright sprite and particle), clamped
+        // to the picture once; only the texels past its left or right edge are clamped one by
+        // one. Nothing to do where all four texels are clear.
         const int y = sv >> 16;
-        if (lo >= 0 && (hi >> 16) + 1 < t.width && y >= 0 && y + 1 < t.height) {
-            const uint32_t fy = (static_cast<uint32_t>(sv) >> 8) & 255;
-            const uint32_t* r0 = t.pixels + static_cast<size_t>(y) * t.width;
-            const uint32_t* r1 = r0 + t.width;
-            int32_t u = su;
-            for (int i = 0; i < n; ++i, u += dsu) {
-                const int x = u >> 16;
-                const uint32_t fx = (static_cast<uint32_t>(u) >> 8) & 255;
-                const uint32_t p00 = r0[x], p10 = r0[x + 1], p01 = r1[x], p11 = r1[x + 1];
-                if ((p00 | p10 | p01 | p11) == 0) continue;
-                const uint32_t top = lerp_lanes(p00, p10, fx);
-                const uint32_t px = fy ? lerp_lanes(top, lerp_lanes(p01, p11, fx), fy) : top;
-                blend<B>(d[i], tint<T>(px, s.factors));
+        const uint32_t fy = (static_cast<uint32_t>(sv) >> 8) & 255;
+        const uint32_t* r0 =
+            t.pixels + static_cast<size_t>(std::clamp(y, 0, t.height - 1)) * t.width;
+        const uint32_t* r1 =
+            t.pixels + static_cast<size_t>(std::clamp(y + 1, 0, t.height - 1)) * t.width;
+        int32_t u = su;
+        for (int i = 0; i < n; ++i, u += dsu) {
+            const int x = u >> 16;
+            const uint32_t fx = (static_cast<uint32_t>(u) >> 8) & 255;
+            int x0 = x, x1 = x + 1;
+            if (x < 0 || x1 >= t.width) {
+                x0 = std::clamp(x0, 0, t.width - 1);
+                x1 = std::clamp(x1, 0, t.width - 1);
             }
-            return;
+            const uint32_t p00 = r0[x0], p10 = r0[x1], p01 = r1[x0], p11 = r1[x1];
+            if ((p00 | p10 | p01 | p11) == 0) continue;
+            const uint32_t top = lerp_lanes(p00, p10, fx);
+            const uint32_t px = fy ? lerp_lanes(top, lerp_lanes(p01, p11, fx), fy) : top;
+            blend<B>(d[i], tint<T>(px, s.factors));
         }
+        return;
     }
     int32_t u = su, v = sv;
     for (int i = 0; i < n; ++i, u += dsu, v += dsv)
