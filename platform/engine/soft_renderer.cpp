@@ -250,6 +250,11 @@ void textured_span(uint32_t* d, int n, const Setup& s, float xc, float yc) {
         const uint32_t* r1 =
             t.pixels + static_cast<size_t>(std::clamp(y + 1, 0, t.height - 1)) * t.width;
         int32_t u = su;
+#ifdef __SSE2__
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i wy_top = _mm_set1_epi16(static_cast<short>(256 - fy));
+        const __m128i wy_bottom = _mm_set1_epi16(static_cast<short>(fy));
+#endif
         for (int i = 0; i < n; ++i, u += dsu) {
             const int x = u >> 16;
             const uint32_t fx = (static_cast<uint32_t>(u) >> 8) & 255;
@@ -258,6 +263,28 @@ void textured_span(uint32_t* d, int n, const Setup& s, float xc, float yc) {
                 x0 = std::clamp(x0, 0, t.width - 1);
                 x1 = std::clamp(x1, 0, t.width - 1);
             }
+#ifdef __SSE2__
+            else {
+                // Two texels side by side in each row: down first, then across, eight channels
+                // a step.
+                const __m128i top = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0 + x0));
+                const __m128i bottom = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(r1 + x0));
+                if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_or_si128(top, bottom), zero)) == 0xFFFF)
+                    continue;
+                __m128i v =
+                    _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(top, zero), wy_top),
+                                  _mm_mullo_epi16(_mm_unpacklo_epi8(bottom, zero), wy_bottom));
+                v = _mm_srli_epi16(v, 8);
+                const short left = static_cast<short>(256 - fx), right = static_cast<short>(fx);
+                __m128i h = _mm_mullo_epi16(
+                    v, _mm_setr_epi16(left, left, left, left, right, right, right, right));
+                h = _mm_srli_epi16(_mm_add_epi16(h, _mm_srli_si128(h, 8)), 8);
+                const uint32_t px =
+                    static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(h, zero)));
+                blend<B>(d[i], tint<T>(px, s.factors));
+                continue;
+            }
+#endif
             const uint32_t p00 = r0[x0], p10 = r0[x1], p01 = r1[x0], p11 = r1[x1];
             if ((p00 | p10 | p01 | p11) == 0) continue;
             const uint32_t top = lerp_lanes(p00, p10, fx);
