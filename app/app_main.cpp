@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -129,7 +130,16 @@ int run_app(int argc, char** argv) {
     }
 
     desktop::install_platform();
-    if (o.has_seed) qv_seed_override(o.seed);
+    // The seed: the command line's, else the replayed recording's, else (a recorded run must
+    // be replayable) one drawn from the clock and written at the head of the recording.
+    std::optional<uint32_t> seed;
+    if (o.has_seed)
+        seed = o.seed;
+    else if (setup.seed)
+        seed = setup.seed;
+    else if (!o.record.empty())
+        seed = static_cast<uint32_t>(qv_now()) & 0x7fffffffu;
+    if (seed) qv_seed_override(*seed);
 
     AppDelegate delegate;
     if (!delegate.application_did_finish_launching()) {
@@ -151,6 +161,7 @@ int run_app(int argc, char** argv) {
     bool recorded = true;
     if (!o.record.empty()) {
         ScriptSetup now;
+        now.seed = seed;
         now.clock_us = qv_now();
         now.frame_time = frame_time;
         now.window_width = static_cast<int>(director.drawable_size().x);
