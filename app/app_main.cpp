@@ -16,6 +16,7 @@
 #include "platform/desktop/desktop_platform.h"
 #include "platform/engine/desktop_window.h"
 #include "platform/engine/director.h"
+#include "platform/engine/kv_store.h"
 #include "platform/engine/log.h"
 #include "platform/engine/message_box.h"
 #include "platform/engine/program_dir.h"
@@ -87,9 +88,8 @@ int run_app(int argc, char** argv) {
         return 1;
     }
     engine::add_resource_directory(assets.dir);
-    // The saved-data store reads its folder from the environment, as tests and portable
-    // installs set it.
-    if (!o.data_dir.empty()) setenv("RAINFOLD_DATA_DIR", o.data_dir.c_str(), 1);
+    // Before anything reads or writes saved data.
+    engine::set_user_data_directory(find_data_dir(o.data_dir));
 
     engine::Director& director = engine::Director::shared();
     std::string error;
