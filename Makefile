@@ -68,7 +68,7 @@ fuzz: configure-fuzz
 	cd $(FUZZ_DIR) && FUZZ_SECONDS=600 FUZZ_RUNS=10000000 ctest --output-on-failure -j $(JOBS) -L fuzz; \
 	  status=$$?; cat fuzz/work/*/summary.txt; exit $$status
 
-bench: configure-play
+bench: configure-play peer-deps
 	cmake --build $(PLAY_DIR) -j $(JOBS) --target run_benchmarks
 
 # 1,000 kills of the real program while it saves (the test command runs 100).
