@@ -26,6 +26,7 @@
 #include "platform/engine/progress_timer.h"
 #include "platform/engine/texture.h"
 #include "services/qv_random.h"
+#include "tests/framework/fresh_start.h"
 #include "tests/game/record/fresh_record.h"
 #include "tests/support/headless_run.h"
 
@@ -71,13 +72,7 @@ protected:
         assets_added = true;
         run_ = std::make_unique<test_support::HeadlessRun>(width, height);
         run_->seed(s.seed);
-        if (qv_is_initialised()) {
-            engine::Director& d = run_->director();
-            QvScheduler* clamping = new QvScheduler(d.scheduler());
-            d.set_scheduler(clamping);
-            clamping->release();
-        }
-        qv::reset_scene_stack();
+        fw::fresh_framework_start(run_->director());
         desktop::install_platform();
         engine::Director::shared().set_design_resolution(768, 1280);
         for (const char* sheet : app::kGameSheets) qv_reg_plist(sheet, -1, -1);
