@@ -24,7 +24,7 @@ PEER_PACKAGES := ltris quadrapassel xvfb x11-utils
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 .PHONY: play test bench peers package deps peer-deps configure-play configure-test \
-  configure-fuzz fuzz durability soak preview clean
+  configure-fuzz fuzz durability soak autoplay preview clean
 
 deps:
 	@missing=$$(for p in $(PACKAGES); do \
@@ -75,6 +75,13 @@ bench: configure-play
 durability: configure-test
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	cd $(TEST_DIR) && RAINFOLD_DURABILITY_KILLS=1000 ctest -V -R '^Durability\.'
+
+# The balance, measured: 100 autoplayed games of each game type headless under the sanitizers,
+# each with its own seed (the test command plays one of each); the figures go in the README.
+AUTOPLAY_GAMES ?= 100
+autoplay: configure-test
+	cmake --build $(TEST_DIR) -j $(JOBS) --target rainfold
+	tools/autoplay/balance.sh $(TEST_DIR)/app/rainfold $(AUTOPLAY_GAMES) $(TEST_DIR)/autoplay
 
 # An hour of game time headless under the sanitizers, round every screen (the test command
 # plays two minutes).

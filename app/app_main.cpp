@@ -8,11 +8,13 @@
 
 #include "app/app_delegate.h"
 #include "app/asset_paths.h"
+#include "app/autoplay.h"
 #include "app/command_line.h"
 #include "app/display_check.h"
 #include "app/game_loop.h"
 #include "app/input_recorder.h"
 #include "app/input_script.h"
+#include "game/play/block_play.h"
 #include "platform/desktop/desktop_platform.h"
 #include "platform/engine/desktop_window.h"
 #include "platform/engine/director.h"
@@ -170,7 +172,15 @@ int run_app(int argc, char** argv) {
         director.set_input_observer(&recorder);
         loop.recorder = &recorder;
     }
+    Autoplayer autoplayer(o.games, o.autoplay_type);
+    if (o.autoplay) {
+        // Played headless for numbers only, nobody looks at the board: it is not drawn.
+        if (o.headless && o.screenshot.empty() && script.events.empty())
+            Block_play::set_painting(false);
+        loop.before_frame = [&](int frame, double dt) { autoplayer.before_frame(frame, dt); };
+    }
     LoopOutcome outcome = run_game_loop(loop, [&] { return delegate.is_animating(); });
+    if (o.autoplay) autoplayer.report_unfinished();
     director.set_input_observer(nullptr);
     if (!o.record.empty()) recorded = recorder.finish(outcome.frames);
     if (director.is_started()) director.shutdown();

@@ -144,7 +144,7 @@ LoopOutcome run_game_loop(const LoopSettings& s, const std::function<bool()>& an
         double now = engine::steady_seconds();
         double dt = fixed > 0 ? fixed : now - last;
         last = now;
-        if (s.before_frame) s.before_frame(out.frames);
+        if (s.before_frame) s.before_frame(out.frames, dt);
         std::vector<std::string> shots;
         quit = !feed(script.take(out.frames), shots);
         engine::SoundEngine::shared().update();

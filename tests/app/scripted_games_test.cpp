@@ -161,7 +161,7 @@ std::string make_script(int game_type, bool plays, int frames, const fs::path& d
     app::LoopSettings loop;
     loop.headless = true;
     loop.frames = frames;
-    loop.before_frame = [&](int f) { player.frame(f); };
+    loop.before_frame = [&](int f, double) { player.frame(f); };
     app::run_game_loop(loop, [] { return true; });
     if (d.is_started()) d.shutdown();
     engine::AutoreleasePool::shared().drain();
