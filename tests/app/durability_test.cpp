@@ -30,11 +30,8 @@ bool changed_since(const fs::path& path, fs::file_time_type since) {
     return !error && when >= since;
 }
 
-// What one kill left behind; empty when the store is sound. The workers check side by side, and
-// the check borrows the one shared store: one check at a time.
+// What one kill left behind; empty when the store is sound.
 std::string check_store(const fs::path& data) {
-    static std::mutex one_at_a_time;
-    std::lock_guard<std::mutex> hold(one_at_a_time);
     const fs::path file = data / engine::KeyValueStore::kFileName;
     for (const auto& entry : fs::directory_iterator(data))
         if (entry.path().filename().string().find(".damaged-") != std::string::npos)
