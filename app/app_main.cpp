@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -93,8 +94,9 @@ int run_app(int argc, char** argv) {
 
     desktop::install_platform();
 
-    AppDelegate delegate;
-    if (!delegate.application_did_finish_launching()) {
+    // The delegate outlives this function where the platform runs the frames later (a browser).
+    auto delegate = std::make_shared<AppDelegate>();
+    if (!delegate->application_did_finish_launching()) {
         if (director.is_started()) director.shutdown();
         release_picture_caches();
         return 1;
@@ -105,10 +107,25 @@ int run_app(int argc, char** argv) {
     loop.headless = o.headless;
     loop.screenshot = o.screenshot;
     loop.script = script.events;
-    LoopOutcome outcome = run_game_loop(loop, [&] { return delegate.is_animating(); });
-    if (director.is_started()) director.shutdown();
-    release_picture_caches();
-    return outcome.pictures_ok ? 0 : 1;
+    int status = 0;
+    auto finish = [delegate](const LoopOutcome& outcome) {
+        engine::Director& d = engine::Director::shared();
+        if (d.is_started()) d.shutdown();
+        release_picture_caches();
+        return outcome.pictures_ok ? 0 : 1;
+    };
+    if (o.headless) {
+        status = finish(run_game_loop(loop, [delegate] { return delegate->is_animating(); }));
+    } else {
+        // A desktop loops inside and the status is set on return; a browser keeps the page
+        // running after this returns.
+        auto result = std::make_shared<int>(0);
+        start_game_loop(
+            loop, [delegate] { return delegate->is_animating(); },
+            [finish, result](const LoopOutcome& outcome) { *result = finish(outcome); });
+        status = *result;
+    }
+    return status;
 }
 
 }  // namespace app

@@ -1,9 +1,11 @@
 #include "app/game_loop.h"
 
 #include <cstdio>
+#include <memory>
 
 #include "platform/engine/desktop_window.h"
 #include "platform/engine/director.h"
+#include "platform/engine/frame_loop.h"
 #include "platform/engine/image.h"
 
 namespace app {
@@ -57,47 +59,88 @@ bool write_screenshot(const std::string& file) {
     return true;
 }
 
-LoopOutcome run_game_loop(const LoopSettings& s, const std::function<bool()>& animating) {
-    engine::Director& d = engine::Director::shared();
-    ScriptPlayer script(s.script);
-    LoopOutcome out;
-    double fixed = s.frame_time > 0 ? s.frame_time : (s.headless ? kHeadlessFrame : 0);
-    double last = engine::steady_seconds();
-    bool quit = false;
-    while (d.is_started() && !quit && (s.frames < 0 || out.frames < s.frames)) {
-        if (!s.headless && !animating()) {
-            engine::wait_for_window_events(100);
-            last = engine::steady_seconds();
-            continue;
+namespace {
+
+// One run of the loop: its settings, its script and what it has done so far.
+class GameLoop {
+public:
+    GameLoop(const LoopSettings& s, std::function<bool()> animating)
+        : s_(s),
+          animating_(std::move(animating)),
+          script_(s.script),
+          fixed_(s.frame_time > 0 ? s.frame_time : (s.headless ? kHeadlessFrame : 0)),
+          last_(engine::steady_seconds()) {}
+
+    // One pass: a frame drawn, or a wait for its time or for the game to come back from the
+    // background. False once the run is over.
+    bool pass() {
+        engine::Director& d = engine::Director::shared();
+        if (!d.is_started() || quit_ || (s_.frames >= 0 && out_.frames >= s_.frames)) return false;
+        const bool paced = engine::host_paces_frames();
+        if (!s_.headless && !animating_()) {
+            engine::wait_for_window_events(paced ? 0 : 100);
+            last_ = engine::steady_seconds();
+            return true;
         }
-        if (!s.headless) {
+        if (!s_.headless && !paced) {
             // Pace windowed frames at the frame interval, whatever dt they advance by.
-            double wait = d.animation_interval() - (engine::steady_seconds() - last);
+            double wait = d.animation_interval() - (engine::steady_seconds() - last_);
             if (wait > 0) {
                 engine::sleep_seconds(wait);
-                continue;
+                return true;
             }
         }
         double now = engine::steady_seconds();
-        double dt = fixed > 0 ? fixed : now - last;
-        last = now;
+        double dt = fixed_ > 0 ? fixed_ : now - last_;
+        last_ = now;
         std::vector<std::string> shots;
-        quit = !feed(script.take(out.frames), shots);
+        quit_ = !feed(script_.take(out_.frames), shots);
         d.step_frame(static_cast<float>(dt));
-        if (!d.is_started()) break;  // the window was closed: the director has shut down
-        ++out.frames;
-        for (const std::string& shot : shots) out.pictures_ok &= write_screenshot(shot);
+        if (!d.is_started()) return false;  // the window was closed: the director has shut down
+        ++out_.frames;
+        for (const std::string& shot : shots) out_.pictures_ok &= write_screenshot(shot);
+        return true;
     }
-    if (!s.screenshot.empty()) {
-        if (d.is_started())
-            out.pictures_ok &= write_screenshot(s.screenshot);
-        else {
-            std::fprintf(stderr, "rainfold: no screenshot %s: the window was closed first\n",
-                         s.screenshot.c_str());
-            out.pictures_ok = false;
+
+    // The final screenshot, after the last frame.
+    const LoopOutcome& finish() {
+        engine::Director& d = engine::Director::shared();
+        if (!s_.screenshot.empty()) {
+            if (d.is_started())
+                out_.pictures_ok &= write_screenshot(s_.screenshot);
+            else {
+                std::fprintf(stderr, "rainfold: no screenshot %s: the window was closed first\n",
+                             s_.screenshot.c_str());
+                out_.pictures_ok = false;
+            }
         }
+        return out_;
     }
-    return out;
+
+private:
+    LoopSettings s_;
+    std::function<bool()> animating_;
+    ScriptPlayer script_;
+    LoopOutcome out_;
+    double fixed_;
+    double last_;
+    bool quit_ = false;
+};
+
+}  // namespace
+
+LoopOutcome run_game_loop(const LoopSettings& s, const std::function<bool()>& animating) {
+    GameLoop loop(s, animating);
+    while (loop.pass()) {
+    }
+    return loop.finish();
+}
+
+void start_game_loop(const LoopSettings& s, std::function<bool()> animating,
+                     std::function<void(const LoopOutcome&)> done) {
+    auto loop = std::make_shared<GameLoop>(s, std::move(animating));
+    engine::run_frame_loop([loop] { return loop->pass(); },
+                           [loop, done = std::move(done)] { done(loop->finish()); });
 }
 
 }  // namespace app

@@ -1,5 +1,7 @@
 #include "platform/engine/kv_store.h"
 
+#include "platform/engine/durable_storage.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -292,13 +294,6 @@ private:
     int fd_;
 };
 
-void sync_directory(const std::string& dir) {
-    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
 // Reads the whole file; false with errno_out = ENOENT when there is none.
 bool read_file(const std::string& path, std::string& out, int& error) {
     error = 0;
@@ -423,6 +418,7 @@ void KeyValueStore::set_aside_damaged() {
     if (::rename(path_.c_str(), target.c_str()) == 0) {
         set_aside_ = target;
         protect_ = false;
+        persist_directory(parent_of(path_));
         log_line("kept it as " + target + " and started with empty saved data");
     } else {
         // Never write over a file we could not keep: flush() tries again and refuses.
@@ -446,6 +442,7 @@ std::string KeyValueStore::keep_copy_aside() {
         return {};
     }
     set_aside_ = target;
+    persist_directory(parent_of(path_));
     return target;
 }
 
@@ -527,7 +524,7 @@ bool KeyValueStore::flush() {
         ::unlink(temp.c_str());
         return false;
     }
-    sync_directory(dir);
+    persist_directory(dir);
     dirty_ = false;
     return true;
 }

@@ -1,0 +1,50 @@
+// The page's start-up, run before the game: the canvas, the command line and the saved-data
+// folder in the browser's persistent storage. (Sound starts on the first touch by SDL's own
+// browser side, which resumes its audio when the page is touched.)
+
+// The widest shape the game is laid out for is 3:4; a wider window shows it between bars.
+function rainfoldCanvasSize() {
+  var w = Math.max(1, window.innerWidth), h = Math.max(1, window.innerHeight);
+  return { width: Math.floor(Math.min(w, h * 3 / 4)), height: Math.floor(h) };
+}
+
+var rainfoldSize = rainfoldCanvasSize();
+Module.canvas = document.getElementById("canvas");
+Module.arguments = ["--assets", "/assets", "--window", rainfoldSize.width + "x" + rainfoldSize.height];
+Module.setStatus = function (text) {
+  var status = document.getElementById("status");
+  if (status) status.textContent = text;
+};
+Module.monitorRunDependencies = function (left) {
+  Module.setStatus(left ? "Loading Rainfold…" : "");
+};
+
+// Saves reach IndexedDB through this folder; copies run one at a time (see durable_storage).
+Module.preRun = Module.preRun || [];
+Module.preRun.push(function () {
+  ENV.RAINFOLD_DATA_DIR = "/save";
+  FS.mkdir("/save");
+  try {
+    FS.mount(IDBFS, {}, "/save");
+  } catch (e) {
+    console.warn("Rainfold: no persistent storage, progress lasts until the page closes: " + e);
+    return;
+  }
+  addRunDependency("rainfold-saved-data");
+  FS.syncfs(true, function (err) {
+    if (err) console.warn("Rainfold: the saved data could not be read from the browser's storage: " + err);
+    else Module.rainfoldStorage = { busy: false, again: false, saved: 0, failed: 0 };
+    removeRunDependency("rainfold-saved-data");
+  });
+});
+
+// The canvas follows the window (a turned phone, a resized browser window, the address bar).
+window.addEventListener("resize", function () {
+  var size = rainfoldCanvasSize();
+  if (Module.rainfoldResize) Module.rainfoldResize(size.width, size.height);
+});
+
+// Landscape phones: ask to stay portrait where the browser allows it (installed or full screen).
+try {
+  if (screen.orientation && screen.orientation.lock) screen.orientation.lock("portrait").catch(function () {});
+} catch (e) {}
