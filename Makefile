@@ -13,7 +13,8 @@ PACKAGES := cmake make g++ pkg-config git \
   fonts-comfortaa fonts-dejavu-core \
   libgtest-dev libgmock-dev libbenchmark-dev \
   sox libsox-fmt-mp3 espeak-ng lame \
-  xvfb xauth xdotool x11-utils valgrind
+  xvfb xauth xdotool x11-utils valgrind \
+  desktop-file-utils appstream dpkg-dev file
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
@@ -26,7 +27,7 @@ WEB_TOOLS    ?= build/web-tools
 WEB_PORT     ?= 8080
 WEB_PACKAGES := emscripten dpkg-dev chromium nodejs
 
-.PHONY: play test bench deps configure-play configure-test preview clean \
+.PHONY: play test bench package deps configure-play configure-test preview clean \
   web web-deps web-packages web-tools serve-web test-web
 
 deps:
@@ -113,6 +114,10 @@ serve-web:
 test-web: web web-tools configure-test
 	cmake --build $(TEST_DIR) -j $(JOBS) --target rainfold
 	cd $(TEST_DIR) && ctest --output-on-failure -L web
+
+# The Debian package, under $(PLAY_DIR)/package/ (see README: "Installing").
+package: configure-play
+	cmake --build $(PLAY_DIR) -j $(JOBS) --target package
 
 # Layout review: every screen at 9:16, 3:5 and 3:4 (and all three side by side)
 # as PNGs under build/preview/.

@@ -60,6 +60,10 @@ void AppDelegate::will_enter_foreground() {
     __doMyFGEvent();
 }
 
+void AppDelegate::view_did_change() {
+    qv_relayout_screens();
+}
+
 void release_picture_caches() {
     QvPositionsOfPlist::shareQvPositionsOfPlist()->reset();
     engine::SpriteFrameCache::shared().remove_all();

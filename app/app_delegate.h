@@ -14,6 +14,8 @@ public:
 
     void did_enter_background() override;
     void will_enter_foreground() override;
+    // The window changed shape: the screens are laid out again for it.
+    void view_did_change() override;
 
     // False between going to the background and coming back: the loop draws no frames.
     bool is_animating() const { return animating_; }

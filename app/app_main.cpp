@@ -17,6 +17,7 @@
 #include "platform/engine/desktop_window.h"
 #include "platform/engine/director.h"
 #include "platform/engine/message_box.h"
+#include "platform/engine/program_dir.h"
 #include "platform/engine/texture.h"
 #include "services/qv_bridge.h"
 
@@ -55,7 +56,7 @@ int run_app(int argc, char** argv) {
             return 2;
         }
     }
-    AssetDir assets = find_asset_dir(o.asset_dir, program, RAINFOLD_BUILD_ASSET_DIR);
+    AssetDir assets = find_asset_dir(o.asset_dir, engine::program_dir(), RAINFOLD_BUILD_ASSET_DIR);
     if (assets.dir.empty()) {
         std::fprintf(stderr, "%s: %s\n", program.c_str(), assets.error.c_str());
         return 1;
@@ -85,6 +86,9 @@ int run_app(int argc, char** argv) {
             std::fputs(no_display_message(program, error).c_str(), stderr);
             return 1;
         }
+        std::string icon_error;
+        if (!engine::set_window_icon(assets.dir + "/icon/rainfold.png", icon_error))
+            std::fprintf(stderr, "%s: no window icon: %s\n", program.c_str(), icon_error.c_str());
         if (o.fullscreen && engine::set_window_fullscreen(true)) {
             // Let the new size arrive before the first screen is laid out for it.
             for (int i = 0; i < 5; ++i) engine::wait_for_window_events(20);

@@ -1,5 +1,6 @@
 #include "app/asset_paths.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -11,7 +12,19 @@ bool holds_assets(const std::string& dir) {
     return !dir.empty() && fs::is_regular_file(fs::path(dir) / "image" / "Block_main.plist", ec);
 }
 
-AssetDir find_asset_dir(const std::string& chosen, const std::string& program,
+namespace {
+
+// True when `path` is `folder` or lies below it (both made absolute, without symlinks).
+bool lies_in(const fs::path& path, const fs::path& folder) {
+    std::error_code ec1, ec2;
+    fs::path p = fs::weakly_canonical(path, ec1), f = fs::weakly_canonical(folder, ec2);
+    if (ec1 || ec2 || f.empty()) return false;
+    return std::mismatch(f.begin(), f.end(), p.begin(), p.end()).first == f.end();
+}
+
+}  // namespace
+
+AssetDir find_asset_dir(const std::string& chosen, const std::string& program_dir,
                         const std::string& build_dir) {
     AssetDir found;
     if (!chosen.empty()) {
@@ -24,11 +37,12 @@ AssetDir find_asset_dir(const std::string& chosen, const std::string& program,
     }
     std::vector<std::string> candidates;
     std::error_code ec;
-    fs::path exe = fs::weakly_canonical(fs::path(program), ec);
-    if (!ec && exe.has_parent_path())
-        candidates.push_back(
-            (exe.parent_path().parent_path() / "share" / "rainfold" / "assets").string());
-    if (!build_dir.empty()) candidates.push_back(build_dir);
+    fs::path exe_dir = fs::weakly_canonical(fs::path(program_dir), ec);
+    if (!ec && !program_dir.empty())
+        candidates.push_back((exe_dir.parent_path() / "share" / "rainfold" / "assets").string());
+    if (!build_dir.empty() && !program_dir.empty() &&
+        lies_in(program_dir, fs::path(build_dir).parent_path()))
+        candidates.push_back(build_dir);
     for (const std::string& c : candidates) {
         if (holds_assets(c)) {
             found.dir = c;

@@ -1,5 +1,6 @@
-// Where the built assets are: the --assets folder, else the installed folder next
-// to the program (<prefix>/share/rainfold/assets), else the build tree's.
+// Where the built assets are: the --assets folder, else the installed folder next to the
+// program (<prefix>/share/rainfold/assets), else, for a program of the build tree, the
+// build tree's.
 #pragma once
 
 #include <string>
@@ -15,9 +16,10 @@ struct AssetDir {
 // A folder holds the assets when its first sprite sheet is there.
 bool holds_assets(const std::string& dir);
 
-// `chosen` is the --assets value (may be empty); `program` the path the program was
-// started from; `build_dir` the build tree's asset folder.
-AssetDir find_asset_dir(const std::string& chosen, const std::string& program,
+// `chosen` is the --assets value (may be empty); `program_dir` the folder of the running
+// executable; `build_dir` the build tree's asset folder (<build tree>/assets). An installed
+// copy never reads the build tree's assets: they may be newer or older than the program.
+AssetDir find_asset_dir(const std::string& chosen, const std::string& program_dir,
                         const std::string& build_dir);
 
 }  // namespace app

@@ -19,13 +19,9 @@ bool g_initialised = false;
 bool g_version_shown = false;
 }  // namespace
 
-QvScheduler::QvScheduler(engine::Scheduler* previous) : previous_(previous) {
-    if (previous_) previous_->retain();
-}
+QvScheduler::QvScheduler(engine::Scheduler* previous) : previous_(previous) {}
 
-QvScheduler::~QvScheduler() {
-    if (previous_) previous_->release();
-}
+QvScheduler::~QvScheduler() = default;
 
 void QvScheduler::update(float dt) {
     const float step = clamp(dt);
@@ -46,9 +42,8 @@ void qv_init() {
 
     engine::Director& director = engine::Director::shared();
     if (!dynamic_cast<QvScheduler*>(director.scheduler())) {
-        QvScheduler* clamping = new QvScheduler(director.scheduler());
-        director.set_scheduler(clamping);
-        clamping->release();
+        director.set_scheduler(
+            engine::RefPtr<QvScheduler>::adopt(new QvScheduler(director.scheduler())));
     }
     qv_callback();
     director.set_display_stats(false);

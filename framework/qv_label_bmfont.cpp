@@ -20,9 +20,7 @@ QvLabelBMFont* QvLabelBMFont::_create(const char* text, const char* fnt, float w
     return label;
 }
 
-QvLabelBMFont::~QvLabelBMFont() {
-    if (label_) label_->release();
-}
+QvLabelBMFont::~QvLabelBMFont() = default;
 
 bool QvLabelBMFont::initWithString(const char* text, const char* fnt, float width,
                                    Alignment alignment, engine::Vec2f image_offset) {
@@ -34,12 +32,8 @@ bool QvLabelBMFont::initWithString(const char* text, const char* fnt, float widt
                             fnt ? fnt : "(null)",
                             engine::BMFontCache::shared().last_error().c_str());
     }
-    if (label_) {
-        remove_child(label_, true);
-        label_->release();
-    }
+    if (label_) remove_child(label_, true);
     label_ = inner;
-    label_->retain();
     anchorDeltaY_ = 0;
     engine::Node::set_anchor_point(engine::Vec2f{0.5f, 0.5f});
     set_content_size(label_->content_size());

@@ -49,6 +49,6 @@ public:
     engine::LabelBMFont* innerLabel() const { return label_; }
 
 private:
-    engine::LabelBMFont* label_ = nullptr;
+    engine::RefPtr<engine::LabelBMFont> label_;
     float anchorDeltaY_ = 0;
 };

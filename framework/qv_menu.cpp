@@ -105,7 +105,7 @@ QvMenu* QvMenu::create(const char* text, const char* font, float size, engine::R
     if (!engine::render_system_text(utf8, font ? font : "", size, image, error)) {
         qv_report_utf8("", "QvMenu: %s", error.c_str());
     }
-    engine::Texture* texture = engine::Texture::create(std::move(image));
+    engine::RefPtr<engine::Texture> texture = engine::Texture::make(std::move(image));
     QvMenu* menu = new QvMenu();
     menu->autorelease();
     engine::Sprite* images[3] = {};
@@ -113,7 +113,6 @@ QvMenu* QvMenu::create(const char* text, const char* font, float size, engine::R
         sprite = texture ? engine::Sprite::create_with_texture(texture) : engine::Sprite::create();
         sprite->set_color(colour);
     }
-    if (texture) texture->release();
     images[1]->set_position(kPressedDx, kPressedDy);
     menu->takeSelector(target);
     menu->initWithItem(QvMenuItemSprite::create(images[0], images[1], images[2]));

@@ -9,8 +9,8 @@
 
 namespace {
 
-std::map<std::string, engine::ParticleSystem*>& templates() {
-    static std::map<std::string, engine::ParticleSystem*> kept;
+std::map<std::string, engine::RefPtr<engine::ParticleSystem>>& templates() {
+    static std::map<std::string, engine::RefPtr<engine::ParticleSystem>> kept;
     return kept;
 }
 
@@ -22,7 +22,6 @@ void release_templates(void*) {
 
 namespace qv {
 void clear_particle_templates() {
-    for (auto& entry : templates()) entry.second->release();
     templates().clear();
 }
 }  // namespace qv
@@ -40,7 +39,6 @@ void qv_particle_add(const char* file) {
         // A particle file the game names but cannot read is a broken install: say which.
         qv_report_gbk_fatal("", "Particle file \"%s\" cannot be used: %s", file, error.c_str());
     }
-    system->retain();
     templates().emplace(file, system);
 }
 

@@ -160,12 +160,11 @@ void QvPositionsOfPlist::makeTwins(const std::string& sheet, const engine::Sheet
         if (!own) continue;
         const std::string twin_name = f.name + "1";
         // The twin is the trimmed image alone, centred on itself.
-        engine::SpriteFrame* twin =
-            engine::SpriteFrame::create(own->texture(), f.rect, f.rotated, engine::Vec2f{0, 0},
-                                        engine::Vec2f{f.rect.w, f.rect.h});
+        engine::RefPtr<engine::SpriteFrame> twin =
+            engine::SpriteFrame::make(own->texture(), f.rect, f.rotated, engine::Vec2f{0, 0},
+                                      engine::Vec2f{f.rect.w, f.rect.h});
         cache.add_frame(twin, twin_name);
         keep(twin_name, twin);
-        twin->release();
         keep(f.name, own);
         positions_[f.name] = engine::Vec2f{f.source_size.x / 2, f.source_size.y / 2};
         positions_[twin_name] = qv::twin_position(f);
@@ -188,16 +187,7 @@ void QvPositionsOfPlist::claim(const std::string& frame, const std::string& shee
 }
 
 void QvPositionsOfPlist::keep(const std::string& name, engine::SpriteFrame* frame) {
-    auto it = frames_.find(name);
-    if (it != frames_.end()) {
-        if (it->second == frame) return;
-        it->second->release();
-        frame->retain();
-        it->second = frame;
-        return;
-    }
-    frame->retain();
-    frames_.emplace(name, frame);
+    frames_[name] = frame;
 }
 
 void QvPositionsOfPlist::removeUnusedFrames() {
@@ -207,7 +197,6 @@ void QvPositionsOfPlist::removeUnusedFrames() {
         // Held only by this dictionary and by the engine's frame cache.
         bool cached = cache.frame(it->first) == it->second;
         if (it->second->reference_count() <= (cached ? 2 : 1)) {
-            it->second->release();
             it = frames_.erase(it);
             removed = true;
         } else {
@@ -234,7 +223,6 @@ engine::SpriteFrame* QvPositionsOfPlist::frame(const std::string& name) const {
 }
 
 void QvPositionsOfPlist::reset() {
-    for (auto& entry : frames_) entry.second->release();
     frames_.clear();
     positions_.clear();
     sizes_.clear();

@@ -46,7 +46,7 @@ private:
     void claim(const std::string& frame, const std::string& sheet);
     void keep(const std::string& name, engine::SpriteFrame* frame);
 
-    std::map<std::string, engine::SpriteFrame*> frames_;
+    std::map<std::string, engine::RefPtr<engine::SpriteFrame>> frames_;
     std::map<std::string, engine::Vec2f> positions_;
     std::map<std::string, engine::Vec2f> sizes_;
     std::map<std::string, std::string> sheetOf_;

@@ -3,7 +3,9 @@
 #include <cstring>
 
 #include "framework/qv_atexit.h"
+#include "framework/qv_layout.h"
 #include "framework/qv_report.h"
+#include "framework/qv_screen.h"
 #include "framework/qv_texts.h"
 #include "framework/qv_transition.h"
 #include "platform/engine/director.h"
@@ -109,6 +111,35 @@ void replace(QvScene* scene, SLIDE_ARRAY slide, float duration, float gap) {
     qv_setNewestSceneForMenu(scene);
 }
 
+// `scene` laid out for the present view: itself, moved in place by its layer, or a rebuild
+// from its clone function that has taken over from it.
+QvScene* laid_out(QvScene* scene) {
+    if (!scene || scene->isLaidOutForView()) return scene;
+    auto* layer = dynamic_cast<QvLayer*>(scene->getSceneLayer());
+    if (layer && layer->relayout_in_place()) {
+        scene->setLaidOutForView();
+        return scene;
+    }
+    QvScene* fresh = scene->cloneScene();
+    if (!fresh) {
+        scene->setLaidOutForView();  // nothing to rebuild it from: keep it as it is
+        return scene;
+    }
+    auto* fresh_layer = dynamic_cast<QvLayer*>(fresh->getSceneLayer());
+    if (fresh_layer && layer) fresh_layer->take_over_from(layer);
+    return fresh;
+}
+
+// The screen on top laid out again: the one about to be switched to when there is one, else
+// the running one. A transition is left alone; the scene it brings catches up on arrival.
+void relayout_top() {
+    engine::Scene* next = director().next_scene();
+    auto* top = dynamic_cast<QvScene*>(next ? next : director().running_scene());
+    if (!top) return;
+    QvScene* shown = laid_out(top);
+    if (shown != top) replace(shown, SLIDE_NORMAL, 0, 0);
+}
+
 const char* bottom_name() {
     return g_stack.empty() ? "" : g_stack.front().name.c_str();
 }
@@ -132,7 +163,32 @@ SLIDE_ARRAY qv_reverse_slide(SLIDE_ARRAY slide) {
 }
 
 QvScene::QvScene(const char* name, engine::Layer* layer, QvCloneFunc clone)
-    : sceneName_(name), sceneLayer_(layer), cloneFunc_(clone) {}
+    : sceneName_(name),
+      sceneLayer_(layer),
+      cloneFunc_(clone),
+      viewGeneration_(director().view_generation()) {}
+
+bool QvScene::isLaidOutForView() const {
+    return viewGeneration_ == director().view_generation();
+}
+
+void QvScene::setLaidOutForView() {
+    viewGeneration_ = director().view_generation();
+}
+
+void QvScene::on_enter_transition_did_finish() {
+    engine::Scene::on_enter_transition_did_finish();
+    if (isLaidOutForView()) return;
+    // The transition that brought it is still the running scene at this moment: catch up at
+    // the start of the next frame.
+    schedule_once(
+        "qv_relayout", [](float) { relayout_top(); }, 0);
+}
+
+void qv_relayout_screens() {
+    qv_set_auto_max_pos_size();
+    relayout_top();
+}
 
 QvScene::~QvScene() = default;
 
@@ -191,8 +247,8 @@ void __qv_pop_to(const char* file, int line, const char* target_name, bool recre
         if (g_stack.back().name == target) break;
         above = g_stack.back();
     }
-    engine::Scene* leaving = director().running_scene();
-    if (leaving) leaving->retain();
+    // The scene on screen stays alive until its replacement has been handed over.
+    engine::RefPtr<engine::Scene> leaving = director().running_scene();
 
     if (scene) {
         const char* replacement = scene->getSceneName();
@@ -200,7 +256,6 @@ void __qv_pop_to(const char* file, int line, const char* target_name, bool recre
             if (same_name(g_stack[i].name, replacement)) {
                 qv_report_gbk("", "%s%s%s%s\r\n%s", qv::text::kCannotPopTo, name,
                               qv::text::kThenReplaceWith, replacement, stack.c_str());
-                if (leaving) leaving->release();
                 return;
             }
         }
@@ -216,11 +271,17 @@ void __qv_pop_to(const char* file, int line, const char* target_name, bool recre
     if (!scene && show && (recreate || show->isNeedReCreateWhenPop())) {
         retire(show);
         show = show->cloneScene();
+    } else if (!scene && show && !show->isLaidOutForView()) {
+        // Kept below while the window changed shape: it comes back laid out for the new one.
+        QvScene* fresh = laid_out(show);
+        if (fresh != show) {
+            retire(show);
+            show = fresh;
+        }
     }
     director().replace_scene(wrap(qv_reverse_slide(above.slide), above.duration, show, above.gap));
     qv_setNewestSceneForMenu(show);
     g_stack.back().scene = nullptr;
-    if (leaving) leaving->release();
 }
 
 void __qv_pop_scene(const char* file, int line) {

@@ -46,6 +46,12 @@ public:
     bool isGlobalBackTo() const { return globalBackTo_; }
     bool isNeedBackToNewSceneWhenBackKey() const { return backSceneClone_ != nullptr; }
     QvScene* getBackToScene() const { return backSceneClone_ ? backSceneClone_() : nullptr; }
+    // Whether the scene is laid out for the window's present shape; a scene kept below the top,
+    // or one on its way in, while the window changed is not.
+    bool isLaidOutForView() const;
+    void setLaidOutForView();
+    // A scene that arrives out of date lays itself out again as soon as it is on top.
+    void on_enter_transition_did_finish() override;
 
 private:
     const char* sceneName_;
@@ -55,6 +61,7 @@ private:
     QvCloneFunc backSceneClone_ = nullptr;
     SLIDE_ARRAY backSceneArray_ = SLIDE_NORMAL;
     bool globalBackTo_ = false;
+    uint64_t viewGeneration_;
 };
 
 // One entry of the scene stack.
@@ -94,6 +101,11 @@ void qv_pop_to_and_replace_from_left(const char* name, QvScene* scene, float dur
 void qv_pop_to_and_replace_from_right(const char* name, QvScene* scene, float duration, float gap);
 void qv_pop_to_and_replace_from_top(const char* name, QvScene* scene, float duration, float gap);
 void qv_pop_to_and_replace_from_bottom(const char* name, QvScene* scene, float duration, float gap);
+
+// The window changed shape (the app calls this when the director says so): the layout record
+// follows the new view, the screen on top is laid out again at once, and a screen kept below
+// it or on its way in is laid out again when it arrives on top.
+void qv_relayout_screens();
 
 // Queries and registration.
 bool __qv_can_pop_to(const char* name);

@@ -18,5 +18,5 @@ public:
     static float clamp(float dt) { return dt > kLongestFrame ? kStandInFrame : dt; }
 
 private:
-    engine::Scheduler* previous_;
+    engine::RefPtr<engine::Scheduler> previous_;
 };

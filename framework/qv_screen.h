@@ -15,6 +15,14 @@
 class QvLayer : public engine::Layer {
 public:
     void back_key_clicked() override { qv_try_pop_scene(this); }
+
+    // The window changed shape. A screen that keeps its state in the record is simply built
+    // again from its clone function: that is the default (false). A screen holding more than
+    // the record (a game in progress) moves its nodes for the new view itself and returns true.
+    virtual bool relayout_in_place() { return false; }
+    // Called on the rebuilt layer with the one it replaces, for what the record does not hold
+    // but a player would miss (the help page being read, say).
+    virtual void take_over_from(QvLayer* /*previous*/) {}
 };
 
 // Builds screen X's scene: drops frames no longer in use, makes the layer and its scene (which

@@ -42,20 +42,13 @@ bool QvScrollLayer::initWithLayers(const std::vector<engine::Layer*>* layers, fl
     pagesIndicatorPosition_ = engine::Vec2f{size.x * 0.5f, std::ceil(size.y * 0.125f)};
     currentScreen_ = 0;
     pagesWidthOffset_ = widthOffset;
-    for (engine::Layer* page : pages_) page->release();
     pages_.clear();
-    if (layers) {
-        for (engine::Layer* page : *layers) {
-            page->retain();
-            pages_.push_back(page);
-        }
-    }
+    if (layers) pages_.assign(layers->begin(), layers->end());
     updatePages();
     state_ = 0;
     if (!indicator_) {
         indicator_ = engine::LayerColor::create(engine::Color4b{255, 255, 255, 255}, kIndicatorSide,
                                                 kIndicatorSide);
-        indicator_->retain();
         indicator_->set_ignore_anchor_point_for_position(false);
         indicator_->set_anchor_point(engine::Vec2f{0.5f, 0.5f});
         indicator_->set_visible(false);
@@ -63,10 +56,7 @@ bool QvScrollLayer::initWithLayers(const std::vector<engine::Layer*>* layers, fl
     return true;
 }
 
-QvScrollLayer::~QvScrollLayer() {
-    for (engine::Layer* page : pages_) page->release();
-    if (indicator_) indicator_->release();
-}
+QvScrollLayer::~QvScrollLayer() = default;
 
 float QvScrollLayer::pitch() const {
     return content_size().x - pagesWidthOffset_;
@@ -91,8 +81,7 @@ void QvScrollLayer::addPage(engine::Layer* page, int index) {
     if (!page) return;
     if (index < 0) index = 0;
     if (index > getTotalScreens()) index = getTotalScreens();
-    page->retain();
-    pages_.insert(pages_.begin() + index, page);
+    pages_.insert(pages_.begin() + index, engine::RefPtr<engine::Layer>(page));
     updatePages();
     moveToPage(currentScreen_);
 }
@@ -108,10 +97,10 @@ void QvScrollLayer::removePage(engine::Layer* page) {
 
 void QvScrollLayer::removePageWithNumber(int n) {
     if (n < 0 || n >= getTotalScreens()) return;
-    engine::Layer* page = pages_[static_cast<size_t>(n)];
+    engine::RefPtr<engine::Layer> page = pages_[static_cast<size_t>(n)];
     pages_.erase(pages_.begin() + n);
     remove_child(page, true);
-    page->release();
+    page = nullptr;
     updatePages();
     if (currentScreen_ > getTotalScreens() - 1) currentScreen_ = getTotalScreens() - 1;
     if (currentScreen_ < 0) currentScreen_ = 0;

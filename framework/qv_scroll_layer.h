@@ -54,7 +54,7 @@ public:
     virtual void setPagesWidthOffset(float v) { pagesWidthOffset_ = v; }
     virtual float getMarginOffset() const { return marginOffset_; }
     virtual void setMarginOffset(float v) { marginOffset_ = v; }
-    virtual const std::vector<engine::Layer*>& getPages() const { return pages_; }
+    virtual const std::vector<engine::RefPtr<engine::Layer>>& getPages() const { return pages_; }
 
     void addPage(engine::Layer* page);
     void addPage(engine::Layer* page, int index);
@@ -98,10 +98,10 @@ private:
     int currentScreen_ = 0;
     float pagesWidthOffset_ = 0;
     float marginOffset_ = 0;
-    std::vector<engine::Layer*> pages_;
+    std::vector<engine::RefPtr<engine::Layer>> pages_;
     float startSwipe_ = 0;
     int state_ = 0;
     bool stealing_ = false;
     int scrollTouch_ = -1;  // id of the touch being followed, -1 for none
-    engine::LayerColor* indicator_ = nullptr;
+    engine::RefPtr<engine::LayerColor> indicator_;
 };

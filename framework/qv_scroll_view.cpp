@@ -13,7 +13,6 @@ QvScrollView* QvScrollView::create(engine::Vec2f view_size, engine::Node* contai
     view->autorelease();
     view->viewSize_ = view_size;
     view->container_ = container ? container : engine::Node::create();
-    view->container_->retain();
     view->add_child(view->container_);
     view->set_content_size(view_size);
     view->set_touch_priority(kScrollViewPriority);
@@ -22,9 +21,7 @@ QvScrollView* QvScrollView::create(engine::Vec2f view_size, engine::Node* contai
     return view;
 }
 
-QvScrollView::~QvScrollView() {
-    if (container_) container_->release();
-}
+QvScrollView::~QvScrollView() = default;
 
 engine::Rectf QvScrollView::viewRectInWorld() const {
     engine::Vec2f at = parent() ? parent()->convert_to_world_space(position()) : position();

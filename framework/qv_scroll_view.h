@@ -26,6 +26,6 @@ public:
 private:
     QvScrollView() = default;
     engine::Vec2f viewSize_;
-    engine::Node* container_ = nullptr;
+    engine::RefPtr<engine::Node> container_;
     int touch_ = -1;
 };

@@ -104,11 +104,9 @@ void QvSprite::update(float dt) {
     if (!run) return;
     // The callback may drop the last other reference to this sprite (remove it from its
     // parent, say): keep it and the target alive until the call returns.
-    retain();
-    run.target->retain();
-    (run.target->*run.selector)(this);
-    run.target->release();
-    release();
+    // `run` holds the target.
+    engine::RefPtr<QvSprite> self(this);
+    (run.target.get()->*run.selector)(this);
 }
 
 void QvSprite::initText(const char* text, const char* font, float size, engine::Color3b colour) {
@@ -129,11 +127,10 @@ void QvSprite::setString(const char* text) {
         qv_report_utf8("", "QvSprite: %s", error.c_str());
         return;
     }
-    engine::Texture* texture = engine::Texture::create(std::move(image));
+    engine::RefPtr<engine::Texture> texture = engine::Texture::make(std::move(image));
     if (!texture) return;
     set_texture(texture, engine::Rectf{0, 0, static_cast<float>(texture->width()),
                                        static_cast<float>(texture->height())});
-    texture->release();
 }
 
 void QvSprite::draw(engine::DrawList& list, const engine::Affine& world) {

@@ -10,12 +10,7 @@ QvStateTable::QvStateTable() {
     table_.resize(static_cast<size_t>(capacity_));
 }
 
-QvStateTable::~QvStateTable() {
-    for (int i = 0; i < count_; ++i) {
-        if (at(i).frame) at(i).frame->release();
-        if (at(i).callback.target) at(i).callback.target->release();
-    }
-}
+QvStateTable::~QvStateTable() = default;
 
 void QvStateTable::checkName(const char* name) {
     if (name && std::strlen(name) > kMaxStateName) {
@@ -48,7 +43,6 @@ void QvStateTable::add(const char* state_name, engine::SpriteFrame* frame, float
     Record& rec = at(adding_ + 1 + header.count);
     rec = Record{};
     rec.frame = frame;
-    if (frame) frame->retain();
     rec.number = header.count;
     header.endTime += delay;
     header.count += 1;
@@ -56,7 +50,6 @@ void QvStateTable::add(const char* state_name, engine::SpriteFrame* frame, float
     rec.endTime = header.endTime;
     std::strncpy(rec.stateName, state.c_str(), kMaxStateName);
     rec.callback = callback;
-    if (callback.target) callback.target->retain();
     ++count_;
     if (currentName_.empty()) select(state.c_str());
 }
@@ -77,8 +70,6 @@ void QvStateTable::setWrapCallback(const char* name, Callback callback) {
     auto it = index_.find(name ? name : "");
     if (it == index_.end()) return;
     Record& header = at(it->second);
-    if (callback.target) callback.target->retain();
-    if (header.callback.target) header.callback.target->release();
     header.callback = callback;
 }
 

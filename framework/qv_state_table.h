@@ -29,7 +29,7 @@ public:
     static constexpr size_t kMaxStateName = 31;
 
     struct Callback {
-        engine::Ref* target = nullptr;
+        engine::RefPtr<engine::Ref> target;
         SEL_QvSprite selector = nullptr;
         explicit operator bool() const { return target && selector; }
     };
@@ -73,7 +73,7 @@ public:
 
 private:
     struct Record {
-        engine::SpriteFrame* frame = nullptr;
+        engine::RefPtr<engine::SpriteFrame> frame;
         int number = -1;
         int count = 0;
         float endTime = 0;

@@ -44,11 +44,11 @@ engine::ParticleConfig particles(engine::EmitterMode mode, int max) {
 void BM_BusiestPlayFrame(benchmark::State& state) {
     engine::Image sheet;
     sheet.resize(512, 512);
-    engine::Texture* texture = engine::Texture::create(sheet);
-    std::vector<engine::SpriteFrame*> frames;
+    engine::RefPtr<engine::Texture> texture = engine::Texture::make(sheet);
+    std::vector<engine::RefPtr<engine::SpriteFrame>> frames;
     for (int i = 0; i < 9; ++i)
-        frames.push_back(engine::SpriteFrame::create(
-            texture, {static_cast<float>(i * 52), 0, 50, 50}, false, {0, 0}, {50, 50}));
+        frames.push_back(engine::SpriteFrame::make(texture, {static_cast<float>(i * 52), 0, 50, 50},
+                                                   false, {0, 0}, {50, 50}));
     engine::Node* root = engine::Node::create();
     root->retain();
     for (int i = 0; i < 4; ++i) {
@@ -98,8 +98,6 @@ void BM_BusiestPlayFrame(benchmark::State& state) {
     state.counters["triangles"] = static_cast<double>(triangles);
     bench::record_budget("busiest_play_frame_drawing", p.median, 0.8, "ms");
     root->release();
-    for (engine::SpriteFrame* f : frames) f->release();
-    texture->release();
     engine::AutoreleasePool::shared().drain();
 }
 BENCHMARK(BM_BusiestPlayFrame)->Iterations(2000)->Unit(benchmark::kMillisecond);

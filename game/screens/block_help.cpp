@@ -45,6 +45,11 @@ bool Block_Help::init() {
     return true;
 }
 
+void Block_Help::take_over_from(QvLayer* previous) {
+    auto* old = dynamic_cast<Block_Help*>(previous);
+    if (old && old->scroll_ && scroll_) scroll_->selectPage(old->scroll_->getCurrentScreen());
+}
+
 void Block_Help::back_to_main(QvMenu*) {
     __qv_pop_scene(nullptr, 0);
 }

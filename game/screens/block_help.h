@@ -22,6 +22,8 @@ public:
 
     void back_to_main(QvMenu* button);
     void scrollLayerScrollingStarted(QvScrollLayer*) override {}
+    // Rebuilt for a new window shape: the page being read stays on screen.
+    void take_over_from(QvLayer* previous) override;
 
     void* getDelegate() const { return delegate_; }
     void setDelegate(void* delegate) { delegate_ = delegate; }

@@ -7,8 +7,8 @@
 #include "framework/qv_menu.h"
 #include "framework/qv_screen.h"
 #include "framework/qv_sprite.h"
-#include "game/screens/block_help.h"
 #include "game/record/page_data.h"
+#include "game/screens/block_help.h"
 #include "platform/engine/actions.h"
 #include "platform/engine/sprite_frame.h"
 #include "platform/engine/texture.h"
@@ -57,9 +57,7 @@ void ensure_privacy_frame() {
     if (!texture) return;  // QvMenu reports the missing frame by name
     engine::Rectf whole{0, 0, static_cast<float>(texture->width()),
                         static_cast<float>(texture->height())};
-    engine::SpriteFrame* frame = engine::SpriteFrame::create(texture, whole);  // ours to release
-    cache.add_frame(frame, Block_Main::kPrivacyFrame);
-    frame->release();
+    cache.add_frame(engine::SpriteFrame::make(texture, whole), Block_Main::kPrivacyFrame);
 }
 
 }  // namespace

@@ -174,14 +174,12 @@ CallFunc* CallFunc::create_with_node(std::function<void(Node*)> function) {
 CallFunc* CallFunc::create_with_object(std::function<void(Ref*)> function, Ref* object) {
     auto* a = new CallFunc();
     a->with_object_ = std::move(function);
-    retain_assign(a->object_, object);
+    a->object_ = object;
     a->autorelease();
     return a;
 }
 
-CallFunc::~CallFunc() {
-    if (object_) object_->release();
-}
+CallFunc::~CallFunc() = default;
 
 void CallFunc::update(float) {
     Node* target = target_;
@@ -205,7 +203,6 @@ Sequence* Sequence::create(const std::vector<Action*>& actions) {
     for (Action* a : actions) {
         // Ever-running parts would never hand over; they are left out.
         if (!a || a->duration() < 0) continue;
-        a->retain();
         s->parts_.push_back(a);
         s->starts_.push_back(total);
         total += a->duration();
@@ -215,9 +212,7 @@ Sequence* Sequence::create(const std::vector<Action*>& actions) {
     return s;
 }
 
-Sequence::~Sequence() {
-    for (Action* a : parts_) a->release();
-}
+Sequence::~Sequence() = default;
 
 void Sequence::start_with_target(Node* target) {
     IntervalAction::start_with_target(target);
@@ -240,7 +235,7 @@ void Sequence::advance(double now) {
     if (!target) return;
     // Finish every part whose time has run out, then advance the one in progress.
     while (current_ < parts_.size()) {
-        Action* part = parts_[current_];
+        Action* part = parts_[current_].get();
         const double start = starts_[current_];
         const double end = start + part->duration();
         if (!current_started_) {
@@ -269,13 +264,9 @@ Repeat* Repeat::create(Action* action, unsigned times) {
 }
 
 Repeat::Repeat(Action* action, unsigned times)
-    : IntervalAction(action->duration() * times), inner_(action), times_(times) {
-    inner_->retain();
-}
+    : IntervalAction(action->duration() * times), inner_(action), times_(times) {}
 
-Repeat::~Repeat() {
-    inner_->release();
-}
+Repeat::~Repeat() = default;
 
 void Repeat::start_with_target(Node* target) {
     IntervalAction::start_with_target(target);
@@ -320,12 +311,8 @@ RepeatForever* RepeatForever::create(Action* action) {
     return autoreleased(new RepeatForever(action));
 }
 
-RepeatForever::RepeatForever(Action* action) : inner_(action) {
-    inner_->retain();
-}
-RepeatForever::~RepeatForever() {
-    inner_->release();
-}
+RepeatForever::RepeatForever(Action* action) : inner_(action) {}
+RepeatForever::~RepeatForever() = default;
 
 void RepeatForever::start_with_target(Node* target) {
     Action::start_with_target(target);
@@ -343,7 +330,7 @@ void RepeatForever::step(float dt) {
     inner_->step(dt);
     if (target_ != target || !inner_->is_done()) return;
     // Carry the time past the end into the next round; a round of zero length restarts once.
-    auto* interval = dynamic_cast<IntervalAction*>(inner_);
+    auto* interval = dynamic_cast<IntervalAction*>(inner_.get());
     double over = interval ? interval->elapsed() - interval->duration() : 0;
     inner_->stop();
     inner_->start_with_target(target);
@@ -379,10 +366,9 @@ void ActionManager::add_action(Action* action, Node* target, bool paused) {
     if (!action || !target) return;
     // An action runs on one node: running it on another one moves it.
     if (action->target() && action->target() != target) {
-        action->retain();
+        RefPtr<Action> keep(action);
         remove_action(action);
         add_action(action, target, paused);
-        action->release();
         return;
     }
     auto [it, fresh] = targets_.try_emplace(target);
@@ -393,49 +379,51 @@ void ActionManager::add_action(Action* action, Node* target, bool paused) {
     if (std::none_of(e.actions.begin(), e.actions.end(), [](Action* a) { return a != nullptr; }))
         e.paused = paused;
     if (std::find(e.actions.begin(), e.actions.end(), action) != e.actions.end()) return;
-    action->retain();
-    e.actions.push_back(action);
+    e.actions.emplace_back(action);
     action->start_with_target(target);
+}
+
+ActionManager::Entry* ActionManager::entry_of(const Node* target) {
+    auto it = targets_.find(target);
+    return it == targets_.end() ? nullptr : &it->second;
+}
+
+// Empties a slot: the action stops and the manager lets go of it. The slot is cleared first, so
+// whatever stop() sets off sees the action gone.
+void ActionManager::drop(RefPtr<Action>& slot) {
+    RefPtr<Action> action = std::move(slot);
+    action->stop();
 }
 
 void ActionManager::remove_action(Action* action) {
     if (!action || !action->target()) return;
-    auto it = targets_.find(action->target());
-    if (it == targets_.end()) return;
-    for (Action*& a : it->second.actions)
+    Entry* e = entry_of(action->target());
+    if (!e) return;
+    for (RefPtr<Action>& a : e->actions)
         if (a == action) {
-            a = nullptr;
-            action->stop();
-            action->release();
+            drop(a);
             break;
         }
     if (!updating_) collect();
 }
 
 void ActionManager::remove_action_by_tag(int tag, Node* target) {
-    auto it = targets_.find(target);
-    if (it == targets_.end()) return;
-    for (Action*& a : it->second.actions)
+    Entry* e = entry_of(target);
+    if (!e) return;
+    for (RefPtr<Action>& a : e->actions)
         if (a && a->tag() == tag) {
-            Action* action = a;
-            a = nullptr;
-            action->stop();
-            action->release();
+            drop(a);
             break;
         }
     if (!updating_) collect();
 }
 
 void ActionManager::remove_all_actions_from_target(Node* target) {
-    auto it = targets_.find(target);
-    if (it == targets_.end()) return;
-    for (Action*& a : it->second.actions)
-        if (a) {
-            Action* action = a;
-            a = nullptr;
-            action->stop();
-            action->release();
-        }
+    Entry* e = entry_of(target);
+    if (!e) return;
+    // By index: stopping an action may run code that adds actions to this target.
+    for (size_t k = 0; k < e->actions.size(); ++k)
+        if (e->actions[k]) drop(e->actions[k]);
     if (!updating_) collect();
 }
 
@@ -463,13 +451,11 @@ size_t ActionManager::running_action_count(const Node* target) const {
 }
 
 void ActionManager::pause_target(Node* target) {
-    auto it = targets_.find(target);
-    if (it != targets_.end()) it->second.paused = true;
+    if (Entry* e = entry_of(target)) e->paused = true;
 }
 
 void ActionManager::resume_target(Node* target) {
-    auto it = targets_.find(target);
-    if (it != targets_.end()) it->second.paused = false;
+    if (Entry* e = entry_of(target)) e->paused = false;
 }
 
 void ActionManager::collect() {
@@ -486,30 +472,31 @@ void ActionManager::collect() {
 
 void ActionManager::update(float dt) {
     updating_ = true;
+    // Callbacks may add and remove actions and whole targets, and destroy nodes: the loop holds
+    // no iterator or reference into the map across a step, only indices, and looks the target's
+    // entry up again after each one. Entries are only erased by collect(), after the loop.
     // Targets added during the loop wait for the next frame.
     const size_t count = order_.size();
     for (size_t i = 0; i < count; ++i) {
         Node* target = order_[i];
-        auto it = targets_.find(target);
-        if (it == targets_.end() || it->second.paused) continue;
-        target->retain();
-        for (size_t k = 0; k < it->second.actions.size(); ++k) {
-            // Re-find each time: a callback may add actions (and rehash the map).
-            Entry& e = targets_.find(target)->second;
-            Action* action = e.actions[k];
+        const Entry* e = entry_of(target);
+        // A target whose actions are all gone may be a node destroyed earlier in this loop:
+        // it is not touched.
+        if (!e || e->paused ||
+            std::none_of(e->actions.begin(), e->actions.end(), [](Action* a) { return a; }))
+            continue;
+        RefPtr<Node> keep(target);
+        for (size_t k = 0;; ++k) {
+            Entry* entry = entry_of(target);
+            if (!entry || entry->paused || k >= entry->actions.size()) break;
+            RefPtr<Action> action = entry->actions[k];
             if (!action) continue;
-            action->retain();
             action->step(dt);
-            Entry& after = targets_.find(target)->second;
-            if (k < after.actions.size() && after.actions[k] == action && action->is_done()) {
-                after.actions[k] = nullptr;
-                action->stop();
-                action->release();
-            }
-            action->release();
-            if (targets_.find(target)->second.paused) break;
+            entry = entry_of(target);
+            if (entry && k < entry->actions.size() && entry->actions[k] == action &&
+                action->is_done())
+                drop(entry->actions[k]);
         }
-        target->release();
     }
     updating_ = false;
     collect();

@@ -195,7 +195,7 @@ private:
     std::function<void()> plain_;
     std::function<void(Node*)> with_node_;
     std::function<void(Ref*)> with_object_;
-    Ref* object_ = nullptr;
+    RefPtr<Ref> object_;
 };
 
 class Sequence : public IntervalAction {
@@ -211,7 +211,7 @@ public:
 private:
     Sequence() : IntervalAction(0) {}
     void advance(double now) override;
-    std::vector<Action*> parts_;  // retained; interval or instant actions
+    std::vector<RefPtr<Action>> parts_;  // interval or instant actions
     std::vector<float> starts_;
     size_t current_ = 0;
     bool current_started_ = false;
@@ -229,7 +229,7 @@ public:
 private:
     Repeat(Action* action, unsigned times);
     void advance(double now) override;
-    Action* inner_;
+    RefPtr<Action> inner_;
     unsigned times_;
     unsigned done_ = 0;
 };
@@ -246,11 +246,11 @@ public:
 
 private:
     explicit RepeatForever(Action* action);
-    Action* inner_;
+    RefPtr<Action> inner_;
 };
 
 // Tweens a named property: the target must implement TweenTarget. Each frame the target gets
-// the new value and the change since the last frame.
+// the property's new value under the tween's key.
 class TweenTarget {
 public:
     virtual ~TweenTarget() = default;
@@ -272,8 +272,8 @@ private:
     TweenTarget* tween_ = nullptr;
 };
 
-// Runs the actions of every node. Actions of a paused node wait. Removing actions (or their
-// node) from inside an action's callback is safe.
+// Runs the actions of every node. Actions of a paused node wait. Adding and removing actions,
+// and destroying their nodes, from inside an action's callback is safe.
 class ActionManager {
 public:
     ActionManager();
@@ -293,12 +293,14 @@ public:
 
 private:
     struct Entry {
-        std::vector<Action*> actions;  // retained; null marks a removed action
+        std::vector<RefPtr<Action>> actions;  // null marks a removed action
         bool paused = false;
     };
     std::unordered_map<const Node*, Entry> targets_;
     std::vector<Node*> order_;  // targets in order of first action, for a stable update order
     bool updating_ = false;
+    Entry* entry_of(const Node* target);
+    void drop(RefPtr<Action>& slot);
     void collect();
 };
 

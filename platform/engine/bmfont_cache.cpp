@@ -2,10 +2,7 @@
 
 namespace engine {
 
-BMFont::~BMFont() {
-    for (Texture* t : pages_)
-        if (t) t->release();
-}
+BMFont::~BMFont() = default;
 
 BMFontCache& BMFontCache::shared() {
     static BMFontCache cache;
@@ -24,25 +21,22 @@ BMFont* BMFontCache::font(const std::string& name) {
     }
     const size_t slash = name.find_last_of('/');
     const std::string folder = slash == std::string::npos ? "" : name.substr(0, slash + 1);
-    auto* font = new BMFont();
+    auto font = RefPtr<BMFont>::adopt(new BMFont());
     font->path_ = path;
     for (size_t i = 0; i < data.pages.size(); ++i) {
         Texture* t = TextureCache::shared().add_image(folder + data.pages[i]);
         if (!t) {
             last_error_ =
                 path + ": page " + std::to_string(i) + ": " + TextureCache::shared().last_error();
-            font->release();
             return nullptr;
         }
-        t->retain();
-        font->pages_.push_back(t);
+        font->pages_.emplace_back(t);
     }
     for (const auto& [id, g] : data.glyphs) {
         const Texture* t = font->pages_[g.page];
         if (g.x + g.width > t->width() || g.y + g.height > t->height()) {
             last_error_ = path + ": glyph " + std::to_string(id) + " lies outside its " +
                           std::to_string(t->width()) + "x" + std::to_string(t->height()) + " page";
-            font->release();
             return nullptr;
         }
     }
@@ -52,7 +46,6 @@ BMFont* BMFontCache::font(const std::string& name) {
 }
 
 void BMFontCache::remove_all() {
-    for (auto& [name, font] : fonts_) font->release();
     fonts_.clear();
 }
 

@@ -25,7 +25,7 @@ private:
     friend class BMFontCache;
     BMFont() = default;
     BMFontData data_;
-    std::vector<Texture*> pages_;
+    std::vector<RefPtr<Texture>> pages_;
     std::string path_;
 };
 
@@ -40,7 +40,7 @@ public:
     const std::string& last_error() const { return last_error_; }
 
 private:
-    std::map<std::string, BMFont*> fonts_;
+    std::map<std::string, RefPtr<BMFont>> fonts_;
     std::string last_error_;
 };
 

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include "platform/engine/director.h"
+#include "platform/engine/image.h"
 
 namespace engine {
 
@@ -10,6 +11,32 @@ bool set_window_fullscreen(bool on) {
     SDL_Window* window = Director::shared().sdl_window();
     if (!window) return false;
     return SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0;
+}
+
+bool is_window_fullscreen() {
+    SDL_Window* window = Director::shared().sdl_window();
+    return window && (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+bool toggle_window_fullscreen() {
+    return set_window_fullscreen(!is_window_fullscreen());
+}
+
+bool set_window_icon(const std::string& png_path, std::string& error) {
+    SDL_Window* window = Director::shared().sdl_window();
+    if (!window) return false;
+    Image icon;
+    if (!load_image_file(png_path, icon, error)) return false;
+    // The pixels are r, g, b, a bytes in memory whatever the machine's byte order.
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+        icon.pixels.data(), icon.width, icon.height, 32, icon.width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) {
+        error = png_path + ": " + SDL_GetError();
+        return false;
+    }
+    SDL_SetWindowIcon(window, surface);  // SDL keeps its own copy
+    SDL_FreeSurface(surface);
+    return true;
 }
 
 void wait_for_window_events(int timeout_ms) {

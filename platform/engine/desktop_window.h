@@ -2,10 +2,19 @@
 // for window events while the game is in the background and draws no frames.
 #pragma once
 
+#include <string>
+
 namespace engine {
 
 // Switches the director's window to the desktop's full screen and back; false headless.
 bool set_window_fullscreen(bool on);
+bool is_window_fullscreen();
+// F11 and Alt+Enter: full screen when windowed, windowed when full screen.
+bool toggle_window_fullscreen();
+
+// Shows the picture at `png_path` as the window's icon (title bar, task switcher). False
+// headless, or with `error` set when the picture cannot be read; the window keeps going.
+bool set_window_icon(const std::string& png_path, std::string& error);
 
 // Waits up to `timeout_ms` for window events and hands each to the director.
 void wait_for_window_events(int timeout_ms);

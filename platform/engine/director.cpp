@@ -6,9 +6,9 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 
 #include "platform/engine/actions.h"
+#include "platform/engine/digit_font.h"
 #include "platform/engine/http.h"
 #include "platform/engine/render_texture.h"
 #include "platform/engine/renderer.h"
@@ -37,27 +37,18 @@ Director& Director::shared() {
 
 Director::Director() {
     actions_ = std::make_unique<ActionManager>();
-    auto* scheduler = new Scheduler();
-    set_scheduler(scheduler);
-    scheduler->release();  // set_scheduler took its own reference
+    set_scheduler(RefPtr<Scheduler>::adopt(new Scheduler()));
     active_touches_.reserve(8);
     list_.clear();
 }
 
 Director::~Director() {
     shutdown();
-    if (scheduler_) scheduler_->release();
 }
 
 void Director::set_scheduler(Scheduler* scheduler) {
     if (!scheduler) return;
-    scheduler->retain();
-    if (scheduler_ && scheduler_ != scheduler) {
-        scheduler_->unschedule_update(actions_owner());
-        scheduler_->release();
-    } else if (scheduler_ == scheduler) {
-        scheduler_->release();  // the same one: keep a single reference
-    }
+    if (scheduler_ && scheduler_ != scheduler) scheduler_->unschedule_update(actions_owner());
     scheduler_ = scheduler;
     ActionManager* actions = actions_.get();
     // Actions run first in the frame, before every per-frame update.
@@ -107,6 +98,8 @@ bool Director::start_window(const std::string& title, int width, int height, std
         return false;
     }
     begin_run(sdl, false);
+    // Without the game-controller layer the game still plays with the keyboard and mouse.
+    start_game_controllers();
     return true;
 }
 
@@ -146,7 +139,6 @@ void Director::begin_run(SDL_Renderer* sdl, bool headless) {
 
 void Director::purge() {
     touches_.cancel_all_touches();
-    for (Touch* t : active_touches_) t->release();
     active_touches_.clear();
     mouse_down_ = false;
     for (bool& used : finger_used_) used = false;
@@ -165,21 +157,18 @@ void Director::purge() {
         hooks.swap(exit_hooks_);
         for (auto& hook : hooks) hook();
     }
-    if (next_) next_->release();
     next_ = nullptr;
-    if (running_) running_->release();
     running_ = nullptr;
-    for (Scene* s : stack_) s->release();
     stack_.clear();
     back_layers_.clear();
+    key_layers_.clear();
+    keys_down_.clear();
     AutoreleasePool::shared().drain();
     touches_.remove_all_delegates();
     actions_->remove_all_actions();
     scheduler_->unschedule_everything();
     // A fresh start gets the plain scheduler again (a replacement belongs to one run).
-    auto* fresh = new Scheduler();
-    set_scheduler(fresh);
-    fresh->release();
+    set_scheduler(RefPtr<Scheduler>::adopt(new Scheduler()));
     touches_.set_enabled(true);
 }
 
@@ -194,6 +183,7 @@ void Director::shutdown() {
     renderer_.reset();
     if (surface_) SDL_FreeSurface(surface_);
     surface_ = nullptr;
+    gamepads_.stop();
     if (window_) {
         SDL_DestroyWindow(window_);
         window_ = nullptr;
@@ -214,7 +204,8 @@ void Director::set_design_resolution(float width, float height) {
     compute_view();
 }
 
-void Director::compute_view() {
+bool Director::compute_view() {
+    const Vec2f old_frame = frame_size_, old_visible = visible_size_;
     int w = static_cast<int>(design_.x), h = static_cast<int>(design_.y);
     if (surface_) {
         w = surface_->w;
@@ -231,6 +222,15 @@ void Director::compute_view() {
     scale_ = std::max(frame_size_.x / design_.x, frame_size_.y / design_.y);
     visible_size_ = {frame_size_.x / scale_, frame_size_.y / scale_};
     visible_origin_ = {(design_.x - visible_size_.x) / 2, (design_.y - visible_size_.y) / 2};
+    return frame_size_ != old_frame || visible_size_ != old_visible;
+}
+
+void Director::refresh_view() {
+    if (!compute_view() || !started_) return;
+    ++view_generation_;
+    if (observer_)
+        observer_->frame_resized(static_cast<int>(frame_size_.x), static_cast<int>(frame_size_.y));
+    if (hooks_) hooks_->view_did_change();
 }
 
 void Director::set_frame_size(int width, int height) {
@@ -251,7 +251,7 @@ void Director::set_frame_size(int width, int height) {
         surface_ = surface;
         renderer_ = std::make_unique<Renderer>(sdl);
     }
-    compute_view();
+    refresh_view();
 }
 
 Vec2f Director::pixel_to_design(Vec2f pixel) const {
@@ -277,9 +277,8 @@ void Director::run_with_scene(Scene* scene) {
 
 void Director::push_scene(Scene* scene) {
     if (!scene) return;
-    scene->retain();
-    stack_.push_back(scene);
-    retain_assign(next_, scene);
+    stack_.emplace_back(scene);
+    next_ = scene;
     send_cleanup_ = false;
 }
 
@@ -289,48 +288,41 @@ void Director::replace_scene(Scene* scene) {
         run_with_scene(scene);
         return;
     }
-    scene->retain();
-    stack_.back()->release();
     stack_.back() = scene;
-    retain_assign(next_, scene);
+    next_ = scene;
     send_cleanup_ = true;
 }
 
 void Director::pop_scene() {
     if (stack_.empty()) return;
-    stack_.back()->release();
     stack_.pop_back();
     if (stack_.empty()) {
         end();
         return;
     }
-    retain_assign(next_, stack_.back());
+    next_ = stack_.back();
     send_cleanup_ = true;
 }
 
 void Director::pop_to_root_scene() {
     if (stack_.size() <= 1) return;
-    while (stack_.size() > 1) {
-        stack_.back()->release();
-        stack_.pop_back();
-    }
-    retain_assign(next_, stack_.back());
+    stack_.resize(1);
+    next_ = stack_.back();
     send_cleanup_ = true;
 }
 
 void Director::set_next_scene() {
-    Scene* next = next_;
-    next_ = nullptr;  // its reference moves to running_
-    const bool next_is_transition = dynamic_cast<TransitionScene*>(next) != nullptr;
-    Scene* old = running_;
+    RefPtr<Scene> next = std::move(next_);  // its reference moves to running_
+    const bool next_is_transition = dynamic_cast<TransitionScene*>(next.get()) != nullptr;
+    RefPtr<Scene> old = running_;
     // A transition takes the outgoing scene's exit upon itself.
     if (old && old != next && !next_is_transition) {
         old->on_exit_transition_did_start();
         old->on_exit();
         if (send_cleanup_) old->cleanup();
     }
-    running_ = next;
-    if (old) old->release();
+    running_ = std::move(next);
+    old = nullptr;
     // The incoming scene of a finished transition is already running.
     if (running_ && !running_->is_running()) {
         running_->on_enter();
@@ -356,7 +348,12 @@ void Director::end() {
 
 void Director::step_frame(float dt) {
     if (!started_) return;
-    if (!headless_) pump_events();
+    if (!headless_) {
+        pump_events();
+        // A drawable can change size without a size event of its own (a move to a display of
+        // another density, some full-screen switches); asking costs next to nothing.
+        refresh_view();
+    }
     last_dt_ = std::max(0.0f, dt);
     if (!paused_ && !ending_) scheduler_->update(last_dt_);
     // Answers from the HTTP worker are handed over here, on the main thread.
@@ -415,10 +412,8 @@ void Director::main_loop() {
     }
 }
 
-// A tiny 3 x 5 digit font drawn with colour quads: the frame-rate counter needs no assets.
+// The frame rate and the number of quads drawn, in the lower-left corner.
 void Director::draw_stats() {
-    static const uint16_t kGlyphs[11] = {0x7B6F, 0x2C97, 0x73E7, 0x73CF, 0x5BC9, 0x79CF,
-                                         0x79EF, 0x7249, 0x7BEF, 0x7BCF, 0x0002};
     char text[32];
     std::snprintf(text, sizeof text, "%.1f %d", static_cast<double>(stats_fps_),
                   static_cast<int>(list_.triangle_count() / 2));
@@ -426,24 +421,8 @@ void Director::draw_stats() {
     const float x0 = visible_origin_.x + 8, y0 = visible_origin_.y + 8;
     list_.clear_clip();
     list_.add_color_rect(Affine{1, 0, 0, 1, x0 - 4, y0 - 4},
-                         {static_cast<float>(std::strlen(text)) * cell * 4 + 4, cell * 5 + 8},
-                         {0, 0, 0, 160});
-    float x = x0;
-    for (const char* p = text; *p; ++p, x += cell * 4) {
-        int g = -1;
-        if (*p >= '0' && *p <= '9')
-            g = *p - '0';
-        else if (*p == '.')
-            g = 10;
-        if (g < 0) continue;
-        for (int row = 0; row < 5; ++row)
-            for (int col = 0; col < 3; ++col) {
-                // Bit 14 is the top-left cell, rows top to bottom.
-                if (!(kGlyphs[g] >> (14 - (row * 3 + col)) & 1)) continue;
-                Affine at{1, 0, 0, 1, x + col * cell, y0 + (4 - row) * cell};
-                list_.add_color_rect(at, {cell, cell}, {255, 255, 255, 230});
-            }
-    }
+                         {digit_text_width(text, cell) + 4, cell * 5 + 8}, {0, 0, 0, 160});
+    add_digit_text(list_, {x0, y0}, cell, text, {255, 255, 255, 230});
 }
 
 // --- back key and hooks ------------------------------------------------------------------
@@ -458,159 +437,17 @@ void Director::remove_back_key_layer(Layer* layer) {
 }
 
 void Director::dispatch_back_key() {
+    if (observer_) observer_->back_key();
     if (!touches_.is_enabled()) return;  // not during a transition
-    std::vector<Layer*> layers = back_layers_;
-    for (Layer* l : layers) l->retain();
+    // Held for the walk: a handler may remove (and release) another layer.
+    const std::vector<RefPtr<Layer>> layers(back_layers_.begin(), back_layers_.end());
     for (Layer* l : layers)
         if (std::find(back_layers_.begin(), back_layers_.end(), l) != back_layers_.end())
             l->back_key_clicked();
-    for (Layer* l : layers) l->release();
 }
 
 void Director::add_exit_hook(std::function<void()> hook) {
     if (hook) exit_hooks_.push_back(std::move(hook));
-}
-
-// --- input -------------------------------------------------------------------------------
-
-Touch* Director::find_touch(int id) {
-    for (Touch* t : active_touches_)
-        if (t->id() == id) return t;
-    return nullptr;
-}
-
-void Director::inject_touch_began(int id, Vec2f design) {
-    if (find_touch(id)) inject_touch_cancelled(id);  // a lost release: end the old touch first
-    auto* touch = new Touch(id, design);
-    active_touches_.push_back(touch);
-    touches_.touch_began(touch);
-}
-
-void Director::inject_touch_moved(int id, Vec2f design) {
-    Touch* touch = find_touch(id);
-    if (!touch) return;
-    touch->move_to(design);
-    touches_.touch_moved(touch);
-}
-
-void Director::finish_touch(int id, bool cancelled, Vec2f design, bool has_location) {
-    Touch* touch = find_touch(id);
-    if (!touch) return;
-    if (has_location) touch->move_to(design);
-    std::erase(active_touches_, touch);
-    if (cancelled)
-        touches_.touch_cancelled(touch);
-    else
-        touches_.touch_ended(touch);
-    touch->release();
-}
-
-void Director::inject_touch_ended(int id, Vec2f design) {
-    finish_touch(id, false, design, true);
-}
-void Director::inject_touch_cancelled(int id) {
-    finish_touch(id, true, {}, false);
-}
-
-void Director::pump_events() {
-    SDL_Event event;
-    while (SDL_PollEvent(&event)) handle_event(event);
-}
-
-int Director::finger_slot(int64_t finger, bool create) {
-    for (int i = 0; i < kFingerSlots; ++i)
-        if (finger_used_[i] && fingers_[i] == finger) return i;
-    if (!create) return -1;
-    for (int i = 0; i < kFingerSlots; ++i)
-        if (!finger_used_[i]) {
-            finger_used_[i] = true;
-            fingers_[i] = finger;
-            return i;
-        }
-    return -1;  // more fingers than slots: the extra ones are ignored
-}
-
-void Director::handle_event(const SDL_Event& event) {
-    // Mouse positions are in window units; the drawable may have more pixels (high DPI).
-    const float px_per_unit_x = frame_size_.x / std::max(1.0f, window_points_.x);
-    const float px_per_unit_y = frame_size_.y / std::max(1.0f, window_points_.y);
-    auto mouse_point = [&](int x, int y) {
-        return pixel_to_design({x * px_per_unit_x, y * px_per_unit_y});
-    };
-    auto finger_point = [&](float x, float y) {
-        return pixel_to_design({x * frame_size_.x, y * frame_size_.y});
-    };
-    switch (event.type) {
-        case SDL_QUIT:
-        case SDL_APP_TERMINATING:
-            end();
-            break;
-        // Phones tell the app itself; desktops only move the window's focus (below).
-        case SDL_APP_DIDENTERBACKGROUND:
-            if (hooks_) hooks_->did_enter_background();
-            break;
-        case SDL_APP_WILLENTERFOREGROUND:
-            if (hooks_) hooks_->will_enter_foreground();
-            break;
-        case SDL_WINDOWEVENT:
-            switch (event.window.event) {
-                case SDL_WINDOWEVENT_SIZE_CHANGED:
-                    compute_view();
-                    break;
-                case SDL_WINDOWEVENT_FOCUS_LOST:
-                    if (hooks_) hooks_->did_enter_background();
-                    break;
-                case SDL_WINDOWEVENT_FOCUS_GAINED:
-                    if (hooks_) hooks_->will_enter_foreground();
-                    break;
-                default:
-                    break;
-            }
-            break;
-        case SDL_MOUSEBUTTONDOWN:
-            if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT)
-                break;
-            mouse_down_ = true;
-            inject_touch_began(0, mouse_point(event.button.x, event.button.y));
-            break;
-        case SDL_MOUSEMOTION:
-            if (event.motion.which == SDL_TOUCH_MOUSEID || !mouse_down_) break;
-            inject_touch_moved(0, mouse_point(event.motion.x, event.motion.y));
-            break;
-        case SDL_MOUSEBUTTONUP:
-            if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT ||
-                !mouse_down_)
-                break;
-            mouse_down_ = false;
-            inject_touch_ended(0, mouse_point(event.button.x, event.button.y));
-            break;
-        case SDL_FINGERDOWN: {
-            const int slot = finger_slot(event.tfinger.fingerId, true);
-            if (slot >= 0)
-                inject_touch_began(1 + slot, finger_point(event.tfinger.x, event.tfinger.y));
-            break;
-        }
-        case SDL_FINGERMOTION: {
-            const int slot = finger_slot(event.tfinger.fingerId, false);
-            if (slot >= 0)
-                inject_touch_moved(1 + slot, finger_point(event.tfinger.x, event.tfinger.y));
-            break;
-        }
-        case SDL_FINGERUP: {
-            const int slot = finger_slot(event.tfinger.fingerId, false);
-            if (slot < 0) break;
-            finger_used_[slot] = false;
-            inject_touch_ended(1 + slot, finger_point(event.tfinger.x, event.tfinger.y));
-            break;
-        }
-        case SDL_KEYDOWN:
-            if (event.key.repeat) break;
-            if (event.key.keysym.sym == SDLK_ESCAPE || event.key.keysym.sym == SDLK_AC_BACK)
-                dispatch_back_key();
-            break;
-        default:
-            break;
-    }
 }
 
 // --- pictures ----------------------------------------------------------------------------

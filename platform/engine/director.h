@@ -19,8 +19,10 @@
 #include <vector>
 
 #include "platform/engine/draw_list.h"
+#include "platform/engine/gamepad.h"
 #include "platform/engine/geometry.h"
 #include "platform/engine/image.h"
+#include "platform/engine/keys.h"
 #include "platform/engine/touch.h"
 
 struct SDL_Renderer;
@@ -42,6 +44,21 @@ public:
     virtual ~AppHooks() = default;
     virtual void did_enter_background() {}
     virtual void will_enter_foreground() {}
+    // The drawable changed size (the window was resized, went to or from full screen, or moved
+    // to a display of another density); the view has been computed again for it.
+    virtual void view_did_change() {}
+};
+
+// Sees the input the director hands to the game, as the game gets it (design points, engine
+// keys), and every change of the drawable's size: what a recording of the run needs.
+class InputObserver {
+public:
+    enum class Phase { Began, Moved, Ended, Cancelled };
+    virtual ~InputObserver() = default;
+    virtual void touch(Phase, int /*id*/, Vec2f /*design*/) {}
+    virtual void key(Key, bool /*down*/) {}
+    virtual void back_key() {}
+    virtual void frame_resized(int /*width*/, int /*height*/) {}
 };
 
 inline constexpr float kDesignWidth = 768;
@@ -72,6 +89,9 @@ public:
     float content_scale() const { return scale_; }    // pixels per design point
     // Resizes the window (or the headless surface) and recomputes the view.
     void set_frame_size(int width, int height);
+    // Counts the changes of the view since the program started (a screen laid out for an older
+    // count is out of date).
+    uint64_t view_generation() const { return view_generation_; }
     // Window pixel -> design point (y up), and back.
     Vec2f pixel_to_design(Vec2f pixel) const;
     Vec2f design_to_pixel(Vec2f design) const;
@@ -125,6 +145,20 @@ public:
     void remove_back_key_layer(Layer* layer);
     void dispatch_back_key();
 
+    // Key handlers (layers register while running, see Layer::set_keys_enabled). Presses reach
+    // nobody during a transition; releases always arrive. The director remembers which keys
+    // are down, ignores a second press of a held key, and lets them all go when the window
+    // loses the focus.
+    void add_key_layer(Layer* layer);
+    void remove_key_layer(Layer* layer);
+    void dispatch_key(Key key, bool down);
+    void release_all_keys();
+    bool is_key_down(Key key) const;
+    // Starts the game-controller layer (a window does it by itself): controllers plugged in
+    // now or later become keys.
+    bool start_game_controllers();
+    const Gamepads& gamepads() const { return gamepads_; }
+
     void set_app_hooks(AppHooks* hooks) { hooks_ = hooks; }
     // Run once at shutdown, in order of registration.
     void add_exit_hook(std::function<void()> hook);
@@ -135,6 +169,11 @@ public:
     void inject_touch_ended(int id, Vec2f design);
     void inject_touch_cancelled(int id);
     void handle_event(const SDL_Event& event);
+    // Handles every queued SDL event now (a window's frame does this itself; headless tests
+    // that queue events through SDL call it).
+    void pump_events();
+    // At most one observer; null removes it.
+    void set_input_observer(InputObserver* observer) { observer_ = observer; }
 
     // --- pictures ----------------------------------------------------------------------------
     // The last presented frame (straight RGBA, top row first).
@@ -144,14 +183,15 @@ private:
     Director();
     ~Director();
     void begin_run(SDL_Renderer* sdl, bool headless);
-    void compute_view();
+    bool compute_view();  // true when the frame size or the visible area changed
+    void refresh_view();  // compute_view(), and tell the app and the observer of a change
+    void handle_key_event(const SDL_Event& event);
     void set_next_scene();
     void draw_frame();
     void draw_stats();
     void begin_touch(int id, Vec2f design);
     Touch* find_touch(int id);
     void finish_touch(int id, bool cancelled, Vec2f design, bool has_location);
-    void pump_events();
     void purge();
 
     bool started_ = false;
@@ -173,11 +213,12 @@ private:
     Vec2f visible_size_{kDesignWidth, kDesignHeight};
     Vec2f visible_origin_;
     float scale_ = 1;
+    uint64_t view_generation_ = 0;
 
     SDL_Window* window_ = nullptr;
     SDL_Surface* surface_ = nullptr;
     std::unique_ptr<Renderer> renderer_;
-    Scheduler* scheduler_ = nullptr;
+    RefPtr<Scheduler> scheduler_;
     std::unique_ptr<ActionManager> actions_;
     TouchDispatcher touches_;
     DrawList list_;
@@ -185,11 +226,15 @@ private:
     AppHooks* hooks_ = nullptr;
     std::vector<std::function<void()>> exit_hooks_;
 
-    Scene* running_ = nullptr;
-    Scene* next_ = nullptr;
-    std::vector<Scene*> stack_;
+    RefPtr<Scene> running_;
+    RefPtr<Scene> next_;
+    std::vector<RefPtr<Scene>> stack_;
     std::vector<Layer*> back_layers_;
-    std::vector<Touch*> active_touches_;
+    std::vector<Layer*> key_layers_;
+    std::vector<Key> keys_down_;
+    Gamepads gamepads_;
+    InputObserver* observer_ = nullptr;
+    std::vector<RefPtr<Touch>> active_touches_;
     bool mouse_down_ = false;
     // SDL finger ids are large numbers; touches get small ones (slot + 1; 0 is the mouse).
     static constexpr int kFingerSlots = 10;

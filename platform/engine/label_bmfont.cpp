@@ -11,7 +11,7 @@ LabelBMFont* LabelBMFont::create(const std::string& text, const std::string& fnt
     if (!font) return nullptr;
     auto* label = new LabelBMFont();
     label->autorelease();
-    retain_assign(label->font_, font);
+    label->font_ = font;
     label->width_ = width;
     label->alignment_ = alignment;
     label->image_offset_ = image_offset;
@@ -21,9 +21,7 @@ LabelBMFont* LabelBMFont::create(const std::string& text, const std::string& fnt
     return label;
 }
 
-LabelBMFont::~LabelBMFont() {
-    if (font_) font_->release();
-}
+LabelBMFont::~LabelBMFont() = default;
 
 void LabelBMFont::relayout() {
     layout_text(font_->data(), text_, width_, alignment_, image_offset_, layout_);

@@ -37,7 +37,7 @@ private:
     LabelBMFont() = default;
     void relayout();
 
-    BMFont* font_ = nullptr;
+    RefPtr<BMFont> font_;
     std::string text_;
     float width_ = -1;
     TextAlignment alignment_ = TextAlignment::Left;

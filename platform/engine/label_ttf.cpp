@@ -23,9 +23,7 @@ bool LabelTTF::redraw() {
         return false;
     }
     const Rectf rect{0, 0, static_cast<float>(image.width), static_cast<float>(image.height)};
-    Texture* t = Texture::create(std::move(image), PixelFormat::RGBA8888);
-    set_texture(t, rect);
-    t->release();
+    set_texture(Texture::make(std::move(image), PixelFormat::RGBA8888), rect);
     return true;
 }
 

@@ -35,13 +35,12 @@ ParticleSystem* ParticleSystem::create_from_file(const std::string& name, std::s
         const std::string key = name + "#texture";
         texture = TextureCache::shared().find(key);
         if (!texture) {
-            Texture* made = Texture::create(std::move(config.embedded_image));
+            RefPtr<Texture> made = Texture::make(std::move(config.embedded_image));
             if (!made) {
                 error = path + ": empty embedded texture";
                 return nullptr;
             }
             texture = TextureCache::shared().add(key, made);
-            made->release();
         }
     }
     ParticleSystem* p = create(config, texture);
@@ -56,9 +55,7 @@ ParticleSystem* ParticleSystem::create_from_file(const std::string& name) {
     return p;
 }
 
-ParticleSystem::~ParticleSystem() {
-    if (texture_) texture_->release();
-}
+ParticleSystem::~ParticleSystem() = default;
 
 BlendMode ParticleSystem::blend_mode() const {
     // Our pictures carry straight alpha, so (one, 1 - src alpha) and (src alpha, 1 - src alpha)

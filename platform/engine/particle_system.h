@@ -25,7 +25,7 @@ public:
     ParticleConfig& config() { return emitter_.config(); }
     const ParticleConfig& config() const { return emitter_.config(); }
     Texture* texture() const { return texture_; }
-    void set_texture(Texture* texture) { retain_assign(texture_, texture); }
+    void set_texture(Texture* texture) { texture_ = texture; }
     const std::string& file() const { return file_; }
 
     // -1 runs for ever.
@@ -54,7 +54,7 @@ private:
     Vec2f emitter_origin() const;
 
     ParticleEmitter emitter_;
-    Texture* texture_ = nullptr;
+    RefPtr<Texture> texture_;
     std::string file_;
     bool auto_remove_ = false;
     std::vector<Vertex> vertices_;

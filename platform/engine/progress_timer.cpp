@@ -18,13 +18,11 @@ ProgressTimer::ProgressTimer() {
     set_anchor_point({0.5f, 0.5f});
 }
 
-ProgressTimer::~ProgressTimer() {
-    if (sprite_) sprite_->release();
-}
+ProgressTimer::~ProgressTimer() = default;
 
 void ProgressTimer::set_sprite(Sprite* sprite) {
     if (!sprite) return;
-    retain_assign(sprite_, sprite);
+    sprite_ = sprite;
     set_content_size(sprite->content_size());
 }
 

@@ -40,7 +40,7 @@ public:
 
 private:
     ProgressTimer();
-    Sprite* sprite_ = nullptr;
+    RefPtr<Sprite> sprite_;
     Type type_ = Type::Radial;
     float percent_ = 0;
     Vec2f midpoint_{0.5f, 0.5f};

@@ -68,34 +68,34 @@ bool read_renderer_pixels(SDL_Renderer* renderer, Image& out, std::string& error
 }
 
 namespace {
-Texture* texture_from_screen(Image img) {
+RefPtr<Texture> texture_from_screen(Image img) {
     // What is on screen is opaque, whatever alpha the target kept.
     for (size_t i = 3; i < img.pixels.size(); i += 4) img.pixels[i] = 255;
-    return Texture::create(std::move(img), PixelFormat::RGBA8888);
+    return Texture::make(std::move(img), PixelFormat::RGBA8888);
 }
 }  // namespace
 
-Texture* capture_renderer(SDL_Renderer* renderer, std::string& error) {
+RefPtr<Texture> capture_renderer(SDL_Renderer* renderer, std::string& error) {
     Image img;
     if (!read_renderer_pixels(renderer, img, error)) return nullptr;
     return texture_from_screen(std::move(img));
 }
 
-Texture* capture_screen(std::string& error) {
+RefPtr<Texture> capture_screen(std::string& error) {
     Image img;
     if (!Director::shared().capture_frame(img, error)) return nullptr;
     return texture_from_screen(std::move(img));
 }
 
-RenderTexture* RenderTexture::create(int width, int height) {
+RefPtr<RenderTexture> RenderTexture::make(int width, int height) {
     if (width <= 0 || height <= 0 || width > kMaxImageSide || height > kMaxImageSide)
         return nullptr;
     Image blank;
     blank.resize(width, height);
-    auto* rt = new RenderTexture();
+    auto rt = RefPtr<RenderTexture>::adopt(new RenderTexture());
     rt->width_ = width;
     rt->height_ = height;
-    rt->texture_ = Texture::create(std::move(blank), PixelFormat::RGBA8888);
+    rt->texture_ = Texture::make(std::move(blank), PixelFormat::RGBA8888);
     live_targets().push_back(rt);
     return rt;
 }
@@ -105,7 +105,6 @@ RenderTexture::~RenderTexture() {
     all.erase(std::remove(all.begin(), all.end(), this), all.end());
     if (drawing_) end();
     if (target_) SDL_DestroyTexture(target_);
-    if (texture_) texture_->release();
 }
 
 bool RenderTexture::begin(SDL_Renderer* renderer, uint32_t clear_rgba) {

@@ -22,17 +22,18 @@ void release_gpu_resources(SDL_Renderer* renderer);
 // Reads the pixels of the renderer's current target (the screen or a render target) as RGBA.
 bool read_renderer_pixels(SDL_Renderer* renderer, Image& out, std::string& error);
 
-// The screen's pixels as a new texture (one reference, the caller's); null on failure.
-Texture* capture_renderer(SDL_Renderer* renderer, std::string& error);
+// The screen's pixels as a new texture, owned by the returned pointer; null on failure.
+RefPtr<Texture> capture_renderer(SDL_Renderer* renderer, std::string& error);
 
-// The last frame the director presented, as a new texture (one reference, the caller's).
-Texture* capture_screen(std::string& error);
+// The last frame the director presented, as a new texture owned by the returned pointer.
+RefPtr<Texture> capture_screen(std::string& error);
 
 // A texture that drawing can be sent to. Between begin() and end() everything the renderer
 // draws lands in the target; end() copies the result into texture(), which sprites can show.
 class RenderTexture : public Ref {
 public:
-    static RenderTexture* create(int width, int height);
+    // A new target owned by the returned pointer; null for a size no texture can have.
+    static RefPtr<RenderTexture> make(int width, int height);
     ~RenderTexture() override;
 
     int width() const { return width_; }
@@ -56,7 +57,7 @@ public:
 private:
     RenderTexture() = default;
     int width_ = 0, height_ = 0;
-    Texture* texture_ = nullptr;
+    RefPtr<Texture> texture_;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* target_ = nullptr;
     SDL_Texture* previous_ = nullptr;

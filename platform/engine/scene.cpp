@@ -30,6 +30,7 @@ Layer::~Layer() {
     // (Subclasses may register themselves, so the dispatcher is always asked.)
     Director::shared().touch_dispatcher().remove_delegate(this);
     if (registered_back_) Director::shared().remove_back_key_layer(this);
+    if (registered_keys_) Director::shared().remove_key_layer(this);
 }
 
 void Layer::set_touch_enabled(bool enabled) {
@@ -79,11 +80,28 @@ void Layer::set_back_key_enabled(bool enabled) {
     }
 }
 
+void Layer::set_keys_enabled(bool enabled) {
+    if (keys_enabled_ == enabled) return;
+    keys_enabled_ = enabled;
+    if (!is_running()) return;
+    if (enabled) {
+        Director::shared().add_key_layer(this);
+        registered_keys_ = true;
+    } else if (registered_keys_) {
+        Director::shared().remove_key_layer(this);
+        registered_keys_ = false;
+    }
+}
+
 void Layer::on_enter() {
     if (touch_enabled_) register_with_touch_dispatcher();
     if (back_key_enabled_ && !registered_back_) {
         Director::shared().add_back_key_layer(this);
         registered_back_ = true;
+    }
+    if (keys_enabled_ && !registered_keys_) {
+        Director::shared().add_key_layer(this);
+        registered_keys_ = true;
     }
     Node::on_enter();
 }
@@ -93,6 +111,10 @@ void Layer::on_exit() {
     if (registered_back_) {
         Director::shared().remove_back_key_layer(this);
         registered_back_ = false;
+    }
+    if (registered_keys_) {
+        Director::shared().remove_key_layer(this);
+        registered_keys_ = false;
     }
     Node::on_exit();
 }

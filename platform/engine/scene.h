@@ -3,6 +3,7 @@
 // position is their lower-left corner) and start with the design size as content size.
 #pragma once
 
+#include "platform/engine/keys.h"
 #include "platform/engine/node.h"
 #include "platform/engine/touch.h"
 
@@ -22,10 +23,20 @@ public:
     virtual void back_key_clicked() {}
 };
 
+// Keys and controller buttons (keys.h) reach every running layer that has them switched on, in
+// the order the layers switched them on. A press arrives once however long the key is held;
+// its release always follows, also when the window loses the focus in between.
+class KeyDelegate {
+public:
+    virtual ~KeyDelegate() = default;
+    virtual void key_pressed(Key) {}
+    virtual void key_released(Key) {}
+};
+
 // A layer registers as a single-touch handler while it is running and touch is on. Subclasses
 // override the touch calls; register_with_touch_dispatcher() decides priority and swallowing
 // (by default touch_priority() and touch_swallows()).
-class Layer : public Node, public TouchDelegate, public BackKeyDelegate {
+class Layer : public Node, public TouchDelegate, public BackKeyDelegate, public KeyDelegate {
 public:
     static Layer* create();  // autoreleased
     Layer();
@@ -43,6 +54,8 @@ public:
 
     void set_back_key_enabled(bool enabled);
     bool is_back_key_enabled() const { return back_key_enabled_; }
+    void set_keys_enabled(bool enabled);
+    bool is_keys_enabled() const { return keys_enabled_; }
 
     void on_enter() override;
     void on_exit() override;
@@ -53,6 +66,8 @@ private:
     bool back_key_enabled_ = false;
     bool registered_touch_ = false;
     bool registered_back_ = false;
+    bool keys_enabled_ = false;
+    bool registered_keys_ = false;
     int touch_priority_ = 0;
 };
 

@@ -54,13 +54,10 @@ Sprite::Sprite() {
     set_anchor_point({0.5f, 0.5f});
 }
 
-Sprite::~Sprite() {
-    if (frame_) frame_->release();
-    if (texture_) texture_->release();
-}
+Sprite::~Sprite() = default;
 
 void Sprite::set_geometry(Texture* texture, const FrameGeometry& geometry) {
-    retain_assign(texture_, texture);
+    texture_ = texture;
     geometry_ = geometry;
     quad_dirty_ = true;
     set_content_size(geometry.original_size);
@@ -68,7 +65,7 @@ void Sprite::set_geometry(Texture* texture, const FrameGeometry& geometry) {
 
 void Sprite::set_sprite_frame(SpriteFrame* frame) {
     if (!frame) return;
-    retain_assign(frame_, frame);
+    frame_ = frame;
     Texture* t = frame->texture();
     set_geometry(t, FrameGeometry{frame->rect(), frame->rotated(), frame->offset(),
                                   frame->original_size(), t->width(), t->height()});
@@ -76,7 +73,6 @@ void Sprite::set_sprite_frame(SpriteFrame* frame) {
 
 void Sprite::set_texture(Texture* texture, const Rectf& rect, bool rotated) {
     if (!texture) return;
-    if (frame_) frame_->release();
     frame_ = nullptr;
     set_geometry(texture,
                  FrameGeometry{
@@ -133,7 +129,7 @@ SpriteBatchNode* SpriteBatchNode::create(Texture* texture, size_t capacity) {
     if (!texture) return nullptr;
     auto* b = new SpriteBatchNode();
     b->autorelease();
-    retain_assign(b->texture_, texture);
+    b->texture_ = texture;
     (void)capacity;  // the draw list keeps its storage between frames
     return b;
 }
@@ -147,9 +143,7 @@ SpriteBatchNode* SpriteBatchNode::create_with_file(const std::string& name, size
     return create(t, capacity);
 }
 
-SpriteBatchNode::~SpriteBatchNode() {
-    if (texture_) texture_->release();
-}
+SpriteBatchNode::~SpriteBatchNode() = default;
 
 void SpriteBatchNode::add_sprite(Sprite* sprite, int z, int tag) {
     if (!sprite) return;

@@ -62,8 +62,8 @@ public:
 private:
     void set_geometry(Texture* texture, const FrameGeometry& geometry);
 
-    SpriteFrame* frame_ = nullptr;
-    Texture* texture_ = nullptr;
+    RefPtr<SpriteFrame> frame_;
+    RefPtr<Texture> texture_;
     FrameGeometry geometry_;
     mutable SpriteQuad quad_;
     mutable bool quad_dirty_ = true;
@@ -84,7 +84,7 @@ public:
 
 private:
     SpriteBatchNode() = default;
-    Texture* texture_ = nullptr;
+    RefPtr<Texture> texture_;
     bool warned_ = false;
 };
 

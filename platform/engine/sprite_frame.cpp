@@ -5,11 +5,11 @@
 
 namespace engine {
 
-SpriteFrame* SpriteFrame::create(Texture* texture, const Rectf& rect, bool rotated, Vec2f offset,
-                                 Vec2f original_size) {
+RefPtr<SpriteFrame> SpriteFrame::make(Texture* texture, const Rectf& rect, bool rotated,
+                                      Vec2f offset, Vec2f original_size) {
     if (!texture) return nullptr;
-    auto* f = new SpriteFrame();
-    retain_assign(f->texture_, texture);
+    auto f = RefPtr<SpriteFrame>::adopt(new SpriteFrame());
+    f->texture_ = texture;
     f->rect_ = rect;
     f->rotated_ = rotated;
     f->offset_ = offset;
@@ -17,9 +17,7 @@ SpriteFrame* SpriteFrame::create(Texture* texture, const Rectf& rect, bool rotat
     return f;
 }
 
-SpriteFrame::~SpriteFrame() {
-    if (texture_) texture_->release();
-}
+SpriteFrame::~SpriteFrame() = default;
 
 namespace {
 std::string frame_error(const std::string& name, const std::string& frame,
@@ -209,10 +207,7 @@ bool SpriteFrameCache::add_frames(const std::string& plist_name, const SheetInfo
         }
     }
     for (const SheetFrame& f : info.frames) {
-        SpriteFrame* frame =
-            SpriteFrame::create(texture, f.rect, f.rotated, f.offset, f.source_size);
-        add_frame(frame, f.name);
-        frame->release();
+        add_frame(SpriteFrame::make(texture, f.rect, f.rotated, f.offset, f.source_size), f.name);
         sheet_of_[f.name] = plist_name;
     }
     sheets_.insert(plist_name);
@@ -221,14 +216,7 @@ bool SpriteFrameCache::add_frames(const std::string& plist_name, const SheetInfo
 
 void SpriteFrameCache::add_frame(SpriteFrame* frame, const std::string& name) {
     if (!frame) return;
-    frame->retain();
-    auto it = frames_.find(name);
-    if (it != frames_.end()) {
-        it->second->release();
-        it->second = frame;
-    } else {
-        frames_.emplace(name, frame);
-    }
+    frames_[name] = frame;
     sheet_of_.erase(name);
 }
 
@@ -245,7 +233,6 @@ void SpriteFrameCache::remove_frame(const std::string& name) {
         sheets_.erase(sheet->second);
         sheet_of_.erase(sheet);
     }
-    it->second->release();
     frames_.erase(it);
 }
 
@@ -257,7 +244,6 @@ void SpriteFrameCache::remove_unused_frames() {
 }
 
 void SpriteFrameCache::remove_all() {
-    for (auto& [name, frame] : frames_) frame->release();
     frames_.clear();
     sheet_of_.clear();
     sheets_.clear();

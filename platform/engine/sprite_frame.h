@@ -22,8 +22,9 @@ namespace engine {
 
 class SpriteFrame : public Ref {
 public:
-    static SpriteFrame* create(Texture* texture, const Rectf& rect, bool rotated = false,
-                               Vec2f offset = {}, Vec2f original_size = {-1, -1});
+    // A new frame, owned by the returned pointer; null without a texture.
+    static RefPtr<SpriteFrame> make(Texture* texture, const Rectf& rect, bool rotated = false,
+                                    Vec2f offset = {}, Vec2f original_size = {-1, -1});
     ~SpriteFrame() override;
 
     Texture* texture() const { return texture_; }
@@ -34,7 +35,7 @@ public:
 
 private:
     SpriteFrame() = default;
-    Texture* texture_ = nullptr;
+    RefPtr<Texture> texture_;
     Rectf rect_;
     bool rotated_ = false;
     Vec2f offset_;
@@ -91,7 +92,7 @@ private:
     bool read_sheet_file(const std::string& plist_name, SheetInfo& info);
     bool add_frames(const std::string& plist_name, const SheetInfo& info, Texture* texture);
 
-    std::unordered_map<std::string, SpriteFrame*> frames_;
+    std::unordered_map<std::string, RefPtr<SpriteFrame>> frames_;
     std::unordered_map<std::string, std::string> sheet_of_;  // frame name -> sheet it came from
     std::set<std::string> sheets_;
     std::string last_error_;

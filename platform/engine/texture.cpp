@@ -43,12 +43,12 @@ PixelFormat Texture::default_format() {
     return g_default_format;
 }
 
-Texture* Texture::create(Image image, PixelFormat format) {
+RefPtr<Texture> Texture::make(Image image, PixelFormat format) {
     if (image.empty()) return nullptr;
     bleed_transparent_edges(image);
     if (format == PixelFormat::RGBA4444) quantize_rgba4444(image);
     if (format == PixelFormat::RGB565) quantize_rgb565(image);
-    auto* t = new Texture();
+    auto t = RefPtr<Texture>::adopt(new Texture());
     t->width_ = image.width;
     t->height_ = image.height;
     t->format_ = format;
@@ -57,10 +57,10 @@ Texture* Texture::create(Image image, PixelFormat format) {
     return t;
 }
 
-Texture* Texture::load(const std::string& path, std::string& error) {
+RefPtr<Texture> Texture::load(const std::string& path, std::string& error) {
     Image image;
     if (!load_image_file(path, image, error)) return nullptr;
-    Texture* t = create(std::move(image), g_default_format);
+    RefPtr<Texture> t = make(std::move(image), g_default_format);
     if (t) t->path_ = path;
     return t;
 }
@@ -164,25 +164,18 @@ TextureCache& TextureCache::shared() {
 Texture* TextureCache::add_image(const std::string& name) {
     if (Texture* t = find(name)) return t;
     std::string error;
-    Texture* t = Texture::load(resolve_resource_path(name), error);
+    RefPtr<Texture> t = Texture::load(resolve_resource_path(name), error);
     if (!t) {
         last_error_ = error;
         return nullptr;
     }
-    textures_[name] = t;  // the cache keeps the creation reference
+    textures_[name] = t;
     return t;
 }
 
 Texture* TextureCache::add(const std::string& key, Texture* texture) {
     if (!texture) return nullptr;
-    texture->retain();
-    auto it = textures_.find(key);
-    if (it != textures_.end()) {
-        it->second->release();
-        it->second = texture;
-    } else {
-        textures_.emplace(key, texture);
-    }
+    textures_[key] = texture;
     return texture;
 }
 
@@ -194,14 +187,12 @@ Texture* TextureCache::find(const std::string& key) const {
 void TextureCache::remove(const std::string& key) {
     auto it = textures_.find(key);
     if (it == textures_.end()) return;
-    it->second->release();
     textures_.erase(it);
 }
 
 void TextureCache::remove_unused() {
     for (auto it = textures_.begin(); it != textures_.end();) {
         if (it->second->reference_count() == 1) {
-            it->second->release();
             it = textures_.erase(it);
         } else {
             ++it;
@@ -210,7 +201,6 @@ void TextureCache::remove_unused() {
 }
 
 void TextureCache::remove_all() {
-    for (auto& [key, t] : textures_) t->release();
     textures_.clear();
 }
 

@@ -22,12 +22,12 @@ const char* pixel_format_name(PixelFormat format);
 
 class Texture : public Ref {
 public:
-    // Takes the picture, quantised to `format`. Returns a new texture (one reference, the
-    // caller's), or nullptr for an empty picture.
-    static Texture* create(Image image, PixelFormat format);
-    static Texture* create(Image image) { return create(std::move(image), default_format()); }
-    // Loads a picture file; nullptr and `error` on failure.
-    static Texture* load(const std::string& path, std::string& error);
+    // Takes the picture, quantised to `format`. Returns a new texture owned by the returned
+    // pointer, or null for an empty picture.
+    static RefPtr<Texture> make(Image image, PixelFormat format);
+    static RefPtr<Texture> make(Image image) { return make(std::move(image), default_format()); }
+    // Loads a picture file; null and `error` on failure.
+    static RefPtr<Texture> load(const std::string& path, std::string& error);
 
     static void set_default_format(PixelFormat format);
     static PixelFormat default_format();
@@ -94,7 +94,7 @@ public:
     const std::string& last_error() const { return last_error_; }
 
 private:
-    std::unordered_map<std::string, Texture*> textures_;
+    std::unordered_map<std::string, RefPtr<Texture>> textures_;
     std::string last_error_;
 };
 

@@ -10,18 +10,15 @@ namespace {
 const std::string kTickKey = "transition.tick";
 }
 
-TransitionScene::~TransitionScene() {
-    if (in_) in_->release();
-    if (out_) out_->release();
-}
+TransitionScene::~TransitionScene() = default;
 
 bool TransitionScene::init(float duration, Scene* in) {
     if (!in) return false;
     duration_ = std::max(0.0f, duration);
-    retain_assign(in_, in);
+    in_ = in;
     Scene* running = Director::shared().running_scene();
     // A transition to the scene already shown has nothing to slide away.
-    if (running != in) retain_assign(out_, running);
+    if (running != in) out_ = running;
     return true;
 }
 

@@ -40,8 +40,8 @@ protected:
 
 private:
     void tick(float dt);
-    Scene* in_ = nullptr;
-    Scene* out_ = nullptr;
+    RefPtr<Scene> in_;
+    RefPtr<Scene> out_;
     float duration_ = 0;
     float elapsed_ = 0;
     bool finished_ = false;

@@ -9,6 +9,7 @@ namespace app {
 namespace {
 namespace fs = std::filesystem;
 
+// A build tree (program in build/app, assets in build/assets) beside an installed prefix.
 class AssetPaths : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -17,40 +18,58 @@ protected:
                 ::testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::remove_all(root_);
         fs::create_directories(root_ / "prefix" / "bin");
-        fs::create_directories(root_ / "build");
+        fs::create_directories(root_ / "build" / "app");
     }
     void make_assets(const fs::path& dir) {
         fs::create_directories(dir / "image");
         std::ofstream(dir / "image" / "Block_main.plist") << "<plist/>";
     }
+    std::string installed_program() const { return (root_ / "prefix" / "bin").string(); }
+    std::string build_program() const { return (root_ / "build" / "app").string(); }
+    std::string build_assets() const { return (root_ / "build" / "assets").string(); }
+    fs::path installed_assets() const { return root_ / "prefix" / "share" / "rainfold" / "assets"; }
     fs::path root_;
 };
 
-TEST_F(AssetPaths, InstalledAssetsComeBeforeTheBuildTree) {
-    std::string program = (root_ / "prefix" / "bin" / "rainfold").string();
-    std::string build = (root_ / "build").string();
-    make_assets(build);
-    EXPECT_EQ(find_asset_dir("", program, build).dir, build);
-    make_assets(root_ / "prefix" / "share" / "rainfold" / "assets");
-    EXPECT_EQ(fs::path(find_asset_dir("", program, build).dir),
-              fs::weakly_canonical(root_ / "prefix" / "share" / "rainfold" / "assets"));
+TEST_F(AssetPaths, AnInstalledProgramFindsItsOwnAssetsAndNeverTheBuildTrees) {
+    make_assets(build_assets());
+    AssetDir none = find_asset_dir("", installed_program(), build_assets());
+    EXPECT_TRUE(none.dir.empty());  // the build tree's may not match the installed program
+    EXPECT_EQ(none.error.find(build_assets()), std::string::npos);
+    EXPECT_NE(none.error.find(installed_assets().string()), std::string::npos);
+    EXPECT_NE(none.error.find("--assets"), std::string::npos);
+
+    make_assets(installed_assets());
+    EXPECT_EQ(fs::path(find_asset_dir("", installed_program(), build_assets()).dir),
+              fs::weakly_canonical(installed_assets()));
+    // A symlink to the program (as in /usr/games) is followed to the real prefix.
+    fs::create_directories(root_ / "elsewhere");
+    fs::create_directory_symlink(root_ / "prefix" / "bin", root_ / "elsewhere" / "bin");
+    EXPECT_EQ(fs::path(find_asset_dir("", (root_ / "elsewhere" / "bin").string(), "").dir),
+              fs::weakly_canonical(installed_assets()));
+}
+
+TEST_F(AssetPaths, AProgramOfTheBuildTreeFallsBackToTheBuildTreesAssets) {
+    AssetDir none = find_asset_dir("", build_program(), build_assets());
+    EXPECT_TRUE(none.dir.empty());
+    EXPECT_NE(none.error.find(build_assets()), std::string::npos);
+    make_assets(build_assets());
+    EXPECT_EQ(find_asset_dir("", build_program(), build_assets()).dir, build_assets());
+    // Test programs live deeper in the same tree.
+    EXPECT_EQ(find_asset_dir("", (root_ / "build" / "tests" / "app").string(), build_assets()).dir,
+              build_assets());
+    // A folder that merely starts with the same letters is not inside the tree.
+    fs::create_directories(root_ / "build-old" / "app");
+    EXPECT_TRUE(
+        find_asset_dir("", (root_ / "build-old" / "app").string(), build_assets()).dir.empty());
 }
 
 TEST_F(AssetPaths, ChosenFolderMustHoldTheAssets) {
-    std::string build = (root_ / "build").string();
-    make_assets(build);
-    AssetDir bad = find_asset_dir((root_ / "nowhere").string(), "rainfold", build);
+    make_assets(build_assets());
+    AssetDir bad = find_asset_dir((root_ / "nowhere").string(), build_program(), build_assets());
     EXPECT_TRUE(bad.dir.empty());  // never falls back behind the player's back
     EXPECT_NE(bad.error.find("image/Block_main.plist is missing"), std::string::npos);
-    EXPECT_EQ(find_asset_dir(build, "rainfold", "").dir, build);
-}
-
-TEST_F(AssetPaths, NothingFoundListsWhereItLooked) {
-    AssetDir none = find_asset_dir("", (root_ / "prefix" / "bin" / "rainfold").string(),
-                                   (root_ / "build").string());
-    EXPECT_TRUE(none.dir.empty());
-    EXPECT_NE(none.error.find((root_ / "build").string()), std::string::npos);
-    EXPECT_NE(none.error.find("--assets"), std::string::npos);
+    EXPECT_EQ(find_asset_dir(build_assets(), "", "").dir, build_assets());
 }
 
 }  // namespace

@@ -18,21 +18,18 @@ public:
     Frames() {
         engine::Image img;
         img.resize(64, 8);
-        texture_ = engine::Texture::create(std::move(img), engine::PixelFormat::RGBA8888);
+        texture_ = engine::Texture::make(std::move(img), engine::PixelFormat::RGBA8888);
         for (int i = 0; i < 8; ++i) {
-            frames_.push_back(engine::SpriteFrame::create(
+            frames_.push_back(engine::SpriteFrame::make(
                 texture_, engine::Rectf{static_cast<float>(i * 8), 0, 8, 8}));
         }
     }
-    ~Frames() {
-        for (engine::SpriteFrame* f : frames_) f->release();
-        texture_->release();
-    }
+    ~Frames() {}
     engine::SpriteFrame* operator[](int i) const { return frames_[static_cast<size_t>(i)]; }
 
 private:
-    engine::Texture* texture_;
-    std::vector<engine::SpriteFrame*> frames_;
+    engine::RefPtr<engine::Texture> texture_;
+    std::vector<engine::RefPtr<engine::SpriteFrame>> frames_;
 };
 
 class Listener : public engine::Ref {
@@ -117,6 +114,7 @@ TEST(StateTable, CallbacksOfFramesAndTheWrapAround) {
             EXPECT_EQ(t.frameIndex(), 0);
             EXPECT_EQ(run.selector, qv_sprite_selector(&Listener::on_b)) << "lap " << lap;
         }
+        run = {};  // the callback handed out holds the target while it is kept
         EXPECT_EQ(l->reference_count(), 4);
     }
     EXPECT_EQ(l->reference_count(), 1) << "the table lets go of every target";

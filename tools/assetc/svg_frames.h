@@ -20,32 +20,33 @@
 namespace assetc {
 
 struct FrameSource {
-  std::string name;   // the group id, e.g. "p6-05.png"
-  std::string place;  // "screen", "panel", "board", "canvas" or "exact"
-  std::string panel;  // for "panel": the frame it is placed against
-  Rect rect;          // for "exact": the rectangle in canvas pixels
+    std::string name;   // the group id, e.g. "p6-05.png"
+    std::string place;  // "screen", "panel", "board", "canvas" or "exact"
+    std::string panel;  // for "panel": the frame it is placed against
+    Rect rect;          // for "exact": the rectangle in canvas pixels
 };
 
 class SvgDocument {
- public:
-  // Throws std::runtime_error with a message naming the file on any problem.
-  explicit SvgDocument(const std::string& path);
-  ~SvgDocument();
-  SvgDocument(const SvgDocument&) = delete;
-  SvgDocument& operator=(const SvgDocument&) = delete;
+public:
+    // Throws std::runtime_error with a message naming the file on any problem.
+    explicit SvgDocument(const std::string& path);
+    ~SvgDocument();
+    SvgDocument(const SvgDocument&) = delete;
+    SvgDocument& operator=(const SvgDocument&) = delete;
 
-  const std::vector<FrameSource>& frames() const { return frames_; }
-  int width() const { return width_; }
-  int height() const { return height_; }
-  // The frame's group rendered alone onto the whole canvas.
-  Image render(const FrameSource& frame) const;
+    const std::vector<FrameSource>& frames() const { return frames_; }
+    int width() const { return width_; }
+    int height() const { return height_; }
+    // The frame's group rendered alone onto the whole canvas, `scale` times its size
+    // (the icon is drawn once and rendered at every size the desktop asks for).
+    Image render(const FrameSource& frame, double scale = 1.0) const;
 
- private:
-  std::string path_;
-  void* handle_ = nullptr;
-  int width_ = 0;
-  int height_ = 0;
-  std::vector<FrameSource> frames_;
+private:
+    std::string path_;
+    void* handle_ = nullptr;
+    int width_ = 0;
+    int height_ = 0;
+    std::vector<FrameSource> frames_;
 };
 
 }  // namespace assetc

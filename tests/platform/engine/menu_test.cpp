@@ -11,15 +11,15 @@ namespace {
 class MenuItems : public ::testing::Test {
 protected:
     void SetUp() override {
-        texture_ = engine::Texture::create(fixtures::solid(40, 20, 0xffffffff),
-                                           engine::PixelFormat::RGBA8888);
+        texture_ = engine::Texture::make(fixtures::solid(40, 20, 0xffffffff),
+                                         engine::PixelFormat::RGBA8888);
     }
     void TearDown() override {
         engine::AutoreleasePool::shared().drain();
-        texture_->release();
+        texture_ = nullptr;
     }
     engine::Sprite* image() { return engine::Sprite::create_with_texture(texture_); }
-    engine::Texture* texture_ = nullptr;
+    engine::RefPtr<engine::Texture> texture_;
 };
 
 struct Target {
@@ -136,8 +136,8 @@ namespace {
 // and swallows the ones it claims.
 TEST(MenuOnScreen, TapActivatesOnceAndSwallowsTheTouch) {
     test_support::HeadlessRun run;
-    engine::Texture* t = engine::Texture::create(fixtures::solid(100, 100, 0xffffffff),
-                                                 engine::PixelFormat::RGBA8888);
+    engine::RefPtr<engine::Texture> t =
+        engine::Texture::make(fixtures::solid(100, 100, 0xffffffff), engine::PixelFormat::RGBA8888);
     engine::Scene* scene = engine::Scene::create();
     struct Behind : engine::Layer {
         int touches = 0;
@@ -163,7 +163,6 @@ TEST(MenuOnScreen, TapActivatesOnceAndSwallowsTheTouch) {
     item->set_enabled(false);
     run.tap({384, 640});
     EXPECT_EQ(target.calls, 1);
-    t->release();
 }
 
 }  // namespace

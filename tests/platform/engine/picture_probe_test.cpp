@@ -29,10 +29,10 @@ protected:
         // The same picture stored turned a quarter clockwise: 6 x 10, its top rows down the right.
         fixtures::fill(img, 32, 8, 6, 10, 0xff0000ff);
         fixtures::fill(img, 36, 8, 2, 10, 0x00ff00ff);
-        texture_ = engine::Texture::create(img, engine::PixelFormat::RGBA8888);
+        texture_ = engine::Texture::make(img, engine::PixelFormat::RGBA8888);
     }
     void TearDown() override {
-        texture_->release();
+        texture_ = nullptr;
         engine::Director::shared().shutdown();
     }
     // Draws one frame and returns the pixel at design point (x, y).
@@ -55,7 +55,7 @@ protected:
         return engine::Sprite::create_with_texture(texture_, {0, 0, percent_width, 4});
     }
     engine::Scene* scene_ = nullptr;
-    engine::Texture* texture_ = nullptr;
+    engine::RefPtr<engine::Texture> texture_;
     engine::Image frame_;
     bool captured_ = false;
 };
@@ -68,10 +68,9 @@ TEST_F(HeadlessFrames, TrimmedAndRotatedFramesLandWhereTheirUntrimmedBoxSays) {
     // 112..118.
     // The rotated copy of the same frame stands beside it, 100 points to the right.
     for (bool rotated : {false, true}) {
-        engine::SpriteFrame* f = engine::SpriteFrame::create(
+        engine::RefPtr<engine::SpriteFrame> f = engine::SpriteFrame::make(
             texture_, {rotated ? 32.0f : 0.0f, 8, 10, 6}, rotated, {-3, 5}, {30, 20});
         engine::Sprite* s = engine::Sprite::create_with_frame(f);
-        f->release();
         s->set_anchor_point({0, 0});
         s->set_position(rotated ? 200.0f : 100.0f, 100);
         scene_->add_child(s);
@@ -127,7 +126,7 @@ TEST_F(HeadlessFrames, PositiveRotationTurnsClockwise) {
 TEST_F(HeadlessFrames, BarTimerAtThirtyPercentShowsTheRightPart) {
     // A 100 x 100 white square drawn in three timers side by side.
     engine::Image white = fixtures::solid(100, 100, 0xffffffff);
-    engine::Texture* t = engine::Texture::create(white, engine::PixelFormat::RGBA8888);
+    engine::RefPtr<engine::Texture> t = engine::Texture::make(white, engine::PixelFormat::RGBA8888);
     struct Case {
         engine::Vec2f mid, rate;
         engine::Rectf shown;  // in the timer's 100 x 100 box
@@ -159,12 +158,11 @@ TEST_F(HeadlessFrames, BarTimerAtThirtyPercentShowsTheRightPart) {
         }
     }
     save("bar_timers");
-    t->release();
 }
 
 TEST_F(HeadlessFrames, RadialTimerSweepsClockwiseFromTwelve) {
-    engine::Texture* t = engine::Texture::create(fixtures::solid(100, 100, 0xffffffff),
-                                                 engine::PixelFormat::RGBA8888);
+    engine::RefPtr<engine::Texture> t =
+        engine::Texture::make(fixtures::solid(100, 100, 0xffffffff), engine::PixelFormat::RGBA8888);
     engine::ProgressTimer* timer =
         engine::ProgressTimer::create(engine::Sprite::create_with_texture(t));
     timer->set_type(engine::ProgressTimer::Type::Radial);
@@ -179,7 +177,6 @@ TEST_F(HeadlessFrames, RadialTimerSweepsClockwiseFromTwelve) {
     redraw();
     EXPECT_EQ(probe(325, 375), 0xffffffffu) << "reversed: the top-left quarter";
     EXPECT_EQ(probe(375, 375), kBlack);
-    t->release();
 }
 
 TEST_F(HeadlessFrames, Rgba4444TexturesKeepASmoothGradient) {
@@ -191,7 +188,7 @@ TEST_F(HeadlessFrames, Rgba4444TexturesKeepASmoothGradient) {
             p[0] = p[1] = p[2] = static_cast<uint8_t>(x);
             p[3] = 255;
         }
-    engine::Texture* t = engine::Texture::create(ramp, engine::PixelFormat::RGBA4444);
+    engine::RefPtr<engine::Texture> t = engine::Texture::make(ramp, engine::PixelFormat::RGBA4444);
     engine::Sprite* s = engine::Sprite::create_with_texture(t);
     s->set_anchor_point({0, 0});
     s->set_position(0, 0);
@@ -206,7 +203,6 @@ TEST_F(HeadlessFrames, Rgba4444TexturesKeepASmoothGradient) {
     }
     EXPECT_LT(worst, 4.5) << "plain 4-bit rounding would be off by up to 8.5";
     save("rgba4444_ramp");
-    t->release();
 }
 
 TEST_F(HeadlessFrames, ScreenCaptureBecomesAGreyedSprite) {
@@ -216,12 +212,11 @@ TEST_F(HeadlessFrames, ScreenCaptureBecomesAGreyedSprite) {
     scene_->add_child(s);
     engine::Director::shared().step_frame(1.0f / 60);
     std::string error;
-    engine::Texture* shot = engine::capture_screen(error);
+    engine::RefPtr<engine::Texture> shot = engine::capture_screen(error);
     ASSERT_NE(shot, nullptr) << error;
     EXPECT_EQ(shot->width(), 768);
     EXPECT_EQ(shot->height(), 1280);
     engine::Sprite* grey = engine::Sprite::create_with_texture(shot);
-    shot->release();
     grey->set_color({127, 127, 127});
     grey->set_anchor_point({0, 0});
     grey->set_position(0, 0);
@@ -235,7 +230,7 @@ TEST_F(HeadlessFrames, ScreenCaptureBecomesAGreyedSprite) {
 }
 
 TEST_F(HeadlessFrames, NodesRenderIntoATextureThatSpritesShow) {
-    engine::RenderTexture* rt = engine::RenderTexture::create(64, 32);
+    engine::RefPtr<engine::RenderTexture> rt = engine::RenderTexture::make(64, 32);
     ASSERT_NE(rt, nullptr);
     engine::Sprite* s = strip(20);  // 20 x 4 at the target's lower-left corner
     s->set_anchor_point({0, 0});
@@ -252,7 +247,6 @@ TEST_F(HeadlessFrames, NodesRenderIntoATextureThatSpritesShow) {
     scene_->add_child(shown);
     EXPECT_EQ(probe(205, 201) & 0xff00, 0xc000u);
     EXPECT_EQ(probe(205, 220), kBlack);
-    rt->release();
 }
 
 }  // namespace

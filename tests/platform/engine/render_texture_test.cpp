@@ -59,7 +59,7 @@ TEST_F(SoftwareCanvas, TrimmedAndRotatedFramesLandInTheirUntrimmedBox) {
     fixtures::fill(img, 0, 0, 16, 2, 0x00ff00ff);
     fixtures::fill(img, 32, 0, 8, 16, 0xff0000ff);
     fixtures::fill(img, 38, 0, 2, 16, 0x00ff00ff);
-    engine::Texture* t = engine::Texture::create(img, engine::PixelFormat::RGBA8888);
+    engine::RefPtr<engine::Texture> t = engine::Texture::make(img, engine::PixelFormat::RGBA8888);
     // Artwork 24 x 24; the picture's centre 4 right of and 2 below the artwork's centre, so with
     // the sprite's box at (10, 10) the picture covers x 18..34 and y 16..24, green from y 22.
     for (bool rotated : {false, true}) {
@@ -76,12 +76,11 @@ TEST_F(SoftwareCanvas, TrimmedAndRotatedFramesLandInTheirUntrimmedBox) {
         EXPECT_EQ(probe(20, 15), 0x000000ffu) << rotated << " below the picture";
         EXPECT_EQ(probe(20, 24), 0x000000ffu) << rotated << " above the picture";
     }
-    t->release();
 }
 
 TEST_F(SoftwareCanvas, ColourAndOpacityMultiplyTheStraightAlphaPicture) {
-    engine::Texture* t =
-        engine::Texture::create(fixtures::solid(8, 8, 0xc08040ff), engine::PixelFormat::RGBA8888);
+    engine::RefPtr<engine::Texture> t =
+        engine::Texture::make(fixtures::solid(8, 8, 0xc08040ff), engine::PixelFormat::RGBA8888);
     engine::FrameGeometry f{{0, 0, 8, 8}, false, {0, 0}, {8, 8}, 8, 8};
     clear(0x000000ff);
     // Tint (128, 255, 64) at opacity 255, then white at opacity 128 over black.
@@ -94,11 +93,10 @@ TEST_F(SoftwareCanvas, ColourAndOpacityMultiplyTheStraightAlphaPicture) {
     EXPECT_NEAR(ch(tinted, 2), 0x40 * 64 / 255, 2);
     EXPECT_NEAR(ch(faded, 0), 0xc0 * 128 / 255, 2);
     EXPECT_NEAR(ch(faded, 1), 0x80 * 128 / 255, 2);
-    t->release();
 }
 
 TEST_F(SoftwareCanvas, RenderTextureCapturesAndSaves) {
-    engine::RenderTexture* rt = engine::RenderTexture::create(16, 8);
+    engine::RefPtr<engine::RenderTexture> rt = engine::RenderTexture::make(16, 8);
     ASSERT_NE(rt, nullptr);
     ASSERT_TRUE(rt->begin(renderer_, 0x0000ffff));
     SDL_SetRenderDrawColor(renderer_, 255, 255, 0, 255);
@@ -118,12 +116,10 @@ TEST_F(SoftwareCanvas, RenderTextureCapturesAndSaves) {
     ASSERT_TRUE(engine::load_image_file(path, back, error)) << error;
     EXPECT_EQ(back.pixels, got.pixels);
     EXPECT_FALSE(rt->save_png("/nonexistent/dir/x.png", error));
-    rt->release();
 
-    engine::Texture* screen = engine::capture_renderer(renderer_, error);
+    engine::RefPtr<engine::Texture> screen = engine::capture_renderer(renderer_, error);
     ASSERT_NE(screen, nullptr) << error;
     EXPECT_EQ(screen->width(), 64);
-    screen->release();
 }
 
 }  // namespace

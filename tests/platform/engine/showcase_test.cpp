@@ -89,11 +89,10 @@ TEST(Showcase, TheGamesAssetsDrawThroughTheEngine) {
 
     // The pause screen's picture: the last frame, greyed.
     std::string error;
-    engine::Texture* shot = engine::capture_screen(error);
+    engine::RefPtr<engine::Texture> shot = engine::capture_screen(error);
     ASSERT_NE(shot, nullptr) << error;
     engine::Scene* pause = engine::Scene::create();
     engine::Sprite* grey = engine::Sprite::create_with_texture(shot);
-    shot->release();
     grey->set_color({127, 127, 127});
     // Centred on the visible part of the design area, which the capture shows.
     const engine::Vec2f origin = run.director().visible_origin(),

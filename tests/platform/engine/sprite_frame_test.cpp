@@ -134,9 +134,11 @@ TEST(SpriteFrameCache, LoadsSheetsLooksUpAndDropsUnusedFrames) {
     EXPECT_EQ(cache.frame("nope.png"), nullptr);
 
     // One frame added by hand under a name of its own.
-    engine::SpriteFrame* own = engine::SpriteFrame::create(turn->texture(), {0, 0, 4, 4});
+    engine::RefPtr<engine::SpriteFrame> made =
+        engine::SpriteFrame::make(turn->texture(), {0, 0, 4, 4});
+    engine::SpriteFrame* own = made.get();
     cache.add_frame(own, "own.png");
-    own->release();
+    made = nullptr;  // the cache's reference is the only one left
     EXPECT_EQ(cache.frame("own.png"), own);
 
     trim->retain();  // held by a sprite

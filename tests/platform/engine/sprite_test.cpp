@@ -16,17 +16,17 @@ namespace {
 class NodesOnAList : public ::testing::Test {
 protected:
     void SetUp() override {
-        texture_ = engine::Texture::create(fixtures::solid(100, 50, 0xffffffff),
-                                           engine::PixelFormat::RGBA8888);
+        texture_ = engine::Texture::make(fixtures::solid(100, 50, 0xffffffff),
+                                         engine::PixelFormat::RGBA8888);
         // A 10 x 6 picture trimmed out of a 30 x 20 artwork, 3 left of and 5 above its centre.
-        frame_ = engine::SpriteFrame::create(texture_, {2, 4, 10, 6}, false, {-3, 5}, {30, 20});
+        frame_ = engine::SpriteFrame::make(texture_, {2, 4, 10, 6}, false, {-3, 5}, {30, 20});
         engine::SpriteFrameCache::shared().add_frame(frame_, "trim.png");
     }
     void TearDown() override {
         engine::AutoreleasePool::shared().drain();
         engine::SpriteFrameCache::shared().remove_all();
-        frame_->release();
-        texture_->release();
+        frame_ = nullptr;
+        texture_ = nullptr;
         engine::TextureCache::shared().remove_all();
         engine::BMFontCache::shared().remove_all();
     }
@@ -35,8 +35,8 @@ protected:
         node->visit(list_, engine::Affine{});
         return list_;
     }
-    engine::Texture* texture_ = nullptr;
-    engine::SpriteFrame* frame_ = nullptr;
+    engine::RefPtr<engine::Texture> texture_;
+    engine::RefPtr<engine::SpriteFrame> frame_;
     engine::DrawList list_;
 };
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/engine/actions.h"
@@ -389,4 +390,84 @@ TEST(Timing, RandomChangesFromInsideCallbacksNeverCallAStoppedSelector) {
         if (n != f.node) n->release();
     EXPECT_EQ(violations, 0);
     EXPECT_GT(fired, 500) << "the run exercised the callbacks";
+}
+
+TEST(Timing, ActionCallbacksThatAddAndRemoveActionsAndTargetsDuringAnUpdate) {
+    // Each case is a call run by the first node's action in the middle of an update; the
+    // sanitizers watch that the update neither touches a destroyed node nor reads the manager's
+    // lists through a stale iterator, and the counts show what went on running.
+    struct Nodes {
+        std::vector<Node*> later;  // in the scene, after the first node in update order
+        Node* kept = nullptr;      // later[1], with a reference of the test's own
+    };
+    struct Case {
+        const char* name;
+        std::function<void(Fixture&, Nodes&)> call;
+        size_t running_after;  // actions left on the nodes still in the scene
+    };
+    const std::vector<Case> cases = {
+        {"adds actions to many new nodes (the target map grows and rehashes)",
+         [](Fixture& f, Nodes&) {
+             for (int i = 0; i < 200; ++i) {
+                 Node* n = Node::create();
+                 f.scene->add_child(n);
+                 n->run_action(DelayTime::create(1));
+             }
+         },
+         203},
+        {"destroys a node whose actions come later in the same update",
+         [](Fixture&, Nodes& n) {
+             n.later[1]->remove_from_parent();
+             std::exchange(n.kept, nullptr)->release();
+         },
+         2},
+        {"destroys a node off the scene whose actions were set going again by hand",
+         [](Fixture&, Nodes& n) {
+             n.later[1]->remove_from_parent();             // leaving pauses its actions...
+             n.later[1]->resume_schedulers_and_actions();  // ...which are resumed
+             std::exchange(n.kept, nullptr)->release();
+         },
+         2},
+        {"stops every action of every node",
+         [](Fixture& f, Nodes&) {
+             Director::shared().action_manager()->remove_all_actions();
+             f.node->run_action(DelayTime::create(1));
+         },
+         1},
+        {"replaces its own node's actions, stops a second node's and adds to a third's",
+         [](Fixture& f, Nodes& n) {
+             f.node->stop_all_actions();
+             for (int i = 0; i < 5; ++i) f.node->run_action(DelayTime::create(1));
+             n.later[0]->stop_all_actions();
+             n.later[2]->run_action(DelayTime::create(1));
+         },
+         8},
+    };
+    for (const Case& c : cases) {
+        Fixture f;
+        Nodes n;
+        for (int i = 0; i < 3; ++i) {
+            n.later.push_back(Node::create());
+            f.scene->add_child(n.later.back());
+        }
+        n.kept = n.later[1];
+        n.kept->retain();
+        f.run.step(1);  // the nodes' creation references go back to the pool first
+        int calls = 0;
+        f.node->run_action(Sequence::create({DelayTime::create(0.05f), CallFunc::create([&] {
+                                                 ++calls;
+                                                 c.call(f, n);
+                                             })}));
+        for (Node* later : n.later) later->run_action(DelayTime::create(1));
+        f.run.step(10);
+        EXPECT_EQ(calls, 1) << c.name;
+        size_t running = 0;
+        std::function<void(Node*)> count = [&](Node* node) {
+            running += node->running_action_count();
+            for (Node* child : node->children()) count(child);
+        };
+        count(f.scene);
+        EXPECT_EQ(running, c.running_after) << c.name;
+        if (n.kept) n.kept->release();
+    }
 }

@@ -1,0 +1,119 @@
+// A window that changes shape lays the screen on show out again at once, keeps what the player
+// had there, and a screen kept below comes back laid out for the new shape too.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "framework/qv_layout.h"
+#include "framework/qv_menu.h"
+#include "framework/qv_plist.h"
+#include "game/screens/block_help.h"
+#include "tests/app/title_fixture.h"
+
+namespace testing_app {
+namespace {
+
+using engine::Vec2f;
+
+class Relayout : public TitleRun {
+protected:
+    // Where the sound button belongs in the present view (it is placed from its sheet).
+    static Vec2f sound_home() {
+        Vec2f p = qv_point_of("p1-09.png1");
+        return qv_pos(p.x, p.y);
+    }
+    void resize(int width, int height) {
+        run().director().set_frame_size(width, height);
+        run().step();  // the rebuilt screen is the one drawn in this frame
+        ++frames_;
+    }
+    Block_Help* help() {
+        return scene() ? dynamic_cast<Block_Help*>(scene()->getSceneLayer()) : nullptr;
+    }
+    void shoot(const std::string& name) {
+        EXPECT_TRUE(test_support::HeadlessRun::save(run().capture(), test_output_path(name)));
+    }
+};
+
+TEST_F(Relayout, TheTitleIsBuiltAgainForTheNewShapeAndKeepsTheSavedSwitch) {
+    start(720, 1280);                  // 9:16
+    tap(node(Block_Main::kTagSound));  // sound off: the mark shows
+    seconds(5);
+    shoot("relayout_title_9x16.png");
+    Block_Main* before = title();
+    const Vec2f old_home = node(Block_Main::kTagSound)->position();
+    ASSERT_EQ(old_home, sound_home());
+
+    resize(960, 1280);  // 3:4: the view is now 768 x 1024 points
+    ASSERT_NEAR(qv_view_size().x, 768, 0.01);
+    ASSERT_NEAR(qv_view_size().y, 1024, 0.01);
+    EXPECT_NE(title(), before);
+    EXPECT_EQ(qv_get_scene_stack_name_array(), std::vector<std::string>{"Block_Main"});
+    EXPECT_EQ(node(Block_Main::kTagSound)->position(), sound_home());
+    EXPECT_NE(sound_home(), old_home);
+    // The pos area follows the view (it is clamped to the largest one seen otherwise).
+    EXPECT_EQ(qv_pos_size(), qv_view_size());
+    EXPECT_TRUE(node(Block_Main::kTagSoundOff)->is_visible());
+    // Its buttons work: the newest scene is the rebuilt one.
+    EXPECT_EQ(qv_getNewestSceneForMenu(), scene());
+    seconds(5);
+    shoot("relayout_title_3x4.png");
+    tap(node(Block_Main::kTagSound));
+    EXPECT_FALSE(node(Block_Main::kTagSoundOff)->is_visible());
+}
+
+TEST_F(Relayout, TheHelpPageBeingReadStaysAndTheTitleBelowComesBackLaidOutAgain) {
+    start(720, 1280);
+    seconds(1);
+    tap(node(Block_Main::kTagHelp));
+    seconds(0.6f);
+    ASSERT_NE(help(), nullptr);
+    run().drag({600, 640}, {300, 640});
+    seconds(0.4f);
+    ASSERT_EQ(help()->scroll_layer()->getCurrentScreen(), 1);
+
+    resize(768, 1024);  // landscape-ish 3:4 the other way round
+    ASSERT_NE(help(), nullptr);
+    EXPECT_EQ(help()->scroll_layer()->getCurrentScreen(), 1);
+    EXPECT_EQ(help()->scroll_layer()->getPagesIndicatorPosition(), qv_pos_at(0.5, 0.07));
+    EXPECT_EQ(qv_get_scene_stack_name_array(),
+              (std::vector<std::string>{"Block_Main", "Block_Help"}));
+
+    __qv_pop_scene(nullptr, 0);
+    seconds(0.6f);  // the slide back from the left
+    ASSERT_NE(title(), nullptr);
+    EXPECT_EQ(node(Block_Main::kTagSound)->position(), sound_home());
+    EXPECT_EQ(qv_get_scene_stack_name_array(), std::vector<std::string>{"Block_Main"});
+}
+
+TEST_F(Relayout, AScreenOnItsWayInArrivesLaidOutForTheNewShape) {
+    start(720, 1280);
+    seconds(1);
+    tap(node(Block_Main::kTagHelp));
+    seconds(0.2f);  // in the middle of the slide
+    resize(960, 1280);
+    seconds(0.5f);
+    ASSERT_NE(help(), nullptr);
+    EXPECT_EQ(help()->scroll_layer()->getPagesIndicatorPosition(), qv_pos_at(0.5, 0.07));
+    // Back on the title below: also laid out for the new shape.
+    __qv_pop_scene(nullptr, 0);
+    seconds(0.6f);  // the slide back from the left
+    ASSERT_NE(title(), nullptr);
+    EXPECT_EQ(node(Block_Main::kTagSound)->position(), sound_home());
+}
+
+TEST_F(Relayout, ManySizesInOneFrameBuildTheScreenOnce) {
+    start(720, 1280);
+    Block_Main* before = title();
+    for (int w : {700, 800, 900, 960}) run().director().set_frame_size(w, 1280);
+    run().step();
+    Block_Main* after = title();
+    EXPECT_NE(after, before);
+    run().step();
+    EXPECT_EQ(title(), after);  // nothing left over for the next frame
+    EXPECT_EQ(node(Block_Main::kTagSound)->position(), sound_home());
+}
+
+}  // namespace
+}  // namespace testing_app
