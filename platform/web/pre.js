@@ -39,10 +39,17 @@ Module.preRun.push(function () {
 });
 
 // The canvas follows the window (a turned phone, a resized browser window, the address bar).
-window.addEventListener("resize", function () {
+// SDL reacts to the same event on its own, so the page's size is applied after it.
+function rainfoldFitCanvas() {
   var size = rainfoldCanvasSize();
-  if (Module.rainfoldResize) Module.rainfoldResize(size.width, size.height);
-});
+  if (!Module._rainfold_page_resized) return;
+  Module._rainfold_page_resized(size.width, size.height);
+  Module.canvas.style.width = size.width + "px";
+  Module.canvas.style.height = size.height + "px";
+}
+window.addEventListener("resize", function () { setTimeout(rainfoldFitCanvas, 0); });
+Module.postRun = Module.postRun || [];
+Module.postRun.push(rainfoldFitCanvas);
 
 // Landscape phones: ask to stay portrait where the browser allows it (installed or full screen).
 try {
