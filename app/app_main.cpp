@@ -11,15 +11,18 @@
 #include "app/command_line.h"
 #include "app/display_check.h"
 #include "app/game_loop.h"
+#include "app/input_recorder.h"
 #include "app/input_script.h"
 #include "framework/qv_msg.h"
 #include "platform/desktop/desktop_platform.h"
 #include "platform/engine/desktop_window.h"
 #include "platform/engine/director.h"
+#include "platform/engine/log.h"
 #include "platform/engine/message_box.h"
 #include "platform/engine/program_dir.h"
 #include "platform/engine/texture.h"
 #include "services/qv_bridge.h"
+#include "services/qv_time.h"
 
 namespace app {
 namespace {
@@ -29,6 +32,9 @@ constexpr int kDefaultHeight = 800;
 
 }  // namespace
 
+// What stops the program before it runs (a bad command line, a script or asset folder that
+// cannot be used) is the command's own answer to the person who typed it, in the usual
+// "program: problem" form, not a log line; everything after start-up goes to the log.
 int run_app(int argc, char** argv) {
     std::string program = argc > 0 && argv[0] ? argv[0] : "rainfold";
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
@@ -56,6 +62,23 @@ int run_app(int argc, char** argv) {
             return 2;
         }
     }
+    // A replayed recording brings how its run was set up; the command line still wins.
+    const ScriptSetup& setup = script.setup;
+    double frame_time = o.frame_time > 0 ? o.frame_time : setup.frame_time;
+    if (setup.clock_us) qv_pin_clock(*setup.clock_us);
+    // Held in common with the frame loop, which may outlive this function (a browser).
+    auto recorder = std::make_shared<InputRecorder>();
+    if (!o.record.empty()) {
+        std::string why;
+        if (!recorder->open(o.record, why)) {
+            std::fprintf(stderr, "%s: %s\n", program.c_str(), why.c_str());
+            return 2;
+        }
+        // A recorded run keeps its own time: the clock and every frame move by a fixed step,
+        // so that the replay sees the same times.
+        if (!qv_clock_pinned()) qv_pin_clock(qv_now());
+        if (frame_time <= 0) frame_time = 1.0 / 60;
+    }
     AssetDir assets = find_asset_dir(o.asset_dir, engine::program_dir(), RAINFOLD_BUILD_ASSET_DIR);
     if (assets.dir.empty()) {
         std::fprintf(stderr, "%s: %s\n", program.c_str(), assets.error.c_str());
@@ -68,8 +91,10 @@ int run_app(int argc, char** argv) {
 
     engine::Director& director = engine::Director::shared();
     std::string error;
-    int width = o.window_width > 0 ? o.window_width : kDefaultWidth;
-    int height = o.window_height > 0 ? o.window_height : kDefaultHeight;
+    const bool sized = o.window_width > 0;
+    const bool script_sized = setup.window_width > 0;
+    int width = sized ? o.window_width : script_sized ? setup.window_width : kDefaultWidth;
+    int height = sized ? o.window_height : script_sized ? setup.window_height : kDefaultHeight;
     if (o.headless) {
         // No audio device either: the mixer opens the dummy driver.
         setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -88,7 +113,7 @@ int run_app(int argc, char** argv) {
         }
         std::string icon_error;
         if (!engine::set_window_icon(assets.dir + "/icon/rainfold.png", icon_error))
-            std::fprintf(stderr, "%s: no window icon: %s\n", program.c_str(), icon_error.c_str());
+            engine::log_warning("no window icon: %s", icon_error.c_str());
         if (o.fullscreen && engine::set_window_fullscreen(true)) {
             // Let the new size arrive before the first screen is laid out for it.
             for (int i = 0; i < 5; ++i) engine::wait_for_window_events(20);
@@ -98,7 +123,6 @@ int run_app(int argc, char** argv) {
 
     desktop::install_platform();
 
-    // The delegate outlives this function where the platform runs the frames later (a browser).
     auto delegate = std::make_shared<AppDelegate>();
     if (!delegate->application_did_finish_launching()) {
         if (director.is_started()) director.shutdown();
@@ -107,29 +131,37 @@ int run_app(int argc, char** argv) {
     }
     LoopSettings loop;
     loop.frames = o.frames;
-    loop.frame_time = o.frame_time;
+    loop.frame_time = frame_time;
     loop.headless = o.headless;
     loop.screenshot = o.screenshot;
     loop.script = script.events;
-    int status = 0;
-    auto finish = [delegate](const LoopOutcome& outcome) {
+    const bool recording = !o.record.empty();
+    if (recording) {
+        ScriptSetup now;
+        now.clock_us = qv_now();
+        now.frame_time = frame_time;
+        now.window_width = static_cast<int>(director.frame_size().x);
+        now.window_height = static_cast<int>(director.frame_size().y);
+        recorder->write_setup(now);
+        director.set_input_observer(recorder.get());
+        loop.recorder = recorder.get();
+    }
+    auto finish = [delegate, recorder, recording](const LoopOutcome& outcome) {
         engine::Director& d = engine::Director::shared();
+        d.set_input_observer(nullptr);
+        bool recorded = !recording || recorder->finish(outcome.frames);
         if (d.is_started()) d.shutdown();
         release_picture_caches();
-        return outcome.pictures_ok ? 0 : 1;
+        return outcome.pictures_ok && recorded ? 0 : 1;
     };
-    if (o.headless) {
-        status = finish(run_game_loop(loop, [delegate] { return delegate->is_animating(); }));
-    } else {
-        // A desktop loops inside and the status is set on return; a browser keeps the page
-        // running after this returns.
-        auto result = std::make_shared<int>(0);
-        start_game_loop(
-            loop, [delegate] { return delegate->is_animating(); },
-            [finish, result](const LoopOutcome& outcome) { *result = finish(outcome); });
-        status = *result;
-    }
-    return status;
+    auto animating = [delegate] { return delegate->is_animating(); };
+    if (o.headless) return finish(run_game_loop(loop, animating));
+    // A desktop loops inside and the status is set on return; a browser keeps the page running
+    // after this returns.
+    auto status = std::make_shared<int>(0);
+    start_game_loop(loop, animating,
+                    [finish, status](const LoopOutcome& outcome) { *status = finish(outcome); });
+    return *status;
 }
 
 }  // namespace app

@@ -92,6 +92,12 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
              o.script = v;
              return "";
          }},
+        {"--record",
+         [&](const std::string& v) -> std::string {
+             if (v.empty()) return "--record wants a file name";
+             o.record = v;
+             return "";
+         }},
     };
     const std::map<std::string, bool*> flags = {
         {"--help", &o.help},         {"-h", &o.help},
@@ -135,6 +141,8 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
     }
     if (o.headless && o.fullscreen)
         cl.error = "--fullscreen needs a window; it cannot go with --headless";
+    else if (!o.record.empty() && o.record == o.script)
+        cl.error = "--record " + o.record + " would write over the script being played";
     return cl;
 }
 
@@ -156,6 +164,7 @@ std::string usage_text(const std::string& program) {
            "  --frame-time S      advance every frame by S seconds (headless default 1/60)\n"
            "  --screenshot FILE   write the last frame as a PNG\n"
            "  --script FILE       play an input script (see README: \"Input scripts\")\n"
+           "  --record FILE       write the run's input as a script that replays it\n"
            "Other:\n"
            "  --help              show this text\n"
            "  --version           show the version\n";

@@ -3,10 +3,13 @@
 #include <cstdio>
 #include <memory>
 
+#include "app/input_recorder.h"
 #include "platform/engine/desktop_window.h"
 #include "platform/engine/director.h"
 #include "platform/engine/frame_loop.h"
 #include "platform/engine/image.h"
+#include "platform/engine/log.h"
+#include "services/qv_time.h"
 
 namespace app {
 namespace {
@@ -30,9 +33,23 @@ bool feed(const std::vector<ScriptEvent>& events, std::vector<std::string>& shot
             case ScriptAction::Up:
                 d.inject_touch_ended(kScriptTouch, at);
                 break;
-            case ScriptAction::Key:
-                // The game listens to the back key only; other keys are accepted and ignored.
-                if (e.text == "back" || e.text == "escape") d.dispatch_back_key();
+            case ScriptAction::Cancel:
+                d.inject_touch_cancelled(kScriptTouch);
+                break;
+            case ScriptAction::KeyDown:
+                d.dispatch_key(e.key, true);
+                break;
+            case ScriptAction::KeyUp:
+                d.dispatch_key(e.key, false);
+                break;
+            case ScriptAction::Size:
+                d.set_frame_size(static_cast<int>(e.x), static_cast<int>(e.y));
+                break;
+            case ScriptAction::Background:
+                d.enter_background();
+                break;
+            case ScriptAction::Foreground:
+                d.enter_foreground();
                 break;
             case ScriptAction::Shot:
                 shots.push_back(e.text);
@@ -52,8 +69,7 @@ bool write_screenshot(const std::string& file) {
     std::string error;
     if (!engine::Director::shared().capture_frame(image, error) ||
         !engine::save_png(file, image, error)) {
-        std::fprintf(stderr, "rainfold: cannot write the screenshot %s: %s\n", file.c_str(),
-                     error.c_str());
+        engine::log_error("cannot write the screenshot %s: %s", file.c_str(), error.c_str());
         return false;
     }
     return true;
@@ -76,8 +92,10 @@ public:
     bool pass() {
         engine::Director& d = engine::Director::shared();
         if (!d.is_started() || quit_ || (s_.frames >= 0 && out_.frames >= s_.frames)) return false;
+        // A browser paces the frames itself: a pass there never sleeps or waits.
         const bool paced = engine::host_paces_frames();
-        if (!s_.headless && !animating_()) {
+        if (s_.recorder) s_.recorder->set_frame(out_.frames);
+        if (!s_.headless && !animating_() && script_.finished()) {
             engine::wait_for_window_events(paced ? 0 : 100);
             last_ = engine::steady_seconds();
             return true;
@@ -93,11 +111,15 @@ public:
         double now = engine::steady_seconds();
         double dt = fixed_ > 0 ? fixed_ : now - last_;
         last_ = now;
+        if (s_.before_frame) s_.before_frame(out_.frames);
         std::vector<std::string> shots;
         quit_ = !feed(script_.take(out_.frames), shots);
         d.step_frame(static_cast<float>(dt));
+        qv_advance_clock(dt);
         if (!d.is_started()) return false;  // the window was closed: the director has shut down
         ++out_.frames;
+        // What arrives between frames (waiting in the background) belongs to the next one.
+        if (s_.recorder) s_.recorder->set_frame(out_.frames);
         for (const std::string& shot : shots) out_.pictures_ok &= write_screenshot(shot);
         return true;
     }
@@ -109,8 +131,8 @@ public:
             if (d.is_started())
                 out_.pictures_ok &= write_screenshot(s_.screenshot);
             else {
-                std::fprintf(stderr, "rainfold: no screenshot %s: the window was closed first\n",
-                             s_.screenshot.c_str());
+                engine::log_warning("no screenshot %s: the window was closed first",
+                                    s_.screenshot.c_str());
                 out_.pictures_ok = false;
             }
         }

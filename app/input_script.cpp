@@ -1,16 +1,19 @@
 #include "app/input_script.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
+
+#include "platform/engine/file_read.h"
 
 namespace app {
 namespace {
 
-constexpr size_t kMaxScriptBytes = 4 << 20;  // far beyond any real recording
+constexpr int kMinSize = 16;  // pixels a side for `size` and `window`
+constexpr int kMaxSize = 8192;
 
 std::vector<std::string> words_of(std::string_view line) {
     std::vector<std::string> words;
@@ -19,25 +22,68 @@ std::vector<std::string> words_of(std::string_view line) {
     return words;
 }
 
-bool parse_frame(const std::string& w, int& out) {
+template <class T>
+bool parse_whole(const std::string& w, T& out) {
     auto [p, ec] = std::from_chars(w.data(), w.data() + w.size(), out);
-    return ec == std::errc() && p == w.data() + w.size() && out >= 0;
+    return ec == std::errc() && p == w.data() + w.size() && !w.empty();
+}
+
+bool parse_frame(const std::string& w, int& out) {
+    return parse_whole(w, out) && out >= 0;
+}
+
+bool parse_real(const std::string& w, double& out) {
+    char* end = nullptr;
+    out = std::strtod(w.c_str(), &end);
+    return !w.empty() && end == w.c_str() + w.size() && std::isfinite(out);
 }
 
 bool parse_coord(const std::string& w, float& out) {
-    char* end = nullptr;
-    double v = std::strtod(w.c_str(), &end);
-    if (end != w.c_str() + w.size() || !std::isfinite(v) || std::fabs(v) > 1e6) return false;
+    double v = 0;
+    if (!parse_real(w, v) || std::fabs(v) > 1e6) return false;
     out = static_cast<float>(v);
     return true;
 }
 
-bool known_key(const std::string& name) {
-    static const char* const named[] = {"back", "escape", "enter", "space",
-                                        "left", "right",  "up",    "down"};
-    if (std::find(std::begin(named), std::end(named), name) != std::end(named)) return true;
-    return name.size() == 1 &&
-           ((name[0] >= 'a' && name[0] <= 'z') || (name[0] >= '0' && name[0] <= '9'));
+bool parse_size(const std::string& a, const std::string& b, int& w, int& h) {
+    return parse_whole(a, w) && parse_whole(b, h) && w >= kMinSize && h >= kMinSize &&
+           w <= kMaxSize && h <= kMaxSize;
+}
+
+const std::string kSizeRange =
+    "between " + std::to_string(kMinSize) + " and " + std::to_string(kMaxSize) + " pixels";
+
+bool is_setting(const std::string& word) {
+    return word == "seed" || word == "clock" || word == "frame-time" || word == "window";
+}
+
+// One setting line (before the first event); an error text, or "".
+std::string read_setting(const std::vector<std::string>& w, ScriptSetup& setup,
+                         std::vector<std::string>& seen) {
+    const std::string& name = w[0];
+    if (std::find(seen.begin(), seen.end(), name) != seen.end())
+        return "'" + name + "' is given twice";
+    seen.push_back(name);
+    if (name == "seed") {
+        uint32_t seed = 0;
+        if (w.size() != 2 || !parse_whole(w[1], seed))
+            return "'seed' wants a whole number from 0 to 4294967295";
+        setup.seed = seed;
+    } else if (name == "clock") {
+        int64_t us = 0;
+        if (w.size() != 2 || !parse_whole(w[1], us) || us < 0)
+            return "'clock' wants microseconds since 1970 (a whole number)";
+        setup.clock_us = us;
+    } else if (name == "frame-time") {
+        double s = 0;
+        if (w.size() != 2 || !parse_real(w[1], s) || s <= 0 || s > 10)
+            return "'frame-time' wants seconds above 0 and at most 10";
+        setup.frame_time = s;
+    } else if (name == "window") {
+        if (w.size() != 3 || !parse_size(w[1], w[2], setup.window_width, setup.window_height))
+            return "'window' wants a width and a height " + kSizeRange;
+    }
+    return "";
 }
 
 }  // namespace
@@ -46,6 +92,7 @@ InputScript parse_input_script(std::string_view text, const std::string& source_
     InputScript script;
     int line_no = 0;
     int last_frame = 0;
+    std::vector<std::string> settings_seen;
     auto fail = [&](const std::string& what) {
         script.error = source_name + ":" + std::to_string(line_no) + ": " + what;
         script.events.clear();
@@ -63,13 +110,23 @@ InputScript parse_input_script(std::string_view text, const std::string& source_
         if (w.empty()) continue;
         ScriptEvent e;
         e.line = line_no;
-        if (!parse_frame(w[0], e.frame)) return fail("'" + w[0] + "' is not a frame number");
+        if (!parse_frame(w[0], e.frame)) {
+            if (!is_setting(w[0])) return fail("'" + w[0] + "' is not a frame number");
+            if (!script.events.empty())
+                return fail("the setting '" + w[0] + "' must come before the first event");
+            if (std::string why = read_setting(w, script.setup, settings_seen); !why.empty())
+                return fail(why);
+            continue;
+        }
         if (e.frame < last_frame)
             return fail("frame " + w[0] + " comes after frame " + std::to_string(last_frame) +
                         "; frame numbers must not go down");
         last_frame = e.frame;
         if (w.size() < 2) return fail("an action is missing after the frame number");
         const std::string& verb = w[1];
+        auto no_more = [&]() -> std::string {
+            return w.size() == 2 ? "" : "'" + verb + "' takes nothing after it";
+        };
         if (verb == "tap" || verb == "down" || verb == "move" || verb == "up") {
             if (w.size() != 4) return fail("'" + verb + "' wants X Y in design points");
             if (!parse_coord(w[2], e.x) || !parse_coord(w[3], e.y))
@@ -84,24 +141,43 @@ InputScript parse_input_script(std::string_view text, const std::string& source_
                            : verb == "move" ? ScriptAction::Move
                                             : ScriptAction::Up;
             }
-        } else if (verb == "key") {
-            if (w.size() != 3) return fail("'key' wants one key name");
-            if (!known_key(w[2])) return fail("unknown key '" + w[2] + "'");
-            e.action = ScriptAction::Key;
+        } else if (verb == "key" || verb == "keydown" || verb == "keyup") {
+            if (w.size() != 3) return fail("'" + verb + "' wants one key name");
+            e.key = engine::key_from_name(w[2]);
+            if (e.key == engine::Key::None) return fail("unknown key '" + w[2] + "'");
             e.text = w[2];
+            e.action = verb == "keyup" ? ScriptAction::KeyUp : ScriptAction::KeyDown;
+            if (verb == "key") {
+                script.events.push_back(e);
+                e.action = ScriptAction::KeyUp;
+                e.frame += 1;
+            }
+        } else if (verb == "size") {
+            int width = 0, height = 0;
+            if (w.size() != 4 || !parse_size(w[2], w[3], width, height))
+                return fail("'size' wants a width and a height " + kSizeRange);
+            e.action = ScriptAction::Size;
+            e.x = static_cast<float>(width);
+            e.y = static_cast<float>(height);
         } else if (verb == "shot") {
             if (w.size() != 3) return fail("'shot' wants one file name (without spaces)");
             e.action = ScriptAction::Shot;
             e.text = w[2];
-        } else if (verb == "quit") {
-            if (w.size() != 2) return fail("'quit' takes nothing after it");
-            e.action = ScriptAction::Quit;
+        } else if (verb == "quit" || verb == "cancel" || verb == "background" ||
+                   verb == "foreground") {
+            if (std::string why = no_more(); !why.empty()) return fail(why);
+            e.action = verb == "quit"         ? ScriptAction::Quit
+                       : verb == "cancel"     ? ScriptAction::Cancel
+                       : verb == "background" ? ScriptAction::Background
+                                              : ScriptAction::Foreground;
         } else {
-            return fail("unknown action '" + verb + "' (tap, down, move, up, key, shot, quit)");
+            return fail("unknown action '" + verb +
+                        "' (tap, down, move, up, cancel, key, keydown, keyup, size, background, "
+                        "foreground, shot, quit)");
         }
         script.events.push_back(e);
     }
-    // A tap's release lands one frame later and may pass events of that frame from
+    // A tap's or a key's release lands one frame later and may pass events of that frame from
     // later lines; keep each frame's events in the order they were written.
     std::stable_sort(script.events.begin(), script.events.end(),
                      [](const ScriptEvent& a, const ScriptEvent& b) { return a.frame < b.frame; });
@@ -110,22 +186,17 @@ InputScript parse_input_script(std::string_view text, const std::string& source_
 
 InputScript load_input_script(const std::string& path) {
     InputScript script;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        script.error = path + ": cannot open the script";
-        return script;
-    }
-    std::string text;
-    char buf[8192];
-    while (in.read(buf, sizeof buf) || in.gcount() > 0) {
-        text.append(buf, static_cast<size_t>(in.gcount()));
-        if (text.size() > kMaxScriptBytes) {
-            script.error = path + ": the script is larger than 4 MB";
-            return script;
-        }
-    }
-    if (in.bad()) {
-        script.error = path + ": cannot read the script";
+    std::string text, why;
+    int number = 0;
+    if (!engine::read_whole_file(path, kMaxScriptBytes, text, why, &number,
+                                 engine::FileKinds::AndStreams)) {
+        if (number == EFBIG)
+            script.error = path + ": the script is larger than " +
+                           std::to_string(kMaxScriptBytes >> 20) + " MB";
+        else if (number == ENOENT || number == EACCES || number == EINVAL)
+            script.error = path + ": cannot open the script";
+        else
+            script.error = path + ": cannot read the script";
         return script;
     }
     return parse_input_script(text, path);

@@ -39,14 +39,15 @@ endfunction()
 
 # rainfold_tests(<name> LIBS <libs>...): every *_test.cpp of the calling folder
 # becomes one GoogleTest executable registered with CTest. Tests run headless,
-# with their own data directory so they never touch a player's saved progress.
+# with their own data directory so they never touch a player's saved progress, and
+# with the log quiet (tests/quiet_log.cpp).
 function(rainfold_tests name)
   cmake_parse_arguments(A "" "" "LIBS;ENV" ${ARGN})
   file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   if(NOT _srcs)
     return()
   endif()
-  add_executable(test_${name} ${_srcs})
+  add_executable(test_${name} ${_srcs} ${PROJECT_SOURCE_DIR}/tests/quiet_log.cpp)
   target_link_libraries(test_${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main rainfold_options)
   target_compile_definitions(test_${name} PRIVATE
     RAINFOLD_SOURCE_DIR="${PROJECT_SOURCE_DIR}"

@@ -8,6 +8,7 @@
 #include "framework/qv_scheduler.h"
 #include "framework/qv_texts.h"
 #include "platform/engine/director.h"
+#include "platform/engine/log.h"
 #include "platform/engine/sound.h"
 #include "platform/engine/texture.h"
 #include "services/qv_ads.h"
@@ -55,7 +56,7 @@ void qv_init() {
 void qv_show_version(int major, int minor) {
     if (g_version_shown) return;
     g_version_shown = true;
-    std::fprintf(stderr, "\n\nV%d.%03d\n\n", major, minor);
+    engine::log_info("\n\nV%d.%03d\n\n", major, minor);
     if (major != kQvVersionMajor || minor != kQvVersionMinor) {
         // A framework built against other headers cannot be trusted to run the game: after the
         // box the director ends and the program leaves with a failing status.

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/engine/log.h"
+
 namespace {
 
 constexpr int64_t kQuietMicros = 500000;  // a box at most every half second
@@ -23,22 +25,9 @@ int64_t now_us() {
     return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-std::string vformat(const char* format, va_list args) {
-    if (!format) return "NULL";
-    va_list copy;
-    va_copy(copy, args);
-    int n = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    if (n < 0) return format;  // a broken format: show it as it stands
-    std::string out(static_cast<size_t>(n) + 1, '\0');
-    std::vsnprintf(out.data(), out.size(), format, args);
-    out.resize(static_cast<size_t>(n));
-    return out;
-}
-
 void present(const char* title, const std::string& text) {
     const char* shown_title = title ? title : "NULL";
-    std::fprintf(stderr, "msgbox title=%s, text=%s\n", shown_title, text.c_str());
+    engine::log_info("msgbox title=%s, text=%s", shown_title, text.c_str());
     if (!g_presenter) return;
     int64_t now = now_us();
     if (g_shown_before && now - g_last_shown < kQuietMicros) return;
@@ -77,7 +66,7 @@ std::string qv_gbk_to_utf8(const std::string& gbk) {
 void qv_msg_gbk(const char* title, const char* format, ...) {
     va_list args;
     va_start(args, format);
-    std::string text = vformat(format, args);
+    std::string text = engine::vformat(format, args);
     va_end(args);
     std::string title_utf8 = title ? qv_gbk_to_utf8(title) : std::string();
     present(title ? title_utf8.c_str() : nullptr, qv_gbk_to_utf8(text));
@@ -86,7 +75,7 @@ void qv_msg_gbk(const char* title, const char* format, ...) {
 void qv_msg_utf8(const char* title, const char* format, ...) {
     va_list args;
     va_start(args, format);
-    std::string text = vformat(format, args);
+    std::string text = engine::vformat(format, args);
     va_end(args);
     present(title, text);
 }

@@ -7,23 +7,11 @@
 
 #include "framework/qv_atexit.h"
 #include "framework/qv_msg.h"
+#include "platform/engine/log.h"
 
 namespace qv {
 namespace {
 ReportObserver g_observer = nullptr;
-
-std::string vformat(const char* format, va_list args) {
-    if (!format) return std::string();
-    va_list copy;
-    va_copy(copy, args);
-    int n = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    if (n <= 0) return std::string();
-    std::string out(static_cast<size_t>(n) + 1, '\0');
-    std::vsnprintf(out.data(), out.size(), format, args);
-    out.resize(static_cast<size_t>(n));
-    return out;
-}
 
 void deliver(const char* title, const std::string& text, bool gbk) {
     if (g_observer) g_observer(title ? title : "", text.c_str(), gbk);
@@ -44,7 +32,7 @@ void set_report_observer(ReportObserver observer) {
 void qv_report_gbk(const char* title, const char* format, ...) {
     va_list args;
     va_start(args, format);
-    std::string text = qv::vformat(format, args);
+    std::string text = engine::vformat(format, args);
     va_end(args);
     qv::deliver(title, text, true);
 }
@@ -52,7 +40,7 @@ void qv_report_gbk(const char* title, const char* format, ...) {
 void qv_report_gbk_fatal(const char* title, const char* format, ...) {
     va_list args;
     va_start(args, format);
-    std::string text = qv::vformat(format, args);
+    std::string text = engine::vformat(format, args);
     va_end(args);
     qv::deliver(title, text, true);
     qv_fatal_exit(1);
@@ -62,7 +50,7 @@ void qv_report_gbk_fatal(const char* title, const char* format, ...) {
 void qv_report_utf8(const char* title, const char* format, ...) {
     va_list args;
     va_start(args, format);
-    std::string text = qv::vformat(format, args);
+    std::string text = engine::vformat(format, args);
     va_end(args);
     qv::deliver(title, text, false);
 }

@@ -14,6 +14,7 @@
 #include "platform/engine/director.h"
 #include "platform/engine/http.h"
 #include "platform/engine/kv_store.h"
+#include "platform/engine/log.h"
 #include "services/qv_bridge.h"
 #include "services/qv_random.h"
 #include "services/qv_time.h"
@@ -247,8 +248,8 @@ std::map<std::string, std::string> qv_ads_parse_answer(const std::string& body, 
 
 void qv_ads_apply_answer(const engine::HttpResponse& response) {
     if (!response.ok || response.status < 200 || response.status >= 300) {
-        std::fprintf(stderr, "rainfold: ad configuration not received: %s (HTTP %ld)\n",
-                     response.error.c_str(), response.status);
+        engine::log_warning("ad configuration not received: %s (HTTP %ld)", response.error.c_str(),
+                            response.status);
         return;
     }
     if (response.body.empty()) return;
@@ -299,8 +300,8 @@ void qv_manager_send() {
     const bool web = url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
     if (!web) {
         if (!s.missing_address_logged)
-            std::fprintf(stderr, "rainfold: no ad-configuration server is set (%s)%s\n",
-                         settings::kAdConfigUrl, url.empty() ? "" : ": not an http(s) address");
+            engine::log_info("no ad-configuration server is set (%s)%s", settings::kAdConfigUrl,
+                             url.empty() ? "" : ": not an http(s) address");
         s.missing_address_logged = true;
         return;
     }

@@ -6,6 +6,7 @@
 #include "platform/engine/director.h"
 #include "platform/engine/image.h"
 #include "platform/engine/kv_store.h"
+#include "platform/engine/log.h"
 #include "services/settings.h"
 
 namespace {
@@ -54,7 +55,7 @@ bool write_last_frame(const std::string& path) {
     engine::Image frame;
     std::string error;
     if (!director.capture_frame(frame, error) || !engine::save_png(path, frame, error)) {
-        std::fprintf(stderr, "rainfold: the share picture cannot be saved: %s\n", error.c_str());
+        engine::log_warning("the share picture cannot be saved: %s", error.c_str());
         return false;
     }
     return true;

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "platform/engine/file_read.h"
 #include "platform/engine/kv_store.h"
 #include "platform/engine/texture.h"
 #include "services/base64.h"
@@ -36,23 +37,11 @@ int qv_data_load(const std::string& key, void* buffer, int capacity) {
 namespace {
 
 // Resource and data files are small; anything larger is not one of ours.
-constexpr long kMaxFileSize = 256L * 1024 * 1024;
+constexpr size_t kMaxFileSize = 256u * 1024 * 1024;
 
-bool read_whole(const std::string& path, std::unique_ptr<uint8_t[]>& data, size_t& size) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return false;
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
-    bool ok = std::fseek(f, 0, SEEK_END) == 0;
-    long length = ok ? std::ftell(f) : -1;
-    ok = ok && length >= 0 && length <= kMaxFileSize && std::fseek(f, 0, SEEK_SET) == 0;
-    if (ok) {
-        size = static_cast<size_t>(length);
-        data.reset(new uint8_t[size > 0 ? size : 1]);
-        ok = std::fread(data.get(), 1, size, f) == size;
-    }
-    std::fclose(f);
-    return ok;
+bool read_whole(const std::string& path, std::string& data) {
+    std::string error;
+    return engine::read_whole_file(path, kMaxFileSize, data, error);
 }
 
 }  // namespace
@@ -60,12 +49,14 @@ bool read_whole(const std::string& path, std::unique_ptr<uint8_t[]>& data, size_
 uint8_t* qv_bin_load(const std::string& path, size_t* size) {
     if (size) *size = 0;
     if (path.empty()) return nullptr;
-    std::unique_ptr<uint8_t[]> data;
-    size_t length = 0;
-    bool ok = read_whole(engine::resolve_resource_path(path), data, length);
-    if (!ok && path[0] != '/')
-        ok = read_whole(engine::user_data_directory() + "/" + path, data, length);
+    std::string data;
+    bool ok = read_whole(engine::resolve_resource_path(path), data);
+    if (!ok && path[0] != '/') ok = read_whole(engine::user_data_directory() + "/" + path, data);
     if (!ok) return nullptr;
-    if (size) *size = length;
-    return data.release();
+    // The caller owns the buffer (delete[]); one byte more, so an empty file has one too.
+    auto* bytes = new uint8_t[data.size() + 1];
+    std::memcpy(bytes, data.data(), data.size());
+    bytes[data.size()] = 0;
+    if (size) *size = data.size();
+    return bytes;
 }

@@ -3,16 +3,45 @@
 #include <chrono>
 #include <cstdio>
 
+namespace {
+bool g_pinned = false;
+int64_t g_pinned_us = 0;
+double g_pinned_rest = 0;  // microseconds below one, carried to the next advance
+}  // namespace
+
 int64_t qv_now() {
+    if (g_pinned) return g_pinned_us;
     using namespace std::chrono;
     return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+void qv_pin_clock(int64_t start_us) {
+    g_pinned = true;
+    g_pinned_us = start_us;
+    g_pinned_rest = 0;
+}
+
+void qv_advance_clock(double seconds) {
+    if (!g_pinned || !(seconds > 0)) return;
+    const double us = seconds * 1e6 + g_pinned_rest;
+    const int64_t whole = static_cast<int64_t>(us);
+    g_pinned_rest = us - static_cast<double>(whole);
+    g_pinned_us += whole;
+}
+
+void qv_unpin_clock() {
+    g_pinned = false;
+}
+
+bool qv_clock_pinned() {
+    return g_pinned;
 }
 
 double qv_now_sec() {
     return static_cast<double>(qv_now()) / 1000000.0;
 }
 
-Qv_DATETIME::Qv_DATETIME() : Qv_DATETIME(std::time(nullptr)) {}
+Qv_DATETIME::Qv_DATETIME() : Qv_DATETIME(static_cast<std::time_t>(qv_now() / 1000000)) {}
 
 Qv_DATETIME::Qv_DATETIME(std::time_t when) {
     std::tm local{};

@@ -10,6 +10,14 @@ int64_t qv_now();
 // qv_now() in seconds.
 double qv_now_sec();
 
+// A pinned clock, for recorded runs and their replays: from qv_pin_clock on, qv_now() starts at
+// `start_us` and moves only when qv_advance_clock is called (the frame loop adds each frame's
+// time), so the times and dates a run saves come out the same when it is replayed.
+void qv_pin_clock(int64_t start_us);
+void qv_advance_clock(double seconds);
+void qv_unpin_clock();
+bool qv_clock_pinned();
+
 // A local date and time, broken into fields.
 struct Qv_DATETIME {
     int year;    // four digits
@@ -19,7 +27,7 @@ struct Qv_DATETIME {
     int minute;  // 0 to 59
     int second;  // 0 to 60 (a leap second)
 
-    // The local time now.
+    // The local time now (by qv_now()).
     Qv_DATETIME();
     // The local time of a given moment.
     explicit Qv_DATETIME(std::time_t when);

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "platform/engine/kv_store.h"
+#include "platform/engine/log.h"
 
 namespace settings {
 namespace {
@@ -35,15 +36,14 @@ std::map<std::string, std::string> read_file(const std::string& path) {
     size_t number = 0;
     while (std::getline(in, line) && ++number <= kMaxLines) {
         if (line.size() > kMaxLine) {
-            std::fprintf(stderr, "rainfold: %s:%zu: line too long, ignored\n", path.c_str(),
-                         number);
+            engine::log_warning("%s:%zu: line too long, ignored", path.c_str(), number);
             continue;
         }
         std::string text = trim(line);
         if (text.empty() || text[0] == '#' || text[0] == ';' || text[0] == '[') continue;
         size_t eq = text.find('=');
         if (eq == std::string::npos) {
-            std::fprintf(stderr, "rainfold: %s:%zu: expected key = value\n", path.c_str(), number);
+            engine::log_warning("%s:%zu: expected key = value", path.c_str(), number);
             continue;
         }
         std::string value = trim(text.substr(eq + 1));

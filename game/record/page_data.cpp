@@ -5,6 +5,7 @@
 
 #include "framework/qv_atexit.h"
 #include "platform/engine/kv_store.h"
+#include "platform/engine/log.h"
 #include "services/qv_data.h"
 
 namespace {
@@ -76,9 +77,8 @@ void PageData::load_record() {
         // An empty value means nothing was saved; a value of another type reads as "?".
         if (store.contains(kStoreKey) && !store.get_string(kStoreKey, "?").empty()) {
             std::string copy = store.keep_copy_aside();
-            std::fprintf(stderr,
-                         "rainfold: the saved game record cannot be used%s%s; starting afresh\n",
-                         copy.empty() ? "" : ", kept a copy as ", copy.c_str());
+            engine::log_warning("the saved game record cannot be used%s%s; starting afresh",
+                                copy.empty() ? "" : ", kept a copy as ", copy.c_str());
         }
         reset_record();
     }

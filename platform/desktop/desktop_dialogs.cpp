@@ -4,6 +4,7 @@
 
 #include "platform/desktop/web_pages.h"
 #include "platform/engine/choice_box.h"
+#include "platform/engine/log.h"
 
 namespace desktop {
 namespace {
@@ -18,7 +19,7 @@ int ask(const std::string& title, const std::string& text,
         const std::vector<std::string>& buttons) {
     int answer = dialog_hooks().choose ? dialog_hooks().choose(title, text, buttons) : -1;
     if (answer < 0 || answer >= static_cast<int>(buttons.size())) {
-        std::fprintf(stderr, "rainfold: [%s] %s (no answer)\n", title.c_str(), text.c_str());
+        engine::log_warning("[%s] %s (no answer)", title.c_str(), text.c_str());
         return -1;
     }
     return answer;

@@ -3,11 +3,11 @@
 #include <sys/wait.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <thread>
 
 #include "platform/desktop/web_pages.h"
+#include "platform/engine/log.h"
 
 extern char** environ;
 
@@ -15,9 +15,8 @@ namespace desktop {
 
 bool open_web_address(const std::string& address) {
     if (!is_web_address(address)) {
-        std::fprintf(stderr,
-                     "rainfold: not opening '%s': only http and https addresses are opened\n",
-                     address.c_str());
+        engine::log_warning("not opening '%s': only http and https addresses are opened",
+                            address.c_str());
         return false;
     }
     std::string program = "xdg-open";
@@ -26,8 +25,8 @@ bool open_web_address(const std::string& address) {
     pid_t pid = 0;
     int err = posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ);
     if (err != 0) {
-        std::fprintf(stderr, "rainfold: cannot start xdg-open to show %s: %s\n", address.c_str(),
-                     std::strerror(err));
+        engine::log_warning("cannot start xdg-open to show %s: %s", address.c_str(),
+                            std::strerror(err));
         return false;
     }
     // xdg-open hands the address to the browser and ends; reap it so no zombie stays.

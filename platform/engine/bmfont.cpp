@@ -3,6 +3,7 @@
 #include <charconv>
 #include <climits>
 
+#include "platform/engine/file_read.h"
 #include "platform/engine/image.h"
 
 namespace engine {
@@ -199,10 +200,9 @@ bool parse_bmfont(std::string_view text, const std::string& name, BMFontData& ou
 }
 
 bool load_bmfont_file(const std::string& path, BMFontData& out, std::string& error) {
-    std::vector<uint8_t> bytes;
-    if (!read_file_bytes(path, kMaxFntBytes, bytes, error)) return false;
-    return parse_bmfont(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-                        path, out, error);
+    std::string bytes;
+    if (!read_whole_file(path, kMaxFntBytes, bytes, error)) return false;
+    return parse_bmfont(bytes, path, out, error);
 }
 
 }  // namespace engine

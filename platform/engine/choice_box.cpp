@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "platform/engine/log.h"
+
 namespace engine {
 
 bool has_display() {
@@ -34,7 +36,7 @@ int show_choice_box(const std::string& title, const std::string& text,
     box.buttons = data.data();
     int pressed = -1;
     if (SDL_ShowMessageBox(&box, &pressed) != 0) {
-        SDL_Log("message box failed: %s", SDL_GetError());
+        engine::log_warning("message box failed: %s", SDL_GetError());
         return -1;
     }
     return pressed;

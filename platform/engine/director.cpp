@@ -98,8 +98,9 @@ bool Director::start_window(const std::string& title, int width, int height, std
         return false;
     }
     begin_run(sdl, false);
-    // Without the game-controller layer the game still plays with the keyboard and mouse.
-    start_game_controllers();
+    // Controllers start with the first frame, so opening them does not hold up what start-up
+    // does to the new window (its icon, full screen).
+    controllers_pending_ = true;
     return true;
 }
 
@@ -184,6 +185,7 @@ void Director::shutdown() {
     if (surface_) SDL_FreeSurface(surface_);
     surface_ = nullptr;
     gamepads_.stop();
+    controllers_pending_ = false;
     if (window_) {
         SDL_DestroyWindow(window_);
         window_ = nullptr;
@@ -349,6 +351,11 @@ void Director::end() {
 void Director::step_frame(float dt) {
     if (!started_) return;
     if (!headless_) {
+        if (controllers_pending_) {
+            controllers_pending_ = false;
+            // Without the game-controller layer the game still plays with keys and the mouse.
+            start_game_controllers();
+        }
         pump_events();
         // A drawable can change size without a size event of its own (a move to a display of
         // another density, some full-screen switches); asking costs next to nothing.

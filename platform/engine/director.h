@@ -59,6 +59,7 @@ public:
     virtual void key(Key, bool /*down*/) {}
     virtual void back_key() {}
     virtual void frame_resized(int /*width*/, int /*height*/) {}
+    virtual void background(bool /*entering*/) {}
 };
 
 inline constexpr float kDesignWidth = 768;
@@ -160,6 +161,10 @@ public:
     const Gamepads& gamepads() const { return gamepads_; }
 
     void set_app_hooks(AppHooks* hooks) { hooks_ = hooks; }
+    // The game goes to the background (the window lost the focus, the phone switched apps) and
+    // comes back: the app's hooks hear of it (scripts replay it through these too).
+    void enter_background();
+    void enter_foreground();
     // Run once at shutdown, in order of registration.
     void add_exit_hook(std::function<void()> hook);
 
@@ -233,6 +238,7 @@ private:
     std::vector<Layer*> key_layers_;
     std::vector<Key> keys_down_;
     Gamepads gamepads_;
+    bool controllers_pending_ = false;  // a window starts them with its first frame
     InputObserver* observer_ = nullptr;
     std::vector<RefPtr<Touch>> active_touches_;
     bool mouse_down_ = false;

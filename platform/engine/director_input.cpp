@@ -91,10 +91,10 @@ void Director::handle_event(const SDL_Event& event) {
             break;
         // Phones tell the app itself; desktops only move the window's focus (below).
         case SDL_APP_DIDENTERBACKGROUND:
-            if (hooks_) hooks_->did_enter_background();
+            enter_background();
             break;
         case SDL_APP_WILLENTERFOREGROUND:
-            if (hooks_) hooks_->will_enter_foreground();
+            enter_foreground();
             break;
         case SDL_WINDOWEVENT:
             switch (event.window.event) {
@@ -104,10 +104,10 @@ void Director::handle_event(const SDL_Event& event) {
                 case SDL_WINDOWEVENT_FOCUS_LOST:
                     // Keys released while another window has the focus never reach us.
                     release_all_keys();
-                    if (hooks_) hooks_->did_enter_background();
+                    enter_background();
                     break;
                 case SDL_WINDOWEVENT_FOCUS_GAINED:
-                    if (hooks_) hooks_->will_enter_foreground();
+                    enter_foreground();
                     break;
                 default:
                     break;
@@ -176,6 +176,16 @@ void Director::handle_key_event(const SDL_Event& event) {
         return;
     }
     dispatch_key(key_from_sdl_keycode(sym), down);
+}
+
+void Director::enter_background() {
+    if (observer_) observer_->background(true);
+    if (hooks_) hooks_->did_enter_background();
+}
+
+void Director::enter_foreground() {
+    if (observer_) observer_->background(false);
+    if (hooks_) hooks_->will_enter_foreground();
 }
 
 // --- keys --------------------------------------------------------------------------------

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <memory>
 
+#include "platform/engine/file_read.h"
+
 #define STBI_NO_STDIO
 #define STBI_FAILURE_USERMSG
 #define STB_IMAGE_IMPLEMENTATION
@@ -50,37 +52,11 @@ bool decode_image(const uint8_t* data, size_t size, Image& out, std::string& err
     return true;
 }
 
-bool read_file_bytes(const std::string& path, size_t limit, std::vector<uint8_t>& out,
-                     std::string& error) {
-    out.clear();
-    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
-    if (!file) {
-        error = path + ": cannot open file";
-        return false;
-    }
-    uint8_t buffer[1 << 16];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) {
-        if (out.size() + got > limit) {
-            error = path + ": file larger than " + std::to_string(limit) + " bytes";
-            out.clear();
-            return false;
-        }
-        out.insert(out.end(), buffer, buffer + got);
-    }
-    if (std::ferror(file.get())) {
-        error = path + ": read error";
-        out.clear();
-        return false;
-    }
-    return true;
-}
-
 bool load_image_file(const std::string& path, Image& out, std::string& error) {
-    std::vector<uint8_t> bytes;
-    if (!read_file_bytes(path, kMaxImageFileBytes, bytes, error)) return false;
+    std::string bytes;
+    if (!read_whole_file(path, kMaxImageFileBytes, bytes, error)) return false;
     std::string why;
-    if (!decode_image(bytes.data(), bytes.size(), out, why)) {
+    if (!decode_image(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), out, why)) {
         error = path + ": " + why;
         return false;
     }

@@ -39,10 +39,6 @@ bool load_image_file(const std::string& path, Image& out, std::string& error);
 // Writes `image` as a PNG file; errors name the file.
 bool save_png(const std::string& path, const Image& image, std::string& error);
 
-// Reads a whole file into `out`, refusing files above `limit` bytes; errors name the file.
-bool read_file_bytes(const std::string& path, size_t limit, std::vector<uint8_t>& out,
-                     std::string& error);
-
 // Gives fully transparent pixels the colour of their visible neighbours (alpha stays 0), so a
 // texture sampled with linear filtering has no dark fringe around its shapes.
 void bleed_transparent_edges(Image& image);

@@ -1,7 +1,5 @@
 #include "platform/engine/kv_store.h"
 
-#include "platform/engine/durable_storage.h"
-
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -15,11 +13,15 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/engine/durable_storage.h"
+#include "platform/engine/file_read.h"
+#include "platform/engine/log.h"
+
 namespace engine {
 namespace {
 
 void log_line(const std::string& text) {
-    std::fprintf(stderr, "rainfold: %s\n", text.c_str());
+    log_warning("%s", text.c_str());
 }
 
 std::string env(const char* name) {
@@ -294,43 +296,10 @@ private:
     int fd_;
 };
 
-// Reads the whole file; false with errno_out = ENOENT when there is none.
+// Reads the store file; false with `error` set to its errno (ENOENT when there is none).
 bool read_file(const std::string& path, std::string& out, int& error) {
-    error = 0;
-    // Non-blocking, so a pipe or device in place of the file is refused below instead of
-    // waiting in open() for a writer; reading a regular file is not affected.
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        error = errno;
-        return false;
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
-        static_cast<uint64_t>(st.st_size) > KeyValueStore::kMaxFileSize) {
-        error = EINVAL;
-        ::close(fd);
-        return false;
-    }
-    out.clear();
-    char buf[65536];
-    for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            error = errno;
-            ::close(fd);
-            return false;
-        }
-        if (n == 0) break;
-        out.append(buf, static_cast<size_t>(n));
-        if (out.size() > KeyValueStore::kMaxFileSize) {
-            error = EINVAL;
-            ::close(fd);
-            return false;
-        }
-    }
-    ::close(fd);
-    return true;
+    std::string why;
+    return read_whole_file(path, KeyValueStore::kMaxFileSize, out, why, &error);
 }
 
 }  // namespace

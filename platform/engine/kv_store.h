@@ -37,8 +37,8 @@ public:
     // A store backed by the given file, read at once.
     explicit KeyValueStore(std::string path);
 
-    // Reads the file again, dropping unflushed changes. Tests and the data-directory
-    // switch of the command line use it.
+    // Opens the store on `path` and reads it, dropping unflushed changes: the constructor's
+    // first read, and tests that read a file again.
     void reopen(const std::string& path);
     void reload() { reopen(path_); }
 

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include "platform/engine/log.h"
 #include "platform/engine/system_font.h"
 
 namespace engine {
@@ -19,7 +20,7 @@ bool LabelTTF::redraw() {
     Image image;
     std::string error;
     if (!render_system_text(text_, font_name_, size_, image, error)) {
-        SDL_Log("label: %s", error.c_str());
+        engine::log_warning("label: %s", error.c_str());
         return false;
     }
     const Rectf rect{0, 0, static_cast<float>(image.width), static_cast<float>(image.height)};

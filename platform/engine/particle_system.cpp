@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "platform/engine/log.h"
+
 namespace engine {
 
 ParticleSystem* ParticleSystem::create(const ParticleConfig& config, Texture* texture) {
@@ -51,7 +53,7 @@ ParticleSystem* ParticleSystem::create_from_file(const std::string& name, std::s
 ParticleSystem* ParticleSystem::create_from_file(const std::string& name) {
     std::string error;
     ParticleSystem* p = create_from_file(name, error);
-    if (!p) SDL_Log("particles: %s", error.c_str());
+    if (!p) engine::log_warning("particles: %s", error.c_str());
     return p;
 }
 

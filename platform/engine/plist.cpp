@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/engine/file_read.h"
 #include "platform/engine/image.h"
 
 namespace engine {
@@ -339,10 +340,9 @@ bool parse_plist(std::string_view xml, const std::string& name, PlistValue& out,
 }
 
 bool load_plist_file(const std::string& path, PlistValue& out, std::string& error) {
-    std::vector<uint8_t> bytes;
-    if (!read_file_bytes(path, kMaxPlistBytes, bytes, error)) return false;
-    return parse_plist(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-                       path, out, error);
+    std::string bytes;
+    if (!read_whole_file(path, kMaxPlistBytes, bytes, error)) return false;
+    return parse_plist(bytes, path, out, error);
 }
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include "platform/engine/director.h"
 #include "platform/engine/draw_list.h"
+#include "platform/engine/log.h"
 #include "platform/engine/node.h"
 #include "platform/engine/renderer.h"
 
@@ -117,14 +118,14 @@ bool RenderTexture::begin(SDL_Renderer* renderer, uint32_t clear_rgba) {
         target_ = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET,
                                     width_, height_);
         if (!target_) {
-            SDL_Log("render texture: %s", SDL_GetError());
+            engine::log_warning("render texture: %s", SDL_GetError());
             return false;
         }
         renderer_ = renderer;
     }
     previous_ = SDL_GetRenderTarget(renderer);
     if (SDL_SetRenderTarget(renderer, target_) != 0) {
-        SDL_Log("render texture: %s", SDL_GetError());
+        engine::log_warning("render texture: %s", SDL_GetError());
         return false;
     }
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
@@ -145,7 +146,7 @@ bool RenderTexture::end() {
     SDL_SetRenderTarget(renderer_, previous_);
     previous_ = nullptr;
     if (!ok) {
-        SDL_Log("render texture: %s", error.c_str());
+        engine::log_warning("render texture: %s", error.c_str());
         return false;
     }
     texture_->update(std::move(img));

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include "platform/engine/log.h"
 #include "platform/engine/texture.h"
 
 namespace engine {
@@ -20,13 +21,13 @@ bool SoundEngine::open() {
     if (state_ == State::Open) return true;
     if (state_ == State::Failed) return false;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        SDL_Log("sound: no audio device (%s); the game runs silent", SDL_GetError());
+        engine::log_warning("sound: no audio device (%s); the game runs silent", SDL_GetError());
         state_ = State::Failed;
         return false;
     }
     Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG);
     if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
-        SDL_Log("sound: no audio device (%s); the game runs silent", Mix_GetError());
+        engine::log_warning("sound: no audio device (%s); the game runs silent", Mix_GetError());
         Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         state_ = State::Failed;
@@ -49,7 +50,8 @@ Mix_Chunk* SoundEngine::effect(const std::string& name) {
     Mix_Chunk* chunk = file ? Mix_LoadWAV_RW(file, 1) : nullptr;
     if (!chunk) {
         if (!reported_[name])
-            SDL_Log("sound: %s: %s", path.c_str(), file ? Mix_GetError() : "cannot open file");
+            engine::log_warning("sound: %s: %s", path.c_str(),
+                                file ? Mix_GetError() : "cannot open file");
         reported_[name] = true;
         return nullptr;
     }
@@ -87,7 +89,7 @@ bool SoundEngine::play_music(const std::string& name, bool loop) {
     const std::string path = resolve_resource_path(name);
     music_ = Mix_LoadMUS(path.c_str());
     if (!music_) {
-        SDL_Log("sound: %s: %s", path.c_str(), Mix_GetError());
+        engine::log_warning("sound: %s: %s", path.c_str(), Mix_GetError());
         return false;
     }
     music_paused_ = false;

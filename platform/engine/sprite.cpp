@@ -4,6 +4,8 @@
 
 #include <set>
 
+#include "platform/engine/log.h"
+
 namespace engine {
 
 Sprite* Sprite::create() {
@@ -15,7 +17,8 @@ Sprite* Sprite::create_with_frame_name(const std::string& frame_name) {
     if (!frame) {
         static std::set<std::string> reported;
         if (reported.insert(frame_name).second)
-            SDL_Log("sprite: no frame named \"%s\" in the frame cache", frame_name.c_str());
+            engine::log_warning("sprite: no frame named \"%s\" in the frame cache",
+                                frame_name.c_str());
         return nullptr;
     }
     return create_with_frame(frame);
@@ -44,7 +47,7 @@ Sprite* Sprite::create_with_texture(Texture* texture, const Rectf& rect, bool ro
 Sprite* Sprite::create_with_file(const std::string& name) {
     Texture* t = TextureCache::shared().add_image(name);
     if (!t) {
-        SDL_Log("sprite: %s", TextureCache::shared().last_error().c_str());
+        engine::log_warning("sprite: %s", TextureCache::shared().last_error().c_str());
         return nullptr;
     }
     return create_with_texture(t);
@@ -137,7 +140,7 @@ SpriteBatchNode* SpriteBatchNode::create(Texture* texture, size_t capacity) {
 SpriteBatchNode* SpriteBatchNode::create_with_file(const std::string& name, size_t capacity) {
     Texture* t = TextureCache::shared().add_image(name);
     if (!t) {
-        SDL_Log("sprite batch: %s", TextureCache::shared().last_error().c_str());
+        engine::log_warning("sprite batch: %s", TextureCache::shared().last_error().c_str());
         return nullptr;
     }
     return create(t, capacity);
@@ -149,7 +152,7 @@ void SpriteBatchNode::add_sprite(Sprite* sprite, int z, int tag) {
     if (!sprite) return;
     if (sprite->texture() != texture_ && !warned_) {
         warned_ = true;
-        SDL_Log("sprite batch: a child on another texture draws in a batch of its own");
+        engine::log_warning("sprite batch: a child on another texture draws in a batch of its own");
     }
     add_child(sprite, z, tag);
 }

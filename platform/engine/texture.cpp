@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/engine/log.h"
+
 namespace engine {
 
 namespace {
@@ -97,7 +99,7 @@ SDL_Texture* Texture::sdl_texture(SDL_Renderer* renderer) {
         std::string error;
         Image again;
         if (!load_image_file(path_, again, error)) {
-            SDL_Log("texture: %s", error.c_str());
+            engine::log_warning("texture: %s", error.c_str());
             return nullptr;
         }
         bleed_transparent_edges(again);
@@ -110,7 +112,8 @@ SDL_Texture* Texture::sdl_texture(SDL_Renderer* renderer) {
         gpu_ = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, width_,
                                  height_);
         if (!gpu_) {
-            SDL_Log("texture %s: %s", path_.empty() ? "(made)" : path_.c_str(), SDL_GetError());
+            engine::log_warning("texture %s: %s", path_.empty() ? "(made)" : path_.c_str(),
+                                SDL_GetError());
             return nullptr;
         }
         renderer_ = renderer;

@@ -2,9 +2,8 @@
 // access back to the game's page.
 #include <emscripten.h>
 
-#include <cstdio>
-
 #include "platform/desktop/web_pages.h"
+#include "platform/engine/log.h"
 
 namespace desktop {
 namespace {
@@ -21,9 +20,8 @@ EM_JS(int, open_page_tab, (const char* address), {
 
 bool open_web_address(const std::string& address) {
     if (!is_web_address(address)) {
-        std::fprintf(stderr,
-                     "rainfold: not opening '%s': only http and https addresses are opened\n",
-                     address.c_str());
+        engine::log_warning("not opening '%s': only http and https addresses are opened",
+                            address.c_str());
         return false;
     }
     return open_page_tab(address.c_str()) != 0;

@@ -6,9 +6,10 @@ namespace app {
 namespace {
 
 TEST(CommandLine, ReadsEveryOptionInBothForms) {
-    CommandLine cl = parse_command_line({"--window", "600x1000", "--assets=/a", "--data", "/d",
-                                         "--headless", "--frames=90", "--frame-time", "0.5",
-                                         "--screenshot", "out.png", "--script=s.txt"});
+    CommandLine cl =
+        parse_command_line({"--window", "600x1000", "--assets=/a", "--data", "/d", "--headless",
+                            "--frames=90", "--frame-time", "0.5", "--screenshot", "out.png",
+                            "--script=s.txt", "--record", "run.txt"});
     ASSERT_TRUE(cl.ok()) << cl.error;
     const AppOptions& o = cl.options;
     EXPECT_EQ(o.window_width, 600);
@@ -20,6 +21,7 @@ TEST(CommandLine, ReadsEveryOptionInBothForms) {
     EXPECT_DOUBLE_EQ(o.frame_time, 0.5);
     EXPECT_EQ(o.screenshot, "out.png");
     EXPECT_EQ(o.script, "s.txt");
+    EXPECT_EQ(o.record, "run.txt");
     EXPECT_FALSE(o.fullscreen);
     EXPECT_FALSE(o.help);
 }
@@ -60,6 +62,8 @@ TEST(CommandLine, BadArgumentsNameTheProblem) {
         {{"--screenshot="}, "wants a file name"},
         {{"--headless=1"}, "takes no value"},
         {{"--headless", "--fullscreen"}, "cannot go with --headless"},
+        {{"--record="}, "wants a file name"},
+        {{"--script", "a.txt", "--record", "a.txt"}, "would write over the script"},
     };
     for (const Case& c : cases) {
         CommandLine cl = parse_command_line(c.args);
@@ -70,8 +74,9 @@ TEST(CommandLine, BadArgumentsNameTheProblem) {
 
 TEST(CommandLine, HelpNamesEveryOption) {
     std::string text = usage_text("rainfold");
-    for (const char* opt : {"--window", "--fullscreen", "--assets", "--data", "--headless",
-                            "--frames", "--frame-time", "--screenshot", "--script", "--version"})
+    for (const char* opt :
+         {"--window", "--fullscreen", "--assets", "--data", "--headless", "--frames",
+          "--frame-time", "--screenshot", "--script", "--record", "--version"})
         EXPECT_NE(text.find(opt), std::string::npos) << opt;
     EXPECT_NE(headless_hint("rainfold").find("--headless"), std::string::npos);
 }

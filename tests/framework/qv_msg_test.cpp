@@ -7,6 +7,7 @@
 
 #include "framework/qv_atexit.h"
 #include "platform/engine/director.h"
+#include "tests/support/log_capture.h"
 
 namespace {
 
@@ -38,11 +39,11 @@ protected:
 };
 
 TEST_F(QvMsg, WritesTheLogLineAndHandsTheTextsToThePresenter) {
-    ::testing::internal::CaptureStderr();
+    test_support::LogCapture capture;
     qv_msg_utf8("Frame", "missing %s (%d)", "p1-01.png", 7);
     g_now += 600000;
     qv_msg_utf8(nullptr, nullptr);
-    std::string log = ::testing::internal::GetCapturedStderr();
+    std::string log = capture.take();
     EXPECT_NE(log.find("msgbox title=Frame, text=missing p1-01.png (7)\n"), std::string::npos);
     EXPECT_NE(log.find("msgbox title=NULL, text=NULL\n"), std::string::npos);
     ASSERT_EQ(g_shown.size(), 2u);
@@ -52,7 +53,7 @@ TEST_F(QvMsg, WritesTheLogLineAndHandsTheTextsToThePresenter) {
 }
 
 TEST_F(QvMsg, ABoxWithinHalfASecondOfTheLastShownOneIsOnlyLogged) {
-    ::testing::internal::CaptureStderr();
+    test_support::LogCapture capture;
     qv_msg_utf8("", "a");  // shown
     g_now += 499999;
     qv_msg_utf8("", "b");  // too soon: log only
@@ -62,7 +63,7 @@ TEST_F(QvMsg, ABoxWithinHalfASecondOfTheLastShownOneIsOnlyLogged) {
     qv_msg_utf8("", "d");  // too soon after "c"
     g_now += 300000;
     qv_msg_utf8("", "e");  // 600000 after "c" (the logged "d" does not count)
-    std::string log = ::testing::internal::GetCapturedStderr();
+    std::string log = capture.take();
     std::vector<std::string> texts;
     for (const Shown& s : g_shown) texts.push_back(s.text);
     EXPECT_EQ(texts, (std::vector<std::string>{"a", "c", "e"}));
@@ -72,17 +73,17 @@ TEST_F(QvMsg, ABoxWithinHalfASecondOfTheLastShownOneIsOnlyLogged) {
 
 TEST_F(QvMsg, WithoutAPresenterOnlyTheLogLineIsWritten) {
     qv_set_msg_presenter(nullptr);
-    ::testing::internal::CaptureStderr();
+    test_support::LogCapture capture;
     qv_msg_utf8("t", "headless");
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "msgbox title=t, text=headless\n");
+    EXPECT_EQ(capture.take(), "rainfold: msgbox title=t, text=headless\n");
     EXPECT_TRUE(g_shown.empty());
 }
 
 TEST_F(QvMsg, GbkTextsAreConvertedToUtf8) {
     // "中文" and "错误" in the GBK code page.
-    ::testing::internal::CaptureStderr();
+    test_support::LogCapture capture;
     qv_msg_gbk("\xB4\xED\xCE\xF3", "%s: %d", "\xD6\xD0\xCE\xC4", 3);
-    ::testing::internal::GetCapturedStderr();
+    capture.take();
     ASSERT_EQ(g_shown.size(), 1u);
     EXPECT_EQ(g_shown[0].title, "\xE9\x94\x99\xE8\xAF\xAF");
     EXPECT_EQ(g_shown[0].text, "\xE4\xB8\xAD\xE6\x96\x87: 3");

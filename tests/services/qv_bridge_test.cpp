@@ -11,6 +11,7 @@
 #include "services/qv_iap.h"
 #include "services/settings.h"
 #include "tests/services/fresh_store.h"
+#include "tests/support/log_capture.h"
 
 namespace {
 
@@ -85,12 +86,12 @@ TEST_F(Bridge, PurchasesSucceedAtOnce) {
 
 TEST_F(Bridge, ProductInfoAnswersFreeForEveryIdOnceTheFrameworkRuns) {
     Recorder r;
-    ::testing::internal::CaptureStderr();
+    test_support::LogCapture capture;
     qv_iap_set_ready(true);
     qv_iap_getinfo({}, &r);
     qv_iap_set_ready(false);
     qv_iap_getinfo({"5261_01"}, &r);
-    std::string log = ::testing::internal::GetCapturedStderr();
+    std::string log = capture.take();
     EXPECT_TRUE(r.calls.empty());
     EXPECT_NE(log.find("must size()!=0"), std::string::npos);
     EXPECT_NE(log.find("PageData's qv_iap_getinfo cannot call before any scene initialization"),
@@ -119,13 +120,13 @@ TEST_F(Bridge, MakerPagesOpenOnlyForTheMakersApps) {
                                                          "open https://example.org/privacy"}));
 
     platform_.calls.clear();
-    ::testing::internal::CaptureStderr();
+    test_support::LogCapture capture;
     platform_.app_id = "org.someone.else";
     qv_show_moreapps();
     ::unsetenv("RAINFOLD_PUBLISHER_PREFIX");  // nothing configured: no app is ours
     platform_.app_id = "";
     qv_show_privacypolicy();
-    std::string log = ::testing::internal::GetCapturedStderr();
+    std::string log = capture.take();
     EXPECT_TRUE(platform_.calls.empty());
     EXPECT_NE(log.find("text=Invalid App ID"), std::string::npos);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <regex>
@@ -51,6 +52,25 @@ TEST(QvTime, DateStrings) {
     EXPECT_TRUE(std::regex_match(now.toDateTimeString(),
                                  std::regex(R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2})")));
     EXPECT_GE(now.year, 2024);
+}
+
+TEST(QvTime, APinnedClockMovesOnlyByWhatTheFramesAdd) {
+    const int64_t start = 1709251505000000;  // 2024-03-01 00:05:05 UTC
+    qv_pin_clock(start);
+    EXPECT_TRUE(qv_clock_pinned());
+    EXPECT_EQ(qv_now(), start);
+    // Sixty frames of 1/60 s make one second exactly: the parts of a microsecond carry over.
+    for (int i = 0; i < 60; ++i) qv_advance_clock(1.0 / 60);
+    EXPECT_EQ(qv_now(), start + 1000000);
+    qv_advance_clock(-5);  // time never runs back
+    qv_advance_clock(std::nan(""));
+    EXPECT_EQ(qv_now(), start + 1000000);
+    // Dates follow the pinned clock.
+    EXPECT_EQ(Qv_DATETIME().toDateString(),
+              Qv_DATETIME(static_cast<std::time_t>(1709251506)).toDateString());
+    qv_unpin_clock();
+    EXPECT_FALSE(qv_clock_pinned());
+    EXPECT_GT(qv_now(), start + 86400LL * 365 * 1000000);  // the real clock again, years later
 }
 
 }  // namespace

@@ -7,17 +7,14 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/engine/file_read.h"
+
 namespace test_files {
 
-// The file's bytes, or an empty string when it cannot be opened.
+// The file's bytes, or an empty string when it cannot be read.
 inline std::string read_file(const std::filesystem::path& path) {
-    std::string text;
-    if (FILE* f = std::fopen(path.c_str(), "rb")) {
-        char buf[4096];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-        std::fclose(f);
-    }
+    std::string text, error;
+    engine::read_whole_file(path.string(), size_t{1} << 30, text, error);
     return text;
 }
 

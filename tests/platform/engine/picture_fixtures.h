@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/file_read.h"
 #include "platform/engine/image.h"
 
 namespace fixtures {
@@ -25,10 +26,9 @@ inline std::string out_dir(const std::string& sub) {
 using test_files::write_file;
 
 inline std::vector<uint8_t> read_bytes(const std::string& path) {
-    std::vector<uint8_t> bytes;
-    std::string error;
-    engine::read_file_bytes(path, 1 << 26, bytes, error);
-    return bytes;
+    std::string bytes, error;
+    engine::read_whole_file(path, 1 << 26, bytes, error);
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
 // A picture filled with one colour, with an optional differently coloured rectangle.

@@ -7,6 +7,7 @@
 #include "platform/engine/message_box.h"
 #include "platform/engine/scene.h"
 #include "tests/support/headless_run.h"
+#include "tests/support/log_capture.h"
 
 using namespace engine;
 using test_support::HeadlessRun;
@@ -203,10 +204,10 @@ TEST(RenderCore, ClipsSetWhileDrawingGoToTheListBeingBuilt) {
 
 TEST(RenderCore, MessageBoxWithoutADisplayOnlyLogs) {
     HeadlessRun run(64, 64);
-    testing::internal::CaptureStderr();
+    test_support::LogCapture capture;
     show_message_box("Title", "text of the box");
     show_message_box(nullptr, nullptr);
-    const std::string log = testing::internal::GetCapturedStderr();
+    const std::string log = capture.take();
     EXPECT_NE(log.find("Title: text of the box"), std::string::npos);
 }
 

@@ -1,0 +1,110 @@
+#include "platform/engine/log.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+namespace engine {
+
+namespace {
+LogLevel level_from_environment() {
+    const char* v = std::getenv("RAINFOLD_LOG");
+    if (!v || !*v) return LogLevel::Info;
+    struct Name {
+        const char* name;
+        LogLevel level;
+    };
+    static const Name kNames[] = {{"debug", LogLevel::Debug},
+                                  {"info", LogLevel::Info},
+                                  {"warning", LogLevel::Warning},
+                                  {"error", LogLevel::Error},
+                                  {"off", LogLevel::Off}};
+    for (const Name& n : kNames)
+        if (std::strcmp(v, n.name) == 0) return n.level;
+    return LogLevel::Info;  // an unknown word: the default, so nothing goes missing
+}
+
+LogLevel& current_level() {
+    static LogLevel level = level_from_environment();
+    return level;
+}
+
+std::mutex& write_lock() {
+    static std::mutex m;
+    return m;
+}
+
+void write_line(LogLevel level, const std::string& text) {
+    if (level < current_level()) return;
+    static const char* const kWords[] = {"debug: ", "", "warning: ", "error: ", ""};
+    std::string line = "rainfold: ";
+    line += kWords[static_cast<int>(level)];
+    line += text;
+    if (line.back() != '\n') line += '\n';
+    std::lock_guard<std::mutex> hold(write_lock());
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
+}
+
+void vlog(LogLevel level, const char* format, va_list args) {
+    if (level < current_level()) return;  // no formatting for a dropped message
+    write_line(level, vformat(format, args));
+}
+}  // namespace
+
+LogLevel log_level() {
+    return current_level();
+}
+
+LogLevel set_log_level(LogLevel level) {
+    LogLevel previous = current_level();
+    current_level() = level;
+    return previous;
+}
+
+std::string vformat(const char* format, va_list args) {
+    if (!format) return "NULL";
+    va_list copy;
+    va_copy(copy, args);
+    const int n = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    if (n < 0) return format;
+    std::string out(static_cast<size_t>(n) + 1, '\0');
+    std::vsnprintf(out.data(), out.size(), format, args);
+    out.resize(static_cast<size_t>(n));
+    return out;
+}
+
+std::string format(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::string text = vformat(format, args);
+    va_end(args);
+    return text;
+}
+
+#define RF_LOG_AT(level)       \
+    va_list args;              \
+    va_start(args, format);    \
+    vlog(level, format, args); \
+    va_end(args)
+
+void log_message(LogLevel level, const char* format, ...) {
+    RF_LOG_AT(level);
+}
+void log_debug(const char* format, ...) {
+    RF_LOG_AT(LogLevel::Debug);
+}
+void log_info(const char* format, ...) {
+    RF_LOG_AT(LogLevel::Info);
+}
+void log_warning(const char* format, ...) {
+    RF_LOG_AT(LogLevel::Warning);
+}
+void log_error(const char* format, ...) {
+    RF_LOG_AT(LogLevel::Error);
+}
+#undef RF_LOG_AT
+
+}  // namespace engine

@@ -1,0 +1,100 @@
+// --record writes a run's input as a script; --script plays it again to the same picture and
+// the same saved progress, byte for byte.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/engine/image.h"
+#include "platform/engine/kv_store.h"
+#include "tests/app/child_process.h"
+
+namespace testing_app {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class Replay : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::path(RAINFOLD_TEST_OUTPUT_DIR) / "replay" /
+               ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    // Runs the game headless with `args`, saving under data folder `data`.
+    ChildResult game(const std::string& data, std::vector<std::string> args) {
+        std::vector<std::string> argv = {RAINFOLD_APP_PATH, "--headless", "--data",
+                                         (dir_ / data).string()};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return run_child(argv, environment_with({}), 120000);
+    }
+    std::string path(const std::string& name) const { return (dir_ / name).string(); }
+    std::string store(const std::string& data) const {
+        return read_file(dir_ / data / engine::KeyValueStore::kFileName);
+    }
+    fs::path dir_;
+};
+
+TEST_F(Replay, ARecordedRunPlaysAgainToTheSamePictureAndTheSameSave) {
+    // A run with touches, the back key, keys, a trip to the background and a new window size
+    // half way: help, the second page, a wider window, back, sound off.
+    std::ofstream(path("play.txt")) << "60  tap 594 243\n"
+                                       "100 down 600 640\n104 move 450 640\n108 move 300 640\n"
+                                       "110 up 300 640\n"
+                                       "130 size 960 1280\n"
+                                       "140 keydown left\n150 keyup left\n"
+                                       "160 tap 90 1208\n"
+                                       "200 background\n200 foreground\n"
+                                       "220 tap 314 243\n"
+                                       "300 quit\n";
+    ChildResult first =
+        game("first", {"--window", "450x800", "--script", path("play.txt"), "--record",
+                       path("rec.txt"), "--screenshot", path("first.png")});
+    ASSERT_EQ(first.status, 0) << first.output;
+    const std::string rec = read_file(path("rec.txt"));
+    std::istringstream lines(rec);
+    std::string line;
+    std::getline(lines, line);
+    EXPECT_EQ(line.rfind("clock ", 0), 0u) << rec;
+    for (const char* part : {"\nframe-time 0.01666666", "\nwindow 450 800\n", "\n60 down 594 243\n",
+                             "\n61 up 594 243\n", "\n104 move 450 640\n", "\n130 size 960 1280\n",
+                             "\n140 keydown left\n", "\n150 keyup left\n", "\n200 background\n",
+                             "\n200 foreground\n", "\n300 quit\n"})
+        EXPECT_NE(rec.find(part), std::string::npos) << part << " in\n" << rec;
+
+    // The replay starts from nothing saved, as the recorded run did, and records itself.
+    ChildResult again = game("again", {"--script", path("rec.txt"), "--record", path("rec2.txt"),
+                                       "--screenshot", path("again.png")});
+    ASSERT_EQ(again.status, 0) << again.output;
+    engine::Image a, b;
+    std::string error;
+    ASSERT_TRUE(engine::load_image_file(path("first.png"), a, error)) << error;
+    ASSERT_TRUE(engine::load_image_file(path("again.png"), b, error)) << error;
+    EXPECT_EQ(a.width, 960);
+    EXPECT_EQ(b.width, 960);
+    EXPECT_TRUE(a.pixels == b.pixels) << "the replay ends on another picture";
+    const std::string saved = store("first");
+    EXPECT_NE(saved.find("\"data\""), std::string::npos) << saved;
+    EXPECT_EQ(store("again"), saved);
+    // Recording the replay gives the recording back: nothing the run got was left out.
+    EXPECT_EQ(read_file(path("rec2.txt")), rec);
+}
+
+TEST_F(Replay, ARecordingThatCannotBeWrittenStopsBeforeTheGameStarts) {
+    ChildResult r = game("d", {"--record", path("no/such/folder/rec.txt"), "--frames", "2"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.output.find("cannot write the recording"), std::string::npos) << r.output;
+}
+
+}  // namespace
+}  // namespace testing_app
