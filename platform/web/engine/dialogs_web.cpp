@@ -2,9 +2,8 @@
 // share sheet and the asynchronous clipboard where the page may use them.
 #include <emscripten.h>
 
-#include <cstdio>
-
 #include "platform/engine/choice_box.h"
+#include "platform/engine/log.h"
 #include "platform/engine/message_box.h"
 
 namespace engine {
@@ -72,7 +71,7 @@ bool set_clipboard_text(const std::string& text) {
 void show_message_box(const char* title, const char* text) {
     const char* t = title ? title : "";
     const char* m = text ? text : "";
-    std::fprintf(stderr, "message box: %s: %s\n", t, m);
+    log_info("message box: %s: %s", t, m);
     page_alert(t, m);
 }
 
