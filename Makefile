@@ -7,7 +7,7 @@ TEST_DIR  ?= build/asan
 WERROR    := $(if $(CI),ON,OFF)
 
 # Debian 12 packages the build, the asset compiler, the tests and the game need.
-PACKAGES := cmake make g++ pkg-config git \
+PACKAGES := cmake make g++ pkg-config git clang-format \
   libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libstb-dev libpugixml-dev \
   libcurl4-openssl-dev ca-certificates openssl zlib1g-dev librsvg2-dev libcairo2-dev libfreetype-dev \
   fonts-comfortaa fonts-dejavu-core \
@@ -15,6 +15,9 @@ PACKAGES := cmake make g++ pkg-config git \
   sox libsox-fmt-mp3 espeak-ng lame \
   xvfb xauth xdotool x11-utils valgrind \
   desktop-file-utils appstream dpkg-dev file
+
+# The peers Rainfold is measured against (run as programs only) and the X server they share.
+PEER_PACKAGES := ltris quadrapassel xvfb x11-utils
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
@@ -27,7 +30,7 @@ WEB_TOOLS    ?= build/web-tools
 WEB_PORT     ?= 8080
 WEB_PACKAGES := emscripten dpkg-dev chromium nodejs
 
-.PHONY: play test bench package deps configure-play configure-test preview clean \
+.PHONY: play test bench peers package deps peer-deps configure-play configure-test preview clean \
   web web-deps web-packages web-tools serve-web test-web
 
 deps:
@@ -39,6 +42,9 @@ deps:
 	  $(SUDO) apt-get update -qq && \
 	  DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq $$missing; \
 	fi
+
+peer-deps:
+	@$(MAKE) --no-print-directory deps PACKAGES="$(PEER_PACKAGES)"
 
 configure-play: deps
 	cmake -S . -B $(PLAY_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRAINFOLD_WERROR=$(WERROR)
@@ -115,6 +121,12 @@ test-web: web web-tools configure-test
 	cmake --build $(TEST_DIR) -j $(JOBS) --target rainfold
 	cd $(TEST_DIR) && ctest --output-on-failure -L web
 
+# Rainfold, ltris and quadrapassel idle on their menus under one Xvfb: CPU, memory and
+# time to the first frame, three rounds, with the ratios Rainfold / ltris.
+peers: configure-play peer-deps
+	cmake --build $(PLAY_DIR) -j $(JOBS) --target rainfold rainfold-framewatch
+	tools/peers/peers.sh $(PLAY_DIR)
+
 # The Debian package, under $(PLAY_DIR)/package/ (see README: "Installing").
 package: configure-play
 	cmake --build $(PLAY_DIR) -j $(JOBS) --target package
@@ -124,6 +136,11 @@ package: configure-play
 preview: configure-play
 	cmake --build $(PLAY_DIR) -j $(JOBS) --target rainfold-preview
 	$(PLAY_DIR)/tools/preview/rainfold-preview $(PLAY_DIR)/assets build/preview
+
+# Formats every C and C++ file git tracks by .clang-format (make test fails on one that
+# does not follow it).
+format: deps
+	tools/format.sh --fix
 
 clean:
 	rm -rf build

@@ -13,15 +13,16 @@
 #include "app/game_loop.h"
 #include "app/input_recorder.h"
 #include "app/input_script.h"
-#include "framework/qv_msg.h"
 #include "platform/desktop/desktop_platform.h"
 #include "platform/engine/desktop_window.h"
 #include "platform/engine/director.h"
 #include "platform/engine/log.h"
 #include "platform/engine/message_box.h"
 #include "platform/engine/program_dir.h"
+#include "platform/engine/sound.h"
 #include "platform/engine/texture.h"
 #include "services/qv_bridge.h"
+#include "services/qv_msg.h"
 #include "services/qv_time.h"
 
 namespace app {
@@ -36,6 +37,7 @@ constexpr int kDefaultHeight = 800;
 // cannot be used) is the command's own answer to the person who typed it, in the usual
 // "program: problem" form, not a log line; everything after start-up goes to the log.
 int run_app(int argc, char** argv) {
+    const double started = engine::steady_seconds();
     std::string program = argc > 0 && argv[0] ? argv[0] : "rainfold";
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     CommandLine cl = parse_command_line(args);
@@ -107,8 +109,12 @@ int run_app(int argc, char** argv) {
             std::fputs(no_display_message(program, why).c_str(), stderr);
             return 1;
         }
+        director.set_renderer_preference(o.renderer);
         if (!director.start_window("Rainfold", width, height, error)) {
-            std::fputs(no_display_message(program, error).c_str(), stderr);
+            if (!o.renderer.empty())  // the display is there; the renderer asked for is not
+                std::fprintf(stderr, "%s: %s\n", program.c_str(), error.c_str());
+            else
+                std::fputs(no_display_message(program, error).c_str(), stderr);
             return 1;
         }
         std::string icon_error;
@@ -119,6 +125,8 @@ int run_app(int argc, char** argv) {
             for (int i = 0; i < 5; ++i) engine::wait_for_window_events(20);
         }
         qv_set_msg_presenter(engine::show_message_box);
+        // The audio device's probe is no business of the first frame.
+        engine::SoundEngine::shared().open_in_background();
     }
 
     desktop::install_platform();
@@ -135,6 +143,11 @@ int run_app(int argc, char** argv) {
     loop.headless = o.headless;
     loop.screenshot = o.screenshot;
     loop.script = script.events;
+    loop.verbose = o.verbose;
+    loop.started = started;
+    if (o.verbose)
+        std::fprintf(stderr, "rainfold: renderer %s (%s)\n", director.renderer_name().c_str(),
+                     director.renderer_reason().c_str());
     const bool recording = !o.record.empty();
     if (recording) {
         ScriptSetup now;

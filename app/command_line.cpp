@@ -92,6 +92,12 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
              o.script = v;
              return "";
          }},
+        {"--renderer",
+         [&](const std::string& v) -> std::string {
+             if (v.empty()) return "--renderer wants a name: software, opengl, opengles2, ...";
+             o.renderer = v;
+             return "";
+         }},
         {"--record",
          [&](const std::string& v) -> std::string {
              if (v.empty()) return "--record wants a file name";
@@ -102,7 +108,7 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
     const std::map<std::string, bool*> flags = {
         {"--help", &o.help},         {"-h", &o.help},
         {"--version", &o.version},   {"--fullscreen", &o.fullscreen},
-        {"--headless", &o.headless},
+        {"--headless", &o.headless}, {"--verbose", &o.verbose},
     };
 
     for (size_t i = 0; i < args.size(); ++i) {
@@ -154,6 +160,9 @@ std::string usage_text(const std::string& program) {
            "Window:\n"
            "  --window WxH        window size in pixels (default 450x800, a 9:16 phone)\n"
            "  --fullscreen        fill the screen\n"
+           "  --renderer NAME     draw with this renderer: software (our own rasteriser),\n"
+           "                      opengl, opengles2, ... (default: a GPU's where there is\n"
+           "                      one, else software)\n"
            "Files:\n"
            "  --assets DIR        where the built game assets are\n"
            "  --data DIR          where saved progress is kept (default: $RAINFOLD_DATA_DIR,\n"
@@ -167,7 +176,8 @@ std::string usage_text(const std::string& program) {
            "  --record FILE       write the run's input as a script that replays it\n"
            "Other:\n"
            "  --help              show this text\n"
-           "  --version           show the version\n";
+           "  --version           show the version\n"
+           "  --verbose           say which renderer draws and when the first frame showed\n";
 }
 
 std::string headless_hint(const std::string& program) {

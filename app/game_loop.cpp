@@ -9,6 +9,7 @@
 #include "platform/engine/frame_loop.h"
 #include "platform/engine/image.h"
 #include "platform/engine/log.h"
+#include "platform/engine/sound.h"
 #include "services/qv_time.h"
 
 namespace app {
@@ -91,7 +92,7 @@ public:
     // background. False once the run is over.
     bool pass() {
         engine::Director& d = engine::Director::shared();
-        if (!d.is_started() || quit_ || (s_.frames >= 0 && out_.frames >= s_.frames)) return false;
+        if (!(d.is_started() && !quit_ && (s_.frames < 0 || out_.frames < s_.frames))) return false;
         // A browser paces the frames itself: a pass there never sleeps or waits.
         const bool paced = engine::host_paces_frames();
         if (s_.recorder) s_.recorder->set_frame(out_.frames);
@@ -101,12 +102,11 @@ public:
             return true;
         }
         if (!s_.headless && !paced) {
-            // Pace windowed frames at the frame interval, whatever dt they advance by.
-            double wait = d.animation_interval() - (engine::steady_seconds() - last_);
-            if (wait > 0) {
-                engine::sleep_seconds(wait);
-                return true;
-            }
+            // Pace windowed frames at the frame interval, whatever dt they advance by: sleep
+            // until it is due, unless a touch or a key comes first, which the next frame answers
+            // at once.
+            engine::wait_until(last_ + d.animation_interval());
+            if (!d.is_started()) return false;
         }
         double now = engine::steady_seconds();
         double dt = fixed_ > 0 ? fixed_ : now - last_;
@@ -114,10 +114,14 @@ public:
         if (s_.before_frame) s_.before_frame(out_.frames);
         std::vector<std::string> shots;
         quit_ = !feed(script_.take(out_.frames), shots);
+        engine::SoundEngine::shared().update();
         d.step_frame(static_cast<float>(dt));
         qv_advance_clock(dt);
         if (!d.is_started()) return false;  // the window was closed: the director has shut down
         ++out_.frames;
+        if (out_.frames == 1 && s_.verbose)
+            std::fprintf(stderr, "rainfold: first frame %.1f ms after start\n",
+                         (engine::steady_seconds() - s_.started) * 1000.0);
         // What arrives between frames (waiting in the background) belongs to the next one.
         if (s_.recorder) s_.recorder->set_frame(out_.frames);
         for (const std::string& shot : shots) out_.pictures_ok &= write_screenshot(shot);

@@ -18,6 +18,8 @@ struct LoopSettings {
     bool headless = false;
     std::string screenshot;  // written after the last frame
     std::vector<ScriptEvent> script;
+    bool verbose = false;               // say when the first frame was drawn
+    double started = 0;                 // engine::steady_seconds() when the program started
     InputRecorder* recorder = nullptr;  // told the frame every event belongs to
     // Called before each frame's input is handed over (the autoplayer plays from here).
     std::function<void(int frame)> before_frame;
@@ -31,7 +33,8 @@ struct LoopOutcome {
 // Runs until the end. `animating` says whether frames are drawn now (false while the
 // game is in the background: the loop then only waits for window events, unless a script is
 // still playing, which carries on through the background it replays). Each frame's time also
-// moves a pinned clock. Blocks until the last frame; headless runs and tests use it.
+// moves a pinned clock. Blocks until the last frame;
+// headless runs and tests use it.
 LoopOutcome run_game_loop(const LoopSettings& settings, const std::function<bool()>& animating);
 
 // The same loop driven by the platform's frame loop: in a browser this returns at once and

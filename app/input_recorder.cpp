@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/engine/log.h"
+
 namespace app {
 namespace {
 
@@ -100,8 +102,7 @@ bool InputRecorder::finish(int frames_drawn) {
     const bool closed = std::fclose(file_) == 0;
     file_ = nullptr;
     if (failed_ || !closed) {
-        std::fprintf(stderr, "rainfold: the recording %s is incomplete: it could not be written\n",
-                     path_.c_str());
+        engine::log_error("the recording %s is incomplete: it could not be written", path_.c_str());
         return false;
     }
     return true;

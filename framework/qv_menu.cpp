@@ -6,7 +6,6 @@
 
 #include "framework/qv_init.h"
 #include "framework/qv_layout.h"
-#include "framework/qv_msg.h"
 #include "framework/qv_plist.h"
 #include "framework/qv_report.h"
 #include "framework/qv_scene.h"
@@ -14,6 +13,7 @@
 #include "framework/qv_texts.h"
 #include "platform/engine/director.h"
 #include "platform/engine/system_font.h"
+#include "services/qv_msg.h"
 
 namespace qv {
 PendingSelector& pending_selector() {

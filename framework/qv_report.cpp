@@ -6,8 +6,8 @@
 #include <string>
 
 #include "framework/qv_atexit.h"
-#include "framework/qv_msg.h"
 #include "platform/engine/log.h"
+#include "services/qv_msg.h"
 
 namespace qv {
 namespace {

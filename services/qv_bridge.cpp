@@ -2,11 +2,11 @@
 
 #include <cstdio>
 
-#include "framework/qv_msg.h"
 #include "platform/engine/director.h"
 #include "platform/engine/image.h"
 #include "platform/engine/kv_store.h"
 #include "platform/engine/log.h"
+#include "services/qv_msg.h"
 #include "services/settings.h"
 
 namespace {

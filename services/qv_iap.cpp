@@ -1,6 +1,6 @@
 #include "services/qv_iap.h"
 
-#include "framework/qv_msg.h"
+#include "services/qv_msg.h"
 
 namespace {
 bool g_ready = false;

@@ -26,10 +26,7 @@ struct Goal {
 };
 
 std::vector<search_corpus::Situation>& corpus() {
-    static std::vector<search_corpus::Situation> all = [] {
-        setenv("RAINFOLD_DATA_DIR", RAINFOLD_BENCH_DATA_DIR, 0);
-        return search_corpus::build();
-    }();
+    static std::vector<search_corpus::Situation> all = search_corpus::build();
     return all;
 }
 

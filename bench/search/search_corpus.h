@@ -9,7 +9,6 @@
 
 #include "game/model/block_entity.h"
 #include "game/model/board_entity.h"
-#include "game/record/page_data.h"
 #include "services/qv_random.h"
 
 namespace search_corpus {
@@ -48,27 +47,21 @@ inline std::vector<Situation> build(int boards_per_recipe = 4) {
         {"high", 11, 9, false}, {"obstacles", 0, 0, true}, {"obstacles-high", 6, 6, true},
     };
     std::vector<Situation> out;
-    // The obstacle boards read the game type and level from the record: set them for the
-    // build, put them back after (in memory only; nothing is saved).
-    Game_record* record = PageData::shareData();
-    const uint8_t old_type = record->game_type;
-    const int32_t old_level = record->level;
     qv_save_rand_seed();
     uint32_t seed = 1000;
     for (const Recipe& r : recipes) {
         for (int i = 0; i < boards_per_recipe; ++i) {
             qv_srand(seed++);
-            record->game_type = r.obstacles ? 3 : 1;
-            record->level = 9;
+            const int game_type = r.obstacles ? 3 : 1;
             Board_entity b;
             b.rows = 25;
             b.cols = 10;
             b.init_speed_board(r.speed_pieces);
             if (r.obstacles) {
                 int n = 0;
-                b.init_unblock_board(n);
+                b.init_unblock_board(n, 9);
             }
-            for (int k = 0; k < r.rising_rows; ++k) b.add_bottom_line();
+            for (int k = 0; k < r.rising_rows; ++k) b.add_bottom_line(game_type);
             for (const char* k = Block_entity::kKinds; *k; ++k) {
                 Situation s{std::string(r.name) + "-" + std::to_string(i) + "-" + *k, b,
                             spawn(b, *k)};
@@ -76,8 +69,6 @@ inline std::vector<Situation> build(int boards_per_recipe = 4) {
             }
         }
     }
-    record->game_type = old_type;
-    record->level = old_level;
     qv_restore_rand_seed();
     return out;
 }

@@ -32,7 +32,8 @@ Percentiles percentiles(std::vector<double>& samples) {
     return p;
 }
 
-void record_budget(const std::string& name, double measured, double limit, const std::string& unit) {
+void record_budget(const std::string& name, double measured, double limit,
+                   const std::string& unit) {
     for (auto& [n, b] : budgets()) {
         if (n == name) {
             b = Budget{measured, limit, unit};
@@ -47,8 +48,8 @@ int print_budgets() {
     for (const auto& [name, b] : budgets()) {
         bool ok = b.measured <= b.limit;
         if (!ok) ++over;
-        std::printf("budget %s %.3f %.3f %s %s\n", name.c_str(), b.measured, b.limit, b.unit.c_str(),
-                    ok ? "ok" : "over");
+        std::printf("budget %s %.3f %.3f %s %s\n", name.c_str(), b.measured, b.limit,
+                    b.unit.c_str(), ok ? "ok" : "over");
     }
     std::fflush(stdout);
     return over;

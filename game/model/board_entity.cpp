@@ -3,20 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "game/record/page_data.h"
 #include "services/qv_random.h"
 
 namespace {
 constexpr int kDesignRows = 25;  // 1280 design points / 50-point cells
-
-// The random boards depend on the chosen game type (rising rows bring obstacles in type 3) and
-// level (early levels get fewer obstacles).
-int record_game_type() {
-    return PageData::shareData()->game_type;
-}
-int record_level() {
-    return PageData::shareData()->level;
-}
 }  // namespace
 
 Board_entity::Board_entity() : rows(kDesignRows), cols(kStoredCols), settling(0), cells{} {}
@@ -208,7 +198,7 @@ void Board_entity::init_map() {
     std::memset(cells, 0, sizeof cells);
 }
 
-int Board_entity::add_bottom_line() {
+int Board_entity::add_bottom_line(int game_type) {
     // Rows 0 to rows + 5 move up one, the highest first; what would leave the grid is lost.
     const int top = std::min(rows + 5, kStoredRows - 1);
     for (int r = top; r >= 0; --r) {
@@ -220,7 +210,7 @@ int Board_entity::add_bottom_line() {
     kill_line(0);
     // 1 to cols - 2 cells, so the new row is never full.
     const int count = 1 + static_cast<int>(qv_rand() % static_cast<uint32_t>(cols - 2));
-    const bool obstacles = record_game_type() == 3;
+    const bool obstacles = game_type == 3;
     for (int i = 0; i < count; ++i) {
         int column;
         do {
@@ -284,9 +274,9 @@ void Board_entity::init_speed_board(int n) {
     }
 }
 
-void Board_entity::init_unblock_board(int& n) {
+void Board_entity::init_unblock_board(int& n, int level) {
     n = static_cast<int>(qv_rand() % 30) + 1;
-    if (record_level() <= 4) {
+    if (level <= 4) {
         while (n > 8) n = static_cast<int>(qv_rand() % 30) + 1;
     }
     // Obstacles go into the lowest rows / 6 rows. A field shorter than 6 rows still gets one

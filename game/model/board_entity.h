@@ -62,10 +62,13 @@ public:
     void kill_line(int row);
     void fall_line(int row);
     void init_map();
-    int add_bottom_line();
+    // The random boards depend on the game being played, which the caller passes in: rising
+    // rows bring obstacles in game type 3 (Unblock), and the first four levels get fewer
+    // obstacles.
+    int add_bottom_line(int game_type);
     void add_a_bottom_blk(char letter);
     void init_speed_board(int n);
-    void init_unblock_board(int& n);
+    void init_unblock_board(int& n, int level);
 
     char cell(int column, int row) const { return cells[row * kStoredCols + column]; }
 

@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 
+#include <chrono>
+#include <thread>
+
 #include "platform/engine/director.h"
 #include "platform/engine/image.h"
 
@@ -52,6 +55,40 @@ void wait_for_window_events(int timeout_ms) {
 double steady_seconds() {
     static const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
     return static_cast<double>(SDL_GetPerformanceCounter()) / freq;
+}
+
+namespace {
+bool answer_at_once(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_MOUSEMOTION:
+        case SDL_FINGERMOTION:
+        case SDL_CONTROLLERAXISMOTION:
+        case SDL_JOYAXISMOTION:
+            return false;
+        default:
+            return true;
+    }
+}
+}  // namespace
+
+void wait_until(double deadline) {
+    Director& director = Director::shared();
+    while (director.is_started()) {
+        const double left = deadline - steady_seconds();
+        if (left <= 0) return;
+        // Events wake the wait at once; its timeout counts whole milliseconds, so the last
+        // part of the wait is a plain sleep, which the system ends to within tens of
+        // microseconds.
+        const int whole_ms = static_cast<int>(left * 1000.0) - 1;
+        if (whole_ms >= 1 && director.sdl_window()) {
+            SDL_Event event;
+            if (SDL_WaitEventTimeout(&event, whole_ms) == 0) continue;
+            director.handle_event(event);
+            if (answer_at_once(event)) return;
+            continue;
+        }
+        std::this_thread::sleep_for(std::chrono::duration<double>(left));
+    }
 }
 
 void sleep_seconds(double seconds) {

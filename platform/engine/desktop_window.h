@@ -25,4 +25,9 @@ double steady_seconds();
 // Sleeps for about `seconds` (at least 1 ms granularity).
 void sleep_seconds(double seconds);
 
+// Waits until steady_seconds() reaches `deadline` without spinning, handing window events to
+// the director as they come. Returns early when one of them is a press, a release, a key or a
+// window change, so that the frame answering it starts at once; motion alone waits on.
+void wait_until(double deadline);
+
 }  // namespace engine

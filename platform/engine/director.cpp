@@ -10,10 +10,12 @@
 #include "platform/engine/actions.h"
 #include "platform/engine/digit_font.h"
 #include "platform/engine/http.h"
+#include "platform/engine/render_choice.h"
 #include "platform/engine/render_texture.h"
 #include "platform/engine/renderer.h"
 #include "platform/engine/scene.h"
 #include "platform/engine/scheduler.h"
+#include "platform/engine/soft_renderer.h"
 #include "platform/engine/texture.h"
 #include "platform/engine/transition.h"
 
@@ -87,17 +89,17 @@ bool Director::start_window(const std::string& title, int width, int height, std
         return false;
     }
     SDL_SetWindowMinimumSize(window_, 180, 300);
-    SDL_Renderer* sdl =
-        SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (!sdl) sdl = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    if (!sdl) {
-        error = std::string("cannot create a renderer: ") + SDL_GetError();
+    RendererChoice choice = choose_renderer(window_, renderer_preference_);
+    if (!choice.sdl) {
+        error = choice.error;
         SDL_DestroyWindow(window_);
         window_ = nullptr;
         SDL_QuitSubSystem(SDL_INIT_VIDEO | kEventSubsystems);
         return false;
     }
-    begin_run(sdl, false);
+    renderer_name_ = choice.name;
+    renderer_reason_ = choice.why;
+    begin_run(choice.sdl, false, choice.soft);
     // Controllers start with the first frame, so opening them does not hold up what start-up
     // does to the new window (its icon, full screen).
     controllers_pending_ = true;
@@ -117,7 +119,8 @@ bool Director::start_headless(int width, int height, std::string& error) {
         error = std::string("cannot start SDL: ") + SDL_GetError();
         return false;
     }
-    surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+    // 0xAARRGGBB words: what our rasteriser draws.
+    surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_Renderer* sdl = surface_ ? SDL_CreateSoftwareRenderer(surface_) : nullptr;
     if (!sdl) {
         error = std::string("cannot create the headless renderer: ") + SDL_GetError();
@@ -126,12 +129,16 @@ bool Director::start_headless(int width, int height, std::string& error) {
         SDL_QuitSubSystem(kEventSubsystems);
         return false;
     }
-    begin_run(sdl, true);
+    renderer_name_ = "software";
+    renderer_reason_ = "headless";
+    begin_run(sdl, true, true);
     return true;
 }
 
-void Director::begin_run(SDL_Renderer* sdl, bool headless) {
+void Director::begin_run(SDL_Renderer* sdl, bool headless, bool soft) {
     renderer_ = std::make_unique<Renderer>(sdl);
+    if (soft) soft_ = std::make_unique<SoftRenderer>();
+    present_all_ = true;
     headless_ = headless;
     started_ = true;
     ending_ = false;
@@ -182,6 +189,8 @@ void Director::shutdown() {
         SDL_DestroyRenderer(sdl);
     }
     renderer_.reset();
+    soft_.reset();
+    soft_buffer_ = {};
     if (surface_) SDL_FreeSurface(surface_);
     surface_ = nullptr;
     gamepads_.stop();
@@ -241,7 +250,7 @@ void Director::set_frame_size(int width, int height) {
         SDL_SetWindowSize(window_, width, height);
     } else if (surface_ && renderer_) {
         SDL_Surface* surface =
-            SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+            SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
         SDL_Renderer* sdl = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
         if (!sdl) {
             if (surface) SDL_FreeSurface(surface);
@@ -252,6 +261,7 @@ void Director::set_frame_size(int width, int height) {
         SDL_FreeSurface(surface_);
         surface_ = surface;
         renderer_ = std::make_unique<Renderer>(sdl);
+        redraw_all();
     }
     refresh_view();
 }
@@ -376,7 +386,7 @@ void Director::step_frame(float dt) {
         }
     }
     draw_frame();
-    if (renderer_) SDL_RenderPresent(renderer_->sdl());
+    present();
     AutoreleasePool::shared().drain();
     ++frames_;
     if (ending_) shutdown();
@@ -395,12 +405,75 @@ void Director::draw_frame() {
     if (display_stats_) draw_stats();
     set_current_draw_list(previous);
     if (!renderer_) return;
-    renderer_->clear({0, 0, 0, 255});
     ViewTransform view;
     view.scale = scale_;
     view.origin = visible_origin_;
     view.pixel_height = frame_size_.y;
+    if (soft_) {
+        draw_soft(view);
+        return;
+    }
+    renderer_->clear({0, 0, 0, 255});
     renderer_->render(list_, view);
+    changed_pixels_ = static_cast<size_t>(frame_size_.x) * static_cast<size_t>(frame_size_.y);
+}
+
+void Director::redraw_all() {
+    if (soft_) soft_->invalidate();
+    present_all_ = true;
+}
+
+void Director::draw_soft(const ViewTransform& view) {
+    SDL_Surface* surface = window_ ? SDL_GetWindowSurface(window_) : surface_;
+    changed_.clear();
+    changed_pixels_ = 0;
+    if (!surface || surface->format->BytesPerPixel != 4) return;
+    const Uint32 format = surface->format->format;
+    // Drawn in place where the window's pixels are our words (X servers give XRGB8888),
+    // otherwise in a buffer of ours, converted where it changed.
+    const bool direct = format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888;
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+    PixelTarget target;
+    target.width = surface->w;
+    target.height = surface->h;
+    if (direct) {
+        target.pixels = static_cast<uint32_t*>(surface->pixels);
+        target.pitch = surface->pitch / 4;
+    } else {
+        soft_buffer_.resize(static_cast<size_t>(surface->w) * surface->h);
+        target.pixels = soft_buffer_.data();
+        target.pitch = surface->w;
+    }
+    soft_->render(list_, view, target, changed_);
+    for (const PixelRect& r : changed_) {
+        changed_pixels_ += static_cast<size_t>(r.x1 - r.x0) * (r.y1 - r.y0);
+        if (direct) continue;
+        auto* dst = static_cast<uint8_t*>(surface->pixels) +
+                    static_cast<size_t>(r.y0) * surface->pitch + static_cast<size_t>(r.x0) * 4;
+        SDL_ConvertPixels(r.x1 - r.x0, r.y1 - r.y0, SDL_PIXELFORMAT_ARGB8888,
+                          target.pixels + static_cast<size_t>(r.y0) * target.pitch + r.x0,
+                          target.pitch * 4, format, dst, surface->pitch);
+    }
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+}
+
+void Director::present() {
+    if (!renderer_) return;
+    if (!soft_) {
+        SDL_RenderPresent(renderer_->sdl());
+        return;
+    }
+    if (!window_) return;  // headless: the surface is the picture
+    if (present_all_) {
+        SDL_UpdateWindowSurface(window_);
+        present_all_ = false;
+        return;
+    }
+    if (changed_.empty()) return;  // the same frame as the last: nothing to show again
+    std::vector<SDL_Rect>& rects = present_rects_;
+    rects.clear();
+    for (const PixelRect& r : changed_) rects.push_back({r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0});
+    SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
 }
 
 void Director::main_loop() {

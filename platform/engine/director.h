@@ -29,12 +29,16 @@ struct SDL_Renderer;
 struct SDL_Window;
 struct SDL_Surface;
 union SDL_Event;
+struct SDL_Rect;
 
 namespace engine {
 
 class ActionManager;
 class Layer;
 class Renderer;
+class SoftRenderer;
+struct PixelRect;
+struct ViewTransform;
 class Scene;
 class Scheduler;
 
@@ -76,6 +80,18 @@ public:
     // `width` x `height` pixels. Audio stays the sound module's business (dummy driver in tests).
     bool start_headless(int width, int height, std::string& error);
     bool is_started() const { return started_; }
+    // The renderer start_window makes: "" or "auto" chooses by the machine (see
+    // render_choice.h), "software" is our own rasteriser, other names are SDL's drivers.
+    void set_renderer_preference(const std::string& name) { renderer_preference_ = name; }
+    // What draws the frames ("software", "opengl", ...) and why it was chosen.
+    const std::string& renderer_name() const { return renderer_name_; }
+    const std::string& renderer_reason() const { return renderer_reason_; }
+    // Whether our rasteriser draws the frames (headless runs always do).
+    bool draws_in_software() const { return soft_ != nullptr; }
+    // The next frame draws and presents the whole window (it was uncovered, say).
+    void redraw_all();
+    // Pixels the last frame changed (everything, when not drawn in software).
+    size_t last_changed_pixels() const { return changed_pixels_; }
     bool is_headless() const { return headless_; }
     // Ends at once: the scenes exit and clean up, the exit hooks run, the window closes and the
     // autorelease pool is drained. start_* may be called again afterwards.
@@ -187,7 +203,9 @@ public:
 private:
     Director();
     ~Director();
-    void begin_run(SDL_Renderer* sdl, bool headless);
+    void begin_run(SDL_Renderer* sdl, bool headless, bool soft);
+    void draw_soft(const ViewTransform& view);
+    void present();
     bool compute_view();  // true when the frame size or the visible area changed
     void refresh_view();  // compute_view(), and tell the app and the observer of a change
     void handle_key_event(const SDL_Event& event);
@@ -223,6 +241,15 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_Surface* surface_ = nullptr;
     std::unique_ptr<Renderer> renderer_;
+    std::unique_ptr<SoftRenderer> soft_;
+    std::vector<PixelRect> changed_;
+    std::vector<uint32_t> soft_buffer_;
+    std::vector<SDL_Rect> present_rects_;  // when the window's pixels are not 0xAARRGGBB words
+    bool present_all_ = false;
+    size_t changed_pixels_ = 0;
+    std::string renderer_preference_;
+    std::string renderer_name_;
+    std::string renderer_reason_;
     RefPtr<Scheduler> scheduler_;
     std::unique_ptr<ActionManager> actions_;
     TouchDispatcher touches_;

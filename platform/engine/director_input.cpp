@@ -101,6 +101,10 @@ void Director::handle_event(const SDL_Event& event) {
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                     refresh_view();
                     break;
+                case SDL_WINDOWEVENT_EXPOSED:
+                    // What the window showed may be gone: the next frame shows it whole.
+                    redraw_all();
+                    break;
                 case SDL_WINDOWEVENT_FOCUS_LOST:
                     // Keys released while another window has the focus never reach us.
                     release_all_keys();

@@ -25,6 +25,19 @@ static SDL_BlendMode sdl_blend(BlendMode mode) {
     return SDL_BLENDMODE_BLEND;
 }
 
+ClipPixels clip_to_pixels(const Rectf& clip, const ViewTransform& view) {
+    const float x0 = (clip.x - view.origin.x) * view.scale;
+    const float x1 = (clip.right() - view.origin.x) * view.scale;
+    const float y0 = view.pixel_height - (clip.top() - view.origin.y) * view.scale;
+    const float y1 = view.pixel_height - (clip.y - view.origin.y) * view.scale;
+    ClipPixels r;
+    r.x0 = static_cast<int>(std::lround(x0));
+    r.y0 = static_cast<int>(std::lround(y0));
+    r.x1 = std::max(r.x0, static_cast<int>(std::lround(x1)));
+    r.y1 = std::max(r.y0, static_cast<int>(std::lround(y1)));
+    return r;
+}
+
 void Renderer::clear(Color4b color) {
     SDL_SetRenderDrawColor(sdl_, color.r, color.g, color.b, color.a);
     SDL_RenderSetClipRect(sdl_, nullptr);
@@ -54,17 +67,8 @@ void Renderer::render(const DrawList& list, const ViewTransform& view) {
     for (const DrawBatch& batch : list.batches()) {
         if (batch.index_count == 0) continue;
         if (batch.clipped) {
-            // Design rectangle (y up) to a pixel rectangle (y down), rounded outwards by half a
-            // pixel only where the edge falls mid-pixel.
-            const float x0 = (batch.clip.x - view.origin.x) * view.scale;
-            const float x1 = (batch.clip.right() - view.origin.x) * view.scale;
-            const float y0 = view.pixel_height - (batch.clip.top() - view.origin.y) * view.scale;
-            const float y1 = view.pixel_height - (batch.clip.y - view.origin.y) * view.scale;
-            SDL_Rect r;
-            r.x = static_cast<int>(std::lround(x0));
-            r.y = static_cast<int>(std::lround(y0));
-            r.w = std::max(0, static_cast<int>(std::lround(x1)) - r.x);
-            r.h = std::max(0, static_cast<int>(std::lround(y1)) - r.y);
+            const ClipPixels c = clip_to_pixels(batch.clip, view);
+            const SDL_Rect r{c.x0, c.y0, c.x1 - c.x0, c.y1 - c.y0};
             if (r.w == 0 || r.h == 0) continue;  // an empty clip shows nothing
             SDL_RenderSetClipRect(sdl_, &r);
             clip_on = true;

@@ -20,6 +20,13 @@ struct ViewTransform {
     float pixel_height = 0;
 };
 
+// A clip rectangle in design points (y up) as pixels (y down), rounded to the nearest pixel
+// edge; x1 and y1 are just past it. Both renderers cut to the same pixels.
+struct ClipPixels {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+ClipPixels clip_to_pixels(const Rectf& clip, const ViewTransform& view);
+
 class Renderer {
 public:
     explicit Renderer(SDL_Renderer* sdl) : sdl_(sdl) {}

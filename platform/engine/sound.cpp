@@ -17,12 +17,9 @@ SoundEngine::~SoundEngine() {
     shutdown();
 }
 
-bool SoundEngine::open() {
-    if (state_ == State::Open) return true;
-    if (state_ == State::Failed) return false;
+bool SoundEngine::open_device() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         engine::log_warning("sound: no audio device (%s); the game runs silent", SDL_GetError());
-        state_ = State::Failed;
         return false;
     }
     Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG);
@@ -30,12 +27,49 @@ bool SoundEngine::open() {
         engine::log_warning("sound: no audio device (%s); the game runs silent", Mix_GetError());
         Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    return true;
+}
+
+bool SoundEngine::open() {
+    if (state_ == State::Opening) finish_opening(false);
+    if (state_ == State::Open) return true;
+    if (state_ == State::Failed || state_ == State::Opening) return false;
+    if (!open_device()) {
         state_ = State::Failed;
         return false;
     }
     Mix_AllocateChannels(16);
     state_ = State::Open;
     return true;
+}
+
+void SoundEngine::open_in_background() {
+    if (state_ != State::Closed) return;
+    state_ = State::Opening;
+    opened_ = 0;
+    opener_ = std::thread([this] { opened_ = open_device() ? 1 : -1; });
+}
+
+void SoundEngine::update() {
+    if (state_ == State::Opening) finish_opening(false);
+}
+
+void SoundEngine::finish_opening(bool wait) {
+    if (state_ != State::Opening || (!wait && opened_ == 0)) return;
+    opener_.join();
+    state_ = opened_ == 1 ? State::Open : State::Failed;
+    if (state_ != State::Open) {
+        pending_music_.clear();
+        return;
+    }
+    Mix_AllocateChannels(16);
+    if (!pending_music_.empty()) {
+        const std::string name = std::move(pending_music_);
+        pending_music_.clear();
+        if (play_music(name, pending_loop_) && pending_paused_) pause_music();
+    }
 }
 
 bool SoundEngine::available() {
@@ -84,6 +118,13 @@ void SoundEngine::stop_all_effects() {
 }
 
 bool SoundEngine::play_music(const std::string& name, bool loop) {
+    if (state_ == State::Opening) finish_opening(false);
+    if (state_ == State::Opening) {
+        pending_music_ = name;
+        pending_loop_ = loop;
+        pending_paused_ = false;
+        return true;
+    }
     if (!open()) return false;
     stop_music();
     const std::string path = resolve_resource_path(name);
@@ -97,6 +138,7 @@ bool SoundEngine::play_music(const std::string& name, bool loop) {
 }
 
 void SoundEngine::stop_music() {
+    pending_music_.clear();
     if (state_ != State::Open) return;
     Mix_HaltMusic();
     if (music_) Mix_FreeMusic(music_);
@@ -105,22 +147,27 @@ void SoundEngine::stop_music() {
 }
 
 void SoundEngine::pause_music() {
+    pending_paused_ = true;
     if (state_ != State::Open || !music_) return;
     Mix_PauseMusic();
     music_paused_ = true;
 }
 
 void SoundEngine::resume_music() {
+    pending_paused_ = false;
     if (state_ != State::Open || !music_) return;
     Mix_ResumeMusic();
     music_paused_ = false;
 }
 
 bool SoundEngine::is_music_playing() const {
+    if (state_ == State::Opening) return !pending_music_.empty() && !pending_paused_;
     return state_ == State::Open && music_ && Mix_PlayingMusic() && !music_paused_;
 }
 
 void SoundEngine::shutdown() {
+    finish_opening(true);
+    pending_music_.clear();
     if (state_ == State::Open) {
         Mix_HaltChannel(-1);
         stop_music();

@@ -3,7 +3,9 @@
 // silent after a single log line, and every call here is then a harmless no-op.
 #pragma once
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <unordered_map>
 
 struct Mix_Chunk;
@@ -32,6 +34,14 @@ public:
 
     // Whether a device is open (opens it when not tried yet).
     bool available();
+
+    // Starts opening the device on a worker thread, so that a machine whose audio probe is
+    // slow (one without a sound card takes a tenth of a second) shows its first frame without
+    // waiting for it. Until the device is open, the music asked for is remembered and starts
+    // then; effects asked for meanwhile are not played.
+    void open_in_background();
+    // Finishes a background opening once the worker is done; call it once a frame.
+    void update();
     // Stops everything, frees the effects and closes the device; a later call opens it again.
     void shutdown();
 
@@ -41,7 +51,15 @@ private:
     bool open();
     Mix_Chunk* effect(const std::string& name);
 
-    enum class State { Closed, Open, Failed } state_ = State::Closed;
+    static bool open_device();
+    void finish_opening(bool wait);
+
+    enum class State { Closed, Opening, Open, Failed } state_ = State::Closed;
+    std::thread opener_;
+    std::atomic<int> opened_{0};  // 0 while the worker runs, 1 open, -1 failed
+    std::string pending_music_;
+    bool pending_loop_ = true;
+    bool pending_paused_ = false;
     std::unordered_map<std::string, Mix_Chunk*> effects_;
     std::unordered_map<std::string, bool> reported_;  // files whose failure was logged
     Mix_Music* music_ = nullptr;

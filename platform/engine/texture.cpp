@@ -12,6 +12,7 @@ namespace engine {
 
 namespace {
 PixelFormat g_default_format = PixelFormat::RGBA8888;
+uint64_t g_next_serial = 1;
 std::vector<Texture*>& live_textures() {
     static std::vector<Texture*> all;
     return all;
@@ -55,6 +56,7 @@ RefPtr<Texture> Texture::make(Image image, PixelFormat format) {
     t->height_ = image.height;
     t->format_ = format;
     t->image_ = std::move(image);
+    t->serial_ = g_next_serial++;
     live_textures().push_back(t);
     return t;
 }
@@ -89,25 +91,14 @@ void Texture::update(Image image) {
     image_ = std::move(image);
     path_.clear();  // the pixels no longer come from the file
     dirty_ = true;
+    ++version_;
 }
 
 SDL_Texture* Texture::sdl_texture(SDL_Renderer* renderer) {
     if (!renderer) return nullptr;
     if (gpu_ && renderer_ == renderer && !dirty_) return gpu_;
     if (renderer_ != renderer) drop_gpu_copy();
-    if (image_.empty() && !path_.empty()) {
-        std::string error;
-        Image again;
-        if (!load_image_file(path_, again, error)) {
-            engine::log_warning("texture: %s", error.c_str());
-            return nullptr;
-        }
-        bleed_transparent_edges(again);
-        if (format_ == PixelFormat::RGBA4444) quantize_rgba4444(again);
-        if (format_ == PixelFormat::RGB565) quantize_rgb565(again);
-        image_ = std::move(again);
-    }
-    if (image_.empty()) return nullptr;
+    if (!reload_pixels()) return nullptr;
     if (!gpu_) {
         gpu_ = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, width_,
                                  height_);
@@ -125,6 +116,43 @@ SDL_Texture* Texture::sdl_texture(SDL_Renderer* renderer) {
     // A file can be read again; keep memory for what only exists here.
     if (!path_.empty()) image_ = Image{};
     return gpu_;
+}
+
+bool Texture::reload_pixels() {
+    if (image_.empty() && !path_.empty()) {
+        std::string error;
+        Image again;
+        if (!load_image_file(path_, again, error)) {
+            engine::log_warning("texture: %s", error.c_str());
+            return false;
+        }
+        bleed_transparent_edges(again);
+        if (format_ == PixelFormat::RGBA4444) quantize_rgba4444(again);
+        if (format_ == PixelFormat::RGB565) quantize_rgb565(again);
+        image_ = std::move(again);
+    }
+    return !image_.empty();
+}
+
+const uint32_t* Texture::soft_pixels() {
+    if (!soft_.empty() && soft_version_ == version_) return soft_.data();
+    if (!reload_pixels()) return nullptr;
+    const size_t count = static_cast<size_t>(width_) * height_;
+    soft_.resize(count);
+    const uint8_t* p = image_.pixels.data();
+    for (size_t i = 0; i < count; ++i, p += 4) {
+        const uint32_t a = p[3];
+        // Rounded c * a / 255.
+        auto pre = [a](uint32_t c) {
+            const uint32_t t = c * a + 128;
+            return (t + (t >> 8)) >> 8;
+        };
+        soft_[i] = a << 24 | pre(p[0]) << 16 | pre(p[1]) << 8 | pre(p[2]);
+    }
+    soft_version_ = version_;
+    // As for the renderer's copy: what a file holds can be read again.
+    if (!path_.empty()) image_ = Image{};
+    return soft_.data();
 }
 
 void Texture::forget_renderer(SDL_Renderer* renderer) {

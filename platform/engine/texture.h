@@ -4,9 +4,11 @@
 // so gradients stay smooth; the renderer's copy is always 8 bits per channel of those values.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/engine/image.h"
 #include "platform/engine/ref.h"
@@ -50,6 +52,14 @@ public:
     // The renderer's copy, made on first use. Null when the renderer refuses the texture.
     SDL_Texture* sdl_texture(SDL_Renderer* renderer);
 
+    // The picture as our own rasteriser reads it: premultiplied 0xAARRGGBB words, rows top to
+    // bottom, made on first use and after every update. Null for a texture without pixels.
+    const uint32_t* soft_pixels();
+    // Changes with every update of the pixels: with the serial number, tells a redraw whether
+    // what a texture shows may have changed. Serial numbers are never reused.
+    uint64_t serial() const { return serial_; }
+    uint32_t version() const { return version_; }
+
     // Must be called before a renderer is destroyed: every texture forgets its copies made by it.
     static void forget_renderer(SDL_Renderer* renderer);
     // Number of live textures (for leak checks in tests and the memory report).
@@ -58,6 +68,8 @@ public:
 private:
     Texture() = default;
     void drop_gpu_copy();
+    // Reads a file-backed picture again when its pixels were let go; false without pixels.
+    bool reload_pixels();
 
     int width_ = 0;
     int height_ = 0;
@@ -67,6 +79,10 @@ private:
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* gpu_ = nullptr;
     bool dirty_ = false;
+    uint64_t serial_ = 0;
+    uint32_t version_ = 0;
+    std::vector<uint32_t> soft_;
+    uint32_t soft_version_ = 0;
 };
 
 // Resolves a resource name ("image/play.png") to a file path. The default looks the name up as

@@ -15,22 +15,24 @@ namespace built {
 std::string asset_dir();
 
 struct Image {
-  int width = 0, height = 0;
-  std::vector<unsigned char> rgba;
-  unsigned char alpha(int x, int y) const { return rgba[(static_cast<size_t>(y) * width + x) * 4 + 3]; }
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgba;
+    unsigned char alpha(int x, int y) const {
+        return rgba[(static_cast<size_t>(y) * width + x) * 4 + 3];
+    }
 };
 std::optional<Image> load_image(const std::string& path);
 
 using Frame = assetc::SheetEntry;
 
 struct Sheet {
-  std::string path;
-  int format = -1;
-  std::string texture;  // full path
-  std::map<std::string, Frame> frames;
-  // Design point the game records for the trimmed twin "K1": offset + sourceSize / 2.
-  static double point_x(const Frame& f) { return f.point_x(); }
-  static double point_y(const Frame& f) { return f.point_y(); }
+    std::string path;
+    int format = -1;
+    std::string texture;  // full path
+    std::map<std::string, Frame> frames;
+    // Design point the game records for the trimmed twin "K1": offset + sourceSize / 2.
+    static double point_x(const Frame& f) { return f.point_x(); }
+    static double point_y(const Frame& f) { return f.point_y(); }
 };
 // Empty optional and a message when the file is not a sheet property list.
 std::optional<Sheet> load_sheet(const std::string& path, std::string& problem);

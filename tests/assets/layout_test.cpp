@@ -13,14 +13,14 @@
 namespace {
 
 struct Shape {
-  const char* name;
-  double view_w, view_h;  // visible part of the 768 x 1280 design area
+    const char* name;
+    double view_w, view_h;  // visible part of the 768 x 1280 design area
 };
 const Shape kShapes[] = {{"9:16", 720, 1280}, {"3:5", 768, 1280}, {"3:4", 768, 1024}};
 
 struct Box {
-  std::string frame;
-  double x0, y0, x1, y1;
+    std::string frame;
+    double x0, y0, x1, y1;
 };
 
 // The frame's solid part (alpha of at least one half; soft shadows do not count),
@@ -28,94 +28,101 @@ struct Box {
 // at its registered point, or, for the parts of a panel, at the panel's place
 // plus their unscaled distance to it.
 Box placed_box(const std::string& name, const Shape& s, const std::string& panel = "") {
-  const built::Sheet* sheet = built::sheet_of(name);
-  EXPECT_NE(sheet, nullptr) << name;
-  if (!sheet) return {name, 0, 0, 0, 0};
-  const built::Frame& f = sheet->frames.at(name);
-  const built::Image* tex = built::texture(*sheet);
-  EXPECT_TRUE(tex);
-  if (!tex) return {name, 0, 0, 0, 0};
-  built::Image px = built::frame_pixels(*tex, f);
-  int x0 = f.w, y0 = f.h, x1 = -1, y1 = -1;
-  for (int y = 0; y < f.h; ++y) {
-    for (int x = 0; x < f.w; ++x) {
-      if (px.alpha(x, y) < 128) continue;
-      x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+    const built::Sheet* sheet = built::sheet_of(name);
+    EXPECT_NE(sheet, nullptr) << name;
+    if (!sheet) return {name, 0, 0, 0, 0};
+    const built::Frame& f = sheet->frames.at(name);
+    const built::Image* tex = built::texture(*sheet);
+    EXPECT_TRUE(tex);
+    if (!tex) return {name, 0, 0, 0, 0};
+    built::Image px = built::frame_pixels(*tex, f);
+    int x0 = f.w, y0 = f.h, x1 = -1, y1 = -1;
+    for (int y = 0; y < f.h; ++y) {
+        for (int x = 0; x < f.w; ++x) {
+            if (px.alpha(x, y) < 128) continue;
+            x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+        }
     }
-  }
-  const double ox = (768 - s.view_w) / 2, oy = (1280 - s.view_h) / 2;
-  const built::Frame& anchor = panel.empty() ? f : built::sheet_of(panel)->frames.at(panel);
-  const double cx = ox + (built::Sheet::point_x(anchor) - 24) * s.view_w / 720 +
-                    (built::Sheet::point_x(f) - built::Sheet::point_x(anchor));
-  const double cy = oy + built::Sheet::point_y(anchor) * s.view_h / 1024 +
-                    (built::Sheet::point_y(f) - built::Sheet::point_y(anchor));
-  // image rows run top down; the screen's y runs up
-  return {name, cx - f.w / 2.0 + x0, cy + f.h / 2.0 - (y1 + 1), cx - f.w / 2.0 + x1 + 1, cy + f.h / 2.0 - y0};
+    const double ox = (768 - s.view_w) / 2, oy = (1280 - s.view_h) / 2;
+    const built::Frame& anchor = panel.empty() ? f : built::sheet_of(panel)->frames.at(panel);
+    const double cx = ox + (built::Sheet::point_x(anchor) - 24) * s.view_w / 720 +
+                      (built::Sheet::point_x(f) - built::Sheet::point_x(anchor));
+    const double cy = oy + built::Sheet::point_y(anchor) * s.view_h / 1024 +
+                      (built::Sheet::point_y(f) - built::Sheet::point_y(anchor));
+    // image rows run top down; the screen's y runs up
+    return {name, cx - f.w / 2.0 + x0, cy + f.h / 2.0 - (y1 + 1), cx - f.w / 2.0 + x1 + 1,
+            cy + f.h / 2.0 - y0};
 }
 
-void expect_apart_and_on_screen(const std::vector<std::string>& frames, const std::string& panel = "") {
-  for (const Shape& s : kShapes) {
-    SCOPED_TRACE(s.name);
-    const double ox = (768 - s.view_w) / 2, oy = (1280 - s.view_h) / 2;
-    std::vector<Box> boxes;
-    for (const std::string& f : frames) boxes.push_back(placed_box(f, s, panel));
-    for (size_t i = 0; i < boxes.size(); ++i) {
-      const Box& a = boxes[i];
-      EXPECT_GE(a.x0, ox) << a.frame << " leaves the screen on the left";
-      EXPECT_LE(a.x1, ox + s.view_w) << a.frame << " leaves the screen on the right";
-      EXPECT_GE(a.y0, oy) << a.frame << " leaves the screen at the bottom";
-      EXPECT_LE(a.y1, oy + s.view_h) << a.frame << " leaves the screen at the top";
-      for (size_t j = i + 1; j < boxes.size(); ++j) {
-        const Box& b = boxes[j];
-        bool apart = a.x1 <= b.x0 || b.x1 <= a.x0 || a.y1 <= b.y0 || b.y1 <= a.y0;
-        EXPECT_TRUE(apart) << a.frame << " runs into " << b.frame;
-      }
+void expect_apart_and_on_screen(const std::vector<std::string>& frames,
+                                const std::string& panel = "") {
+    for (const Shape& s : kShapes) {
+        SCOPED_TRACE(s.name);
+        const double ox = (768 - s.view_w) / 2, oy = (1280 - s.view_h) / 2;
+        std::vector<Box> boxes;
+        for (const std::string& f : frames) boxes.push_back(placed_box(f, s, panel));
+        for (size_t i = 0; i < boxes.size(); ++i) {
+            const Box& a = boxes[i];
+            EXPECT_GE(a.x0, ox) << a.frame << " leaves the screen on the left";
+            EXPECT_LE(a.x1, ox + s.view_w) << a.frame << " leaves the screen on the right";
+            EXPECT_GE(a.y0, oy) << a.frame << " leaves the screen at the bottom";
+            EXPECT_LE(a.y1, oy + s.view_h) << a.frame << " leaves the screen at the top";
+            for (size_t j = i + 1; j < boxes.size(); ++j) {
+                const Box& b = boxes[j];
+                bool apart = a.x1 <= b.x0 || b.x1 <= a.x0 || a.y1 <= b.y0 || b.y1 <= a.y0;
+                EXPECT_TRUE(apart) << a.frame << " runs into " << b.frame;
+            }
+        }
     }
-  }
 }
 
 TEST(AssetLayout, TitleScreenPartsStayApart) {
-  expect_apart_and_on_screen({"p1-02.png", "p1-03.png", "p1-04.png", "p1-05.png", "p1-06.png", "p1-07.png",
-                              "p1-08.png", "p1-09.png", "p1-11.png", "p1-12.png"});
+    expect_apart_and_on_screen({"p1-02.png", "p1-03.png", "p1-04.png", "p1-05.png", "p1-06.png",
+                                "p1-07.png", "p1-08.png", "p1-09.png", "p1-11.png", "p1-12.png"});
 }
 
 TEST(AssetLayout, PlayScreenControlsStayApartForEveryType) {
-  for (const char* corner : {"p6-07.png", "p6-17.png"}) {
-    for (const char* caption : {"p6-18.png", "p6-19.png", "p6-20.png", "p6-21.png"}) {
-      expect_apart_and_on_screen({corner, caption, "p6-05.png", "p6-06.png", "p6-08.png", "p6-09.png",
-                                  "p6-10.png", "p6-11.png", "p6-12.png", "p6-14.png", "p6-15.png",
-                                  "p6-16.png"});
+    for (const char* corner : {"p6-07.png", "p6-17.png"}) {
+        for (const char* caption : {"p6-18.png", "p6-19.png", "p6-20.png", "p6-21.png"}) {
+            expect_apart_and_on_screen({corner, caption, "p6-05.png", "p6-06.png", "p6-08.png",
+                                        "p6-09.png", "p6-10.png", "p6-11.png", "p6-12.png",
+                                        "p6-14.png", "p6-15.png", "p6-16.png"});
+        }
     }
-  }
 }
 
 TEST(AssetLayout, PackAndLevelScreenTopBarsStayApart) {
-  for (const char* backdrop : {"p2-01.png", "p3-01.png", "p4-01.png"}) {
-    expect_apart_and_on_screen({backdrop, "p2-02.png", "p2-03.png", "p2-04.png"});
-  }
-  expect_apart_and_on_screen({"p2-05.png", "p2-06.png", "p2-07.png", "p2-08.png", "p2-02.png", "p2-03.png",
-                              "p2-04.png", "p2-01.png"});
-  expect_apart_and_on_screen({"p3-06.png", "p3-07.png", "p3-08.png", "p2-02.png", "p2-03.png", "p2-04.png"});
+    for (const char* backdrop : {"p2-01.png", "p3-01.png", "p4-01.png"}) {
+        expect_apart_and_on_screen({backdrop, "p2-02.png", "p2-03.png", "p2-04.png"});
+    }
+    expect_apart_and_on_screen({"p2-05.png", "p2-06.png", "p2-07.png", "p2-08.png", "p2-02.png",
+                                "p2-03.png", "p2-04.png", "p2-01.png"});
+    expect_apart_and_on_screen(
+        {"p3-06.png", "p3-07.png", "p3-08.png", "p2-02.png", "p2-03.png", "p2-04.png"});
 }
 
 TEST(AssetLayout, StoreAndTopScoreHeadersStayApart) {
-  expect_apart_and_on_screen({"p12-01.png", "p12-02.png", "p2-04.png"});
-  expect_apart_and_on_screen({"p18-02.png", "p18-03.png"});
+    expect_apart_and_on_screen({"p12-01.png", "p12-02.png", "p2-04.png"});
+    expect_apart_and_on_screen({"p18-02.png", "p18-03.png"});
 }
 
 TEST(AssetLayout, OverlayPartsStayApartInsideTheScreen) {
-  const std::string result = "p8-01.png";
-  expect_apart_and_on_screen({"p8-02.png", "p8-03.png", "p8-04.png", "p8-06.png", "p8-07.png", "p8-08.png",
-                              "p8-09.png", "p8-10.png", "p8-11.png"}, result);
-  expect_apart_and_on_screen({"p8-12.png", "p8-03.png", "p8-04.png", "p8-06.png", "p8-13.png", "p8-08.png",
-                              "p8-09.png", "p8-10.png", "p8-11.png"}, result);
-  expect_apart_and_on_screen({"p17-01.png", "p17-02.png", "p17-03.png", "p17-04.png", "p17-05.png",
-                              "p17-06.png"}, result);
-  expect_apart_and_on_screen({"p8-01.png"});
-  expect_apart_and_on_screen({"p7-02.png", "p7-03.png", "p7-04.png", "p7-06.png", "p7-07.png"}, "p7-01.png");
-  expect_apart_and_on_screen({"p7-01.png"});
-  expect_apart_and_on_screen({"p12-03.png", "p12-04.png", "p12-05.png", "p12-06.png", "p12-07.png"},
-                             "p12-01.png");
+    const std::string result = "p8-01.png";
+    expect_apart_and_on_screen({"p8-02.png", "p8-03.png", "p8-04.png", "p8-06.png", "p8-07.png",
+                                "p8-08.png", "p8-09.png", "p8-10.png", "p8-11.png"},
+                               result);
+    expect_apart_and_on_screen({"p8-12.png", "p8-03.png", "p8-04.png", "p8-06.png", "p8-13.png",
+                                "p8-08.png", "p8-09.png", "p8-10.png", "p8-11.png"},
+                               result);
+    expect_apart_and_on_screen(
+        {"p17-01.png", "p17-02.png", "p17-03.png", "p17-04.png", "p17-05.png", "p17-06.png"},
+        result);
+    expect_apart_and_on_screen({"p8-01.png"});
+    expect_apart_and_on_screen({"p7-02.png", "p7-03.png", "p7-04.png", "p7-06.png", "p7-07.png"},
+                               "p7-01.png");
+    expect_apart_and_on_screen({"p7-01.png"});
+    expect_apart_and_on_screen(
+        {"p12-03.png", "p12-04.png", "p12-05.png", "p12-06.png", "p12-07.png"}, "p12-01.png");
 }
 
 }  // namespace

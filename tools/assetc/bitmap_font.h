@@ -9,10 +9,10 @@
 namespace assetc {
 
 struct FontRecipe {
-  std::vector<std::string> faces;  // first face that has a glyph wins
-  int size = 32;                   // nominal size in points (= pixels)
-  double outline = 0.07;           // outline radius as a fraction of the size
-  unsigned top_rgb = 0xffffff, bottom_rgb = 0xdcd6ff, outline_rgb = 0x1c1540;
+    std::vector<std::string> faces;  // first face that has a glyph wins
+    int size = 32;                   // nominal size in points (= pixels)
+    double outline = 0.07;           // outline radius as a fraction of the size
+    unsigned top_rgb = 0xffffff, bottom_rgb = 0xdcd6ff, outline_rgb = 0x1c1540;
 };
 
 // Writes <out_dir>/<name>.fnt and <out_dir>/<name>.png. Throws on failure.

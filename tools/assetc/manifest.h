@@ -10,31 +10,31 @@
 namespace assetc {
 
 struct Manifest {
-  std::map<std::string, std::vector<std::string>> sections;  // "sheets", "frames", ...
-  const std::vector<std::string>& operator[](const std::string& section) const {
-    static const std::vector<std::string> none;
-    auto it = sections.find(section);
-    return it == sections.end() ? none : it->second;
-  }
+    std::map<std::string, std::vector<std::string>> sections;  // "sheets", "frames", ...
+    const std::vector<std::string>& operator[](const std::string& section) const {
+        static const std::vector<std::string> none;
+        auto it = sections.find(section);
+        return it == sections.end() ? none : it->second;
+    }
 };
 
 // Lines are "[section]" headers, names, blanks and "#" comments. Returns false
 // when the file cannot be read.
 inline bool read_manifest(const std::string& path, Manifest& out) {
-  std::ifstream in(path);
-  if (!in) return false;
-  std::string line, section;
-  while (std::getline(in, line)) {
-    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
-    if (line.empty() || line[0] == '#') continue;
-    if (line.front() == '[' && line.back() == ']') {
-      section = line.substr(1, line.size() - 2);
-      out.sections[section];
-      continue;
+    std::ifstream in(path);
+    if (!in) return false;
+    std::string line, section;
+    while (std::getline(in, line)) {
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+        if (line.empty() || line[0] == '#') continue;
+        if (line.front() == '[' && line.back() == ']') {
+            section = line.substr(1, line.size() - 2);
+            out.sections[section];
+            continue;
+        }
+        out.sections[section].push_back(line);
     }
-    out.sections[section].push_back(line);
-  }
-  return true;
+    return true;
 }
 
 }  // namespace assetc

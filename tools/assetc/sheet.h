@@ -17,11 +17,11 @@ constexpr double kSheetH = 1024;
 constexpr double kSheetFromScreenY = kSheetH / kCanvasH;  // 0.8
 
 struct PlacedFrame {
-  std::string name;
-  Image image;       // trimmed (or exact) pixels
-  double offset_x = 0, offset_y = 0;  // centre of the image relative to the source centre, y up
-  double source_w = 0, source_h = 0;
-  int x = 0, y = 0;  // place in the sheet texture
+    std::string name;
+    Image image;                        // trimmed (or exact) pixels
+    double offset_x = 0, offset_y = 0;  // centre of the image relative to the source centre, y up
+    double source_w = 0, source_h = 0;
+    int x = 0, y = 0;  // place in the sheet texture
 };
 
 // Works out the trimmed image, offset and source size of every frame of the

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <set>
 
-#include "game/record/page_data.h"
 #include "services/qv_random.h"
 #include "tests/game/model/board_fixture.h"
 
@@ -16,11 +15,6 @@ protected:
     void SetUp() override {
         board.rows = 25;
         board.cols = 10;
-        set_record(1, 0);
-    }
-    static void set_record(int game_type, int level) {
-        PageData::shareData()->game_type = static_cast<uint8_t>(game_type);
-        PageData::shareData()->level = level;
     }
     Board_entity board;
 };
@@ -188,7 +182,7 @@ TEST_F(BoardTest, RisingRow) {
     board.cells[29 * 10 + 1] = 'O';
     board.cells[28 * 10 + 7] = 'S';
     qv_srand(99);
-    const int count = board.add_bottom_line();
+    const int count = board.add_bottom_line(1);
     EXPECT_EQ(board.cell(2, 11), 'Z');
     EXPECT_EQ(board.cell(2, 10), 0);
     EXPECT_EQ(board.cell(1, 29), 0);  // pushed past the top: lost
@@ -203,11 +197,10 @@ TEST_F(BoardTest, RisingRow) {
     EXPECT_EQ(in_row, count);
 
     // Every count from 1 to 8 occurs, never a full row; type 3 brings obstacles.
-    set_record(3, 0);
     std::set<int> counts;
     for (int i = 0; i < 300; ++i) {
         board.init_map();
-        const int n = board.add_bottom_line();
+        const int n = board.add_bottom_line(3);
         counts.insert(n);
         int obstacles = 0;
         for (int c = 0; c < 10; ++c) obstacles += board.cell(c, 0) == 'N';
@@ -221,7 +214,7 @@ TEST_F(BoardTest, RisingRow) {
 TEST_F(BoardTest, RisingRowDrawOrder) {
     qv_srand(2024);
     qv_save_rand_seed();
-    const int count = board.add_bottom_line();
+    const int count = board.add_bottom_line(1);
     qv_restore_rand_seed();
     char expected[10] = {};
     const int expected_count = 1 + static_cast<int>(qv_rand() % 8);
@@ -257,12 +250,11 @@ TEST_F(BoardTest, RandomBoardsDrawInOrder) {
         EXPECT_EQ(std::memcmp(board.cells, expected.cells, sizeof board.cells), 0) << kind;
     }
 
-    set_record(3, 2);
     qv_srand(5);
     qv_save_rand_seed();
     board.init_map();
     int n = 0;
-    board.init_unblock_board(n);
+    board.init_unblock_board(n, 2);
     qv_restore_rand_seed();
     int expected_n;
     do expected_n = static_cast<int>(qv_rand() % 30) + 1;
@@ -343,13 +335,12 @@ TEST_F(BoardTest, ObstacleBoard) {
         int max;
     };
     for (const Case c : {Case{4, 8}, Case{5, 30}}) {
-        set_record(3, c.level);
         int largest = 0;
         for (uint32_t seed = 0; seed < 200; ++seed) {
             qv_srand(seed);
             board.init_map();
             int n = -1;
-            board.init_unblock_board(n);
+            board.init_unblock_board(n, c.level);
             ASSERT_GE(n, 1);
             ASSERT_LE(n, c.max);
             ASSERT_EQ(board.get_unblock_num(), n);
@@ -361,13 +352,12 @@ TEST_F(BoardTest, ObstacleBoard) {
         EXPECT_GT(largest, c.max - 4) << "level " << c.level;
     }
     // A short field still gets a row of obstacles, never more than fit in it.
-    set_record(3, 9);
     board.rows = 5;
     for (uint32_t seed = 0; seed < 50; ++seed) {
         qv_srand(seed);
         board.init_map();
         int n = 0;
-        board.init_unblock_board(n);
+        board.init_unblock_board(n, 9);
         EXPECT_LE(n, 10);
         EXPECT_EQ(board.get_unblock_num(), n);
     }

@@ -1,4 +1,4 @@
-#include "framework/qv_msg.h"
+#include "services/qv_msg.h"
 
 #include <iconv.h>
 

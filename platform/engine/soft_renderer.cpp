@@ -1,0 +1,613 @@
+#include "platform/engine/soft_renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/engine/texture.h"
+
+namespace engine {
+
+namespace {
+
+constexpr uint32_t kLanes = 0x00FF00FFu;  // two 8-bit channels a word, 16 bits apart
+
+// Every channel of `p` times a / 255, rounded, two channels per multiply.
+inline uint32_t scale_lanes(uint32_t p, uint32_t a) {
+    uint32_t rb = (p & kLanes) * a + 0x00800080u;
+    rb = ((rb + ((rb >> 8) & kLanes)) >> 8) & kLanes;
+    uint32_t ag = ((p >> 8) & kLanes) * a + 0x00800080u;
+    ag = (ag + ((ag >> 8) & kLanes)) & ~kLanes;
+    return rb | ag;
+}
+
+// Rounded c * f / 255 for one channel.
+inline uint32_t scale_channel(uint32_t c, uint32_t f) {
+    const uint32_t t = c * f + 128;
+    return (t + (t >> 8)) >> 8;
+}
+
+// a * (256 - f) + b * f over 256, per channel: f in 0..255.
+inline uint32_t lerp_lanes(uint32_t a, uint32_t b, uint32_t f) {
+    const uint32_t g = 256 - f;
+    const uint32_t rb = (((a & kLanes) * g + (b & kLanes) * f) >> 8) & kLanes;
+    const uint32_t ag = (((a >> 8) & kLanes) * g + ((b >> 8) & kLanes) * f) & ~kLanes;
+    return rb | ag;
+}
+
+// Premultiplied to straight colour (for the blend modes that read straight colour).
+inline void unpremultiply(uint32_t s, uint32_t& r, uint32_t& g, uint32_t& b, uint32_t& a) {
+    a = s >> 24;
+    if (a == 0) {
+        r = g = b = 0;
+        return;
+    }
+    r = std::min(255u, (((s >> 16) & 255) * 255 + a / 2) / a);
+    g = std::min(255u, (((s >> 8) & 255) * 255 + a / 2) / a);
+    b = std::min(255u, ((s & 255) * 255 + a / 2) / a);
+}
+
+// The blend modes of draw_list.h on premultiplied source words.
+template <BlendMode B>
+inline void blend(uint32_t& d, uint32_t s) {
+    if constexpr (B == BlendMode::Alpha) {
+        const uint32_t sa = s >> 24;
+        if (sa == 255) {
+            d = s;
+        } else if (s != 0) {
+            d = s + scale_lanes(d, 255 - sa);
+        }
+    } else if constexpr (B == BlendMode::Additive) {
+        if ((s & 0x00FFFFFFu) == 0) return;
+        const uint32_t r = std::min(255u, ((d >> 16) & 255) + ((s >> 16) & 255));
+        const uint32_t g = std::min(255u, ((d >> 8) & 255) + ((s >> 8) & 255));
+        const uint32_t b = std::min(255u, (d & 255) + (s & 255));
+        d = (d & 0xFF000000u) | r << 16 | g << 8 | b;
+    } else if constexpr (B == BlendMode::Modulate) {
+        uint32_t r, g, b, a;
+        unpremultiply(s, r, g, b, a);
+        if (a == 0) return;  // nothing drawn there: leave what is beneath
+        d = (d & 0xFF000000u) | scale_channel((d >> 16) & 255, r) << 16 |
+            scale_channel((d >> 8) & 255, g) << 8 | scale_channel(d & 255, b);
+    } else {
+        uint32_t r, g, b, a;
+        unpremultiply(s, r, g, b, a);
+        d = a << 24 | r << 16 | g << 8 | b;
+    }
+}
+
+// How a vertex colour changes the texel: not at all (white, opaque), by one factor for every
+// channel (opacity only), or by a factor per channel (a tint).
+enum class Tint { None, Uniform, Full };
+
+struct Colour {
+    uint32_t r = 255, g = 255, b = 255, a = 255;
+};
+
+// Texel times colour, both premultiplied: the colour's factors are (r a, g a, b a, a) / 255.
+template <Tint T>
+inline uint32_t tint(uint32_t s, const Colour& f) {
+    if constexpr (T == Tint::None) {
+        return s;
+    } else if constexpr (T == Tint::Uniform) {
+        return scale_lanes(s, f.a);
+    } else {
+        return scale_channel(s >> 24, f.a) << 24 | scale_channel((s >> 16) & 255, f.r) << 16 |
+               scale_channel((s >> 8) & 255, f.g) << 8 | scale_channel(s & 255, f.b);
+    }
+}
+
+struct Texels {
+    const uint32_t* pixels = nullptr;
+    int width = 0, height = 0;
+};
+
+// Bilinear sample at fixed-point texel coordinates (16.16, texel centres at .5 already
+// subtracted), clamped to the picture's edge.
+inline uint32_t sample(const Texels& t, int32_t su, int32_t sv) {
+    const int x = su >> 16, y = sv >> 16;
+    const uint32_t fx = (static_cast<uint32_t>(su) >> 8) & 255;
+    const uint32_t fy = (static_cast<uint32_t>(sv) >> 8) & 255;
+    const int x0 = std::clamp(x, 0, t.width - 1), x1 = std::clamp(x + 1, 0, t.width - 1);
+    const int y0 = std::clamp(y, 0, t.height - 1), y1 = std::clamp(y + 1, 0, t.height - 1);
+    const uint32_t* r0 = t.pixels + static_cast<size_t>(y0) * t.width;
+    const uint32_t* r1 = t.pixels + static_cast<size_t>(y1) * t.width;
+    const uint32_t top = fx ? lerp_lanes(r0[x0], r0[x1], fx) : r0[x0];
+    if (!fy) return top;
+    const uint32_t bottom = fx ? lerp_lanes(r1[x0], r1[x1], fx) : r1[x0];
+    return lerp_lanes(top, bottom, fy);
+}
+
+// One vertex in pixels, y down; u, v in texels.
+struct PixelVertex {
+    float x, y, u, v;
+    Colour c;
+};
+
+// A value over the triangle: f(x, y) = f0 + dx * x + dy * y.
+struct Plane {
+    float f0 = 0, dx = 0, dy = 0;
+    float at(float x, float y) const { return f0 + dx * x + dy * y; }
+};
+
+Plane plane(const PixelVertex& a, const PixelVertex& b, const PixelVertex& c, float fa, float fb,
+            float fc, float inv_area) {
+    Plane p;
+    p.dx = ((fb - fa) * (c.y - a.y) - (fc - fa) * (b.y - a.y)) * inv_area;
+    p.dy = ((fc - fa) * (b.x - a.x) - (fb - fa) * (c.x - a.x)) * inv_area;
+    p.f0 = fa - p.dx * a.x - p.dy * a.y;
+    return p;
+}
+
+inline int32_t to_fixed(float texels) {
+    return static_cast<int32_t>(std::lround(texels * 65536.0f));
+}
+
+// The state of one triangle's spans.
+struct Setup {
+    const Texels* texels = nullptr;  // null: plain colour
+    Colour factors;                  // premultiplied colour factors (see tint)
+    uint32_t solid = 0;              // the premultiplied colour of an untextured triangle
+    bool varying = false;            // vertex colours differ: colour planes per pixel
+    Plane u, v, r, g, b, a;
+};
+
+inline Colour factors_of(float r, float g, float b, float a) {
+    Colour f;
+    f.a = static_cast<uint32_t>(std::clamp(a, 0.0f, 255.0f) + 0.5f);
+    f.r = scale_channel(static_cast<uint32_t>(std::clamp(r, 0.0f, 255.0f) + 0.5f), f.a);
+    f.g = scale_channel(static_cast<uint32_t>(std::clamp(g, 0.0f, 255.0f) + 0.5f), f.a);
+    f.b = scale_channel(static_cast<uint32_t>(std::clamp(b, 0.0f, 255.0f) + 0.5f), f.a);
+    return f;
+}
+
+inline uint32_t solid_of(const Colour& f) {
+    return f.a << 24 | f.r << 16 | f.g << 8 | f.b;
+}
+
+template <BlendMode B, Tint T>
+void textured_span(uint32_t* d, int n, const Setup& s, float xc, float yc) {
+    const Texels& t = *s.texels;
+    const int32_t su = to_fixed(s.u.at(xc, yc) - 0.5f), dsu = to_fixed(s.u.dx);
+    const int32_t sv = to_fixed(s.v.at(xc, yc) - 0.5f), dsv = to_fixed(s.v.dx);
+    // Texel for pixel: the filter would take every weight as zero, so copy texels straight.
+    const int64_t eu = su + static_cast<int64_t>(dsu) * (n - 1);
+    const int64_t ev = sv + static_cast<int64_t>(dsv) * (n - 1);
+    const bool aligned = ((su >> 8) & 255) == 0 && ((eu >> 8) & 255) == 0 &&
+                         (eu >> 16) - (su >> 16) == n - 1 && ((sv >> 8) & 255) == 0 &&
+                         (ev >> 16) == (sv >> 16) && ((ev >> 8) & 255) == 0;
+    if (aligned) {
+        const int x = su >> 16, y = sv >> 16;
+        if (x >= 0 && x + n <= t.width && y >= 0 && y < t.height) {
+            const uint32_t* src = t.pixels + static_cast<size_t>(y) * t.width + x;
+            if constexpr (B == BlendMode::Alpha && T == Tint::None) {
+                // Opaque runs are copies.
+                int i = 0;
+                while (i < n) {
+                    if ((src[i] >> 24) == 255) {
+                        int j = i + 1;
+                        while (j < n && (src[j] >> 24) == 255) ++j;
+                        std::memcpy(d + i, src + i, static_cast<size_t>(j - i) * 4);
+                        i = j;
+                    } else {
+                        blend<B>(d[i], src[i]);
+                        ++i;
+                    }
+                }
+            } else {
+                for (int i = 0; i < n; ++i) blend<B>(d[i], tint<T>(src[i], s.factors));
+            }
+            return;
+        }
+    }
+    if (dsv == 0) {
+        // One texture row pair for the whole span (every upright sprite): no clamping inside
+        // the picture, and nothing to do where all four texels are clear.
+        const int64_t lo = std::min<int64_t>(su, eu), hi = std::max<int64_t>(su, eu);
+        const int y = sv >> 16;
+        if (lo >= 0 && (hi >> 16) + 1 < t.width && y >= 0 && y + 1 < t.height) {
+            const uint32_t fy = (static_cast<uint32_t>(sv) >> 8) & 255;
+            const uint32_t* r0 = t.pixels + static_cast<size_t>(y) * t.width;
+            const uint32_t* r1 = r0 + t.width;
+            int32_t u = su;
+            for (int i = 0; i < n; ++i, u += dsu) {
+                const int x = u >> 16;
+                const uint32_t fx = (static_cast<uint32_t>(u) >> 8) & 255;
+                const uint32_t p00 = r0[x], p10 = r0[x + 1], p01 = r1[x], p11 = r1[x + 1];
+                if ((p00 | p10 | p01 | p11) == 0) continue;
+                const uint32_t top = lerp_lanes(p00, p10, fx);
+                const uint32_t px = fy ? lerp_lanes(top, lerp_lanes(p01, p11, fx), fy) : top;
+                blend<B>(d[i], tint<T>(px, s.factors));
+            }
+            return;
+        }
+    }
+    int32_t u = su, v = sv;
+    for (int i = 0; i < n; ++i, u += dsu, v += dsv)
+        blend<B>(d[i], tint<T>(sample(t, u, v), s.factors));
+}
+
+template <BlendMode B>
+void varying_span(uint32_t* d, int n, const Setup& s, float xc, float yc) {
+    for (int i = 0; i < n; ++i, xc += 1) {
+        const Colour f = factors_of(s.r.at(xc, yc), s.g.at(xc, yc), s.b.at(xc, yc), s.a.at(xc, yc));
+        uint32_t src = solid_of(f);
+        if (s.texels) {
+            const int32_t u = to_fixed(s.u.at(xc, yc) - 0.5f), v = to_fixed(s.v.at(xc, yc) - 0.5f);
+            src = tint<Tint::Full>(sample(*s.texels, u, v), f);
+        }
+        blend<B>(d[i], src);
+    }
+}
+
+template <BlendMode B>
+void solid_span(uint32_t* d, int n, uint32_t s) {
+    if constexpr (B == BlendMode::Alpha) {
+        if ((s >> 24) == 255) {
+            std::fill(d, d + n, s);
+            return;
+        }
+    }
+    for (int i = 0; i < n; ++i) blend<B>(d[i], s);
+}
+
+using SpanFn = void (*)(uint32_t*, int, const Setup&, float, float);
+
+template <BlendMode B>
+void span(uint32_t* d, int n, const Setup& s, float xc, float yc) {
+    if (s.varying) return varying_span<B>(d, n, s, xc, yc);
+    if (!s.texels) return solid_span<B>(d, n, s.solid);
+    const Colour& f = s.factors;
+    if (f.a == 255 && f.r == 255 && f.g == 255 && f.b == 255)
+        return textured_span<B, Tint::None>(d, n, s, xc, yc);
+    if (f.r == f.a && f.g == f.a && f.b == f.a)
+        return textured_span<B, Tint::Uniform>(d, n, s, xc, yc);
+    textured_span<B, Tint::Full>(d, n, s, xc, yc);
+}
+
+SpanFn span_for(BlendMode mode) {
+    switch (mode) {
+        case BlendMode::Alpha:
+            return span<BlendMode::Alpha>;
+        case BlendMode::Additive:
+            return span<BlendMode::Additive>;
+        case BlendMode::Modulate:
+            return span<BlendMode::Modulate>;
+        case BlendMode::Opaque:
+            return span<BlendMode::Opaque>;
+    }
+    return span<BlendMode::Alpha>;
+}
+
+// The x where the edge from `lo` to `hi` (lo.y < hi.y) crosses the row centre yc. Computed
+// from the edge's ends in the same order whichever triangle asks, so two triangles sharing an
+// edge split its pixels without a gap or an overlap.
+inline float edge_x(const PixelVertex& lo, const PixelVertex& hi, float yc) {
+    return lo.x + (yc - lo.y) * ((hi.x - lo.x) / (hi.y - lo.y));
+}
+
+// Pixels whose centres lie inside the triangle, within `area`: left edges and top edges
+// inside, right and bottom edges outside.
+void fill_triangle(const PixelTarget& target, const PixelRect& area, const PixelVertex* tri[3],
+                   const Setup& setup, SpanFn fn) {
+    const PixelVertex* v[3] = {tri[0], tri[1], tri[2]};
+    std::sort(v, v + 3, [](const PixelVertex* a, const PixelVertex* b) {
+        return a->y < b->y || (a->y == b->y && a->x < b->x);
+    });
+    const int row0 = std::max(area.y0, static_cast<int>(std::ceil(v[0]->y - 0.5f)));
+    const int row1 = std::min(area.y1, static_cast<int>(std::ceil(v[2]->y - 0.5f)));
+    for (int j = row0; j < row1; ++j) {
+        const float yc = j + 0.5f;
+        const float x_long = edge_x(*v[0], *v[2], yc);
+        const float x_short = yc < v[1]->y ? edge_x(*v[0], *v[1], yc) : edge_x(*v[1], *v[2], yc);
+        const float xl = std::min(x_long, x_short), xr = std::max(x_long, x_short);
+        const int i0 = std::max(area.x0, static_cast<int>(std::ceil(xl - 0.5f)));
+        const int i1 = std::min(area.x1, static_cast<int>(std::ceil(xr - 0.5f)));
+        if (i1 <= i0) continue;
+        fn(target.pixels + static_cast<size_t>(j) * target.pitch + i0, i1 - i0, setup, i0 + 0.5f,
+           yc);
+    }
+}
+
+PixelRect intersect(const PixelRect& a, const PixelRect& b) {
+    return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
+}
+
+// The pixels a batch may touch: its clip, or the whole target.
+PixelRect batch_area(const DrawBatch& batch, const ViewTransform& view, const PixelTarget& t) {
+    const PixelRect all{0, 0, t.width, t.height};
+    if (!batch.clipped) return all;
+    const ClipPixels c = clip_to_pixels(batch.clip, view);
+    return intersect(all, PixelRect{c.x0, c.y0, c.x1, c.y1});
+}
+
+uint64_t mix(uint64_t h, uint64_t v) {
+    h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+    return h;
+}
+
+uint64_t hash_bytes(const void* data, size_t size, uint64_t h) {
+    const auto* p = static_cast<const uint8_t*>(data);
+    // FNV-1a over the bytes, folded into h.
+    uint64_t f = 0xCBF29CE484222325ull;
+    for (size_t i = 0; i < size; ++i) f = (f ^ p[i]) * 0x100000001B3ull;
+    return mix(h, f);
+}
+
+void fill_rect(const PixelTarget& t, const PixelRect& r, uint32_t colour) {
+    for (int y = r.y0; y < r.y1; ++y) {
+        uint32_t* row = t.pixels + static_cast<size_t>(y) * t.pitch;
+        std::fill(row + r.x0, row + r.x1, colour);
+    }
+}
+
+// A rectangle lands on whole pixels: its corner and its size are cut to whole pixels (towards
+// zero), and the texture is stretched over exactly those pixels, texel centres on pixel centres.
+// `a` and `d` are opposite corners; `c` the colour of all four.
+void draw_rect(const SoftRenderer::Point& a, const SoftRenderer::Point& d, const Vertex& c,
+               const Texels* texels, const PixelTarget& target, const PixelRect& box, SpanFn fn) {
+    const float left = std::min(a.x, d.x), top = std::min(a.y, d.y);
+    const int x = static_cast<int>(left), y = static_cast<int>(top);
+    const int w = static_cast<int>(std::fabs(d.x - a.x)),
+              h = static_cast<int>(std::fabs(d.y - a.y));
+    if (w <= 0 || h <= 0) return;
+    const PixelRect r = intersect(box, PixelRect{x, y, x + w, y + h});
+    if (r.empty()) return;
+    Setup s;
+    s.factors = factors_of(c.r, c.g, c.b, c.a);
+    s.solid = solid_of(s.factors);
+    if (texels) {
+        s.texels = texels;
+        // Texture coordinates at the rectangle's left and right, top and bottom pixel edges.
+        const bool a_left = a.x <= d.x, a_top = a.y <= d.y;
+        const float ul = (a_left ? a.u : d.u) * texels->width;
+        const float ur = (a_left ? d.u : a.u) * texels->width;
+        const float vt = (a_top ? a.v : d.v) * texels->height;
+        const float vb = (a_top ? d.v : a.v) * texels->height;
+        s.u.dx = (ur - ul) / w;
+        s.u.f0 = ul - x * s.u.dx;
+        s.v.dy = (vb - vt) / h;
+        s.v.f0 = vt - y * s.v.dy;
+    } else if (s.solid == 0) {
+        return;
+    }
+    for (int j = r.y0; j < r.y1; ++j)
+        fn(target.pixels + static_cast<size_t>(j) * target.pitch + r.x0, r.x1 - r.x0, s,
+           r.x0 + 0.5f, j + 0.5f);
+}
+
+}  // namespace
+
+void SoftRenderer::render(const DrawList& list, const ViewTransform& view,
+                          const PixelTarget& target, std::vector<PixelRect>& changed) {
+    changed.clear();
+    if (!target.pixels || target.width <= 0 || target.height <= 0) return;
+    convert(list, view);
+    find_changes(list, view, target, changed);
+    for (const PixelRect& r : changed) {
+        fill_rect(target, r, 0xFF000000u);
+        draw_area(list, target, r);
+    }
+}
+
+// Two triangles as add_quad makes them (a b c, b d c) that form a rectangle upright in the
+// window, with the texture upright on it and one colour: drawn as a whole-pixel rectangle.
+bool SoftRenderer::is_upright_rect(const DrawList& list, uint32_t first) const {
+    const std::vector<uint32_t>& ix = list.indices();
+    const uint32_t a = ix[first], b = ix[first + 1], c = ix[first + 2];
+    if (ix[first + 3] != b || ix[first + 5] != c) return false;
+    const uint32_t d = ix[first + 4];
+    const Point &pa = pixels_[a], &pb = pixels_[b], &pc = pixels_[c], &pd = pixels_[d];
+    if (!(pa.y == pb.y && pc.y == pd.y && pa.x == pc.x && pb.x == pd.x)) return false;
+    if (!(pa.v == pb.v && pc.v == pd.v && pa.u == pc.u && pb.u == pd.u)) return false;
+    const std::vector<Vertex>& vs = list.vertices();
+    auto same = [](const Vertex& p, const Vertex& q) {
+        return p.r == q.r && p.g == q.g && p.b == q.b && p.a == q.a;
+    };
+    return same(vs[a], vs[b]) && same(vs[a], vs[c]) && same(vs[a], vs[d]);
+}
+
+void SoftRenderer::convert(const DrawList& list, const ViewTransform& view) {
+    const std::vector<Vertex>& vertices = list.vertices();
+    pixels_.resize(vertices.size());
+    for (size_t i = 0; i < vertices.size(); ++i) {
+        const Vertex& v = vertices[i];
+        pixels_[i] = {(v.x - view.origin.x) * view.scale,
+                      view.pixel_height - (v.y - view.origin.y) * view.scale, v.u, v.v};
+    }
+}
+
+void SoftRenderer::find_changes(const DrawList& list, const ViewTransform& view,
+                                const PixelTarget& target, std::vector<PixelRect>& changed) {
+    const int tx = (target.width + kTile - 1) / kTile, ty = (target.height + kTile - 1) / kTile;
+    const bool same_target =
+        valid_ && target.pixels == last_pixels_ && target.width == last_width_ &&
+        target.height == last_height_ && view.scale == last_view_.scale &&
+        view.origin.x == last_view_.origin.x && view.origin.y == last_view_.origin.y &&
+        view.pixel_height == last_view_.pixel_height;
+    tiles_x_ = tx;
+    tiles_y_ = ty;
+    new_hash_.assign(static_cast<size_t>(tx) * ty, 0);
+    triangles_.clear();
+    const std::vector<Vertex>& vertices = list.vertices();
+    const std::vector<uint32_t>& indices = list.indices();
+    const std::vector<DrawBatch>& batches = list.batches();
+    for (uint32_t b = 0; b < batches.size(); ++b) {
+        const DrawBatch& batch = batches[b];
+        const PixelRect area = batch_area(batch, view, target);
+        if (area.empty() || batch.index_count == 0) continue;
+        uint64_t state = 0;
+        if (batch.texture) {
+            state = mix(batch.texture->serial(), batch.texture->version());
+        }
+        state = mix(state, static_cast<uint64_t>(batch.blend) + 1);
+        state =
+            mix(state, static_cast<uint64_t>(area.x0) << 48 ^ static_cast<uint64_t>(area.y0) << 32 ^
+                           static_cast<uint64_t>(area.x1) << 16 ^ area.y1);
+        for (uint32_t k = 0; k + 2 < batch.index_count; k += 3) {
+            const uint32_t first = batch.first_index + k;
+            const bool rect = k + 5 < batch.index_count && is_upright_rect(list, first);
+            const int corners = rect ? 4 : 3;
+            float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+            uint64_t h = state;
+            for (int c = 0; c < corners; ++c) {
+                // A rectangle's fourth corner is the second triangle's second index.
+                const uint32_t idx = indices[first + (c < 3 ? c : 4)];
+                const Point& p = pixels_[idx];
+                x0 = std::min(x0, p.x), x1 = std::max(x1, p.x);
+                y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+                h = hash_bytes(&vertices[idx], sizeof(Vertex), h);
+            }
+            if (rect) k += 3;
+            if (!(x0 <= x1 && y0 <= y1)) continue;  // not a number somewhere: nothing to draw
+            PixelRect bounds{static_cast<int>(std::floor(std::max(x0, -1.0f))),
+                             static_cast<int>(std::floor(std::max(y0, -1.0f))),
+                             static_cast<int>(std::ceil(std::min(x1, 1e8f))) + 1,
+                             static_cast<int>(std::ceil(std::min(y1, 1e8f))) + 1};
+            bounds = intersect(bounds, area);
+            if (bounds.empty()) continue;
+            triangles_.push_back({first, b, bounds, rect});
+            for (int j = bounds.y0 / kTile; j <= (bounds.y1 - 1) / kTile; ++j)
+                for (int i = bounds.x0 / kTile; i <= (bounds.x1 - 1) / kTile; ++i) {
+                    uint64_t& t = new_hash_[static_cast<size_t>(j) * tx + i];
+                    t = mix(t, h);
+                }
+        }
+    }
+    // Tiles whose triangles changed, joined into rows of tiles and then into rectangles of
+    // equal rows one above the other.
+    dirty_.assign(new_hash_.size(), 0);
+    size_t dirty_count = 0;
+    for (size_t i = 0; i < new_hash_.size(); ++i) {
+        dirty_[i] =
+            !same_target || tile_hash_.size() != new_hash_.size() || tile_hash_[i] != new_hash_[i];
+        dirty_count += dirty_[i];
+    }
+    tile_hash_.swap(new_hash_);
+    valid_ = true;
+    last_pixels_ = target.pixels;
+    last_width_ = target.width;
+    last_height_ = target.height;
+    last_view_ = view;
+    if (dirty_count == 0) return;
+    // Most of the screen: one rectangle costs less than many.
+    if (dirty_count * 2 > dirty_.size()) {
+        changed.push_back({0, 0, target.width, target.height});
+        return;
+    }
+    std::vector<PixelRect>& open = open_;
+    open.clear();
+    for (int j = 0; j < ty; ++j) {
+        const int y0 = j * kTile, y1 = std::min(target.height, y0 + kTile);
+        size_t kept = 0;
+        std::vector<PixelRect>& row = row_;
+        row.clear();
+        for (int i = 0; i < tx;) {
+            if (!dirty_[static_cast<size_t>(j) * tx + i]) {
+                ++i;
+                continue;
+            }
+            int k = i;
+            while (k < tx && dirty_[static_cast<size_t>(j) * tx + k]) ++k;
+            row.push_back({i * kTile, y0, std::min(target.width, k * kTile), y1});
+            i = k;
+        }
+        // A run just below an open rectangle of the same width grows it; the others close.
+        for (PixelRect& r : row) {
+            bool grown = false;
+            for (PixelRect& o : open)
+                if (o.y1 == y0 && o.x0 == r.x0 && o.x1 == r.x1) {
+                    o.y1 = y1;
+                    grown = true;
+                    break;
+                }
+            if (!grown) open.push_back(r);
+        }
+        for (PixelRect& o : open) {
+            if (o.y1 == y1)
+                open[kept++] = o;
+            else
+                changed.push_back(o);
+        }
+        open.resize(kept);
+    }
+    changed.insert(changed.end(), open.begin(), open.end());
+}
+
+void SoftRenderer::draw_area(const DrawList& list, const PixelTarget& target,
+                             const PixelRect& area) {
+    const std::vector<uint32_t>& indices = list.indices();
+    const std::vector<DrawBatch>& batches = list.batches();
+    const std::vector<Vertex>& vertices = list.vertices();
+    uint32_t current_batch = UINT32_MAX;
+    Texels texels;
+    SpanFn fn = nullptr;
+    bool skip = false;
+    for (const Triangle& t : triangles_) {
+        const PixelRect box = intersect(t.bounds, area);
+        if (box.empty()) continue;
+        const DrawBatch& batch = batches[t.batch];
+        if (t.batch != current_batch) {
+            current_batch = t.batch;
+            fn = span_for(batch.blend);
+            skip = false;
+            texels = Texels{};
+            if (batch.texture) {
+                texels.pixels = batch.texture->soft_pixels();
+                texels.width = batch.texture->width();
+                texels.height = batch.texture->height();
+                skip = !texels.pixels;
+            }
+        }
+        if (skip) continue;
+        if (t.rect) {
+            draw_rect(pixels_[indices[t.first_index]], pixels_[indices[t.first_index + 4]],
+                      vertices[indices[t.first_index]], texels.pixels ? &texels : nullptr, target,
+                      box, fn);
+            continue;
+        }
+        PixelVertex tri[3];
+        const PixelVertex* ptr[3];
+        for (int c = 0; c < 3; ++c) {
+            const uint32_t idx = indices[t.first_index + c];
+            const Vertex& src = vertices[idx];
+            const Point& p = pixels_[idx];
+            tri[c] = PixelVertex{p.x, p.y, p.u * static_cast<float>(texels.width),
+                                 p.v * static_cast<float>(texels.height),
+                                 Colour{src.r, src.g, src.b, src.a}};
+            ptr[c] = &tri[c];
+        }
+        const float area2 = (tri[1].x - tri[0].x) * (tri[2].y - tri[0].y) -
+                            (tri[2].x - tri[0].x) * (tri[1].y - tri[0].y);
+        if (!(std::fabs(area2) > 1e-9f)) continue;  // no area (or not a number)
+        const float inv = 1.0f / area2;
+        Setup s;
+        const Colour& c0 = tri[0].c;
+        s.varying = !(c0.r == tri[1].c.r && c0.g == tri[1].c.g && c0.b == tri[1].c.b &&
+                      c0.a == tri[1].c.a && c0.r == tri[2].c.r && c0.g == tri[2].c.g &&
+                      c0.b == tri[2].c.b && c0.a == tri[2].c.a);
+        s.factors = factors_of(c0.r, c0.g, c0.b, c0.a);
+        s.solid = solid_of(s.factors);
+        if (texels.pixels) {
+            s.texels = &texels;
+            s.u = plane(tri[0], tri[1], tri[2], tri[0].u, tri[1].u, tri[2].u, inv);
+            s.v = plane(tri[0], tri[1], tri[2], tri[0].v, tri[1].v, tri[2].v, inv);
+        }
+        if (s.varying) {
+            auto ch = [&](auto get) {
+                return plane(tri[0], tri[1], tri[2], static_cast<float>(get(tri[0].c)),
+                             static_cast<float>(get(tri[1].c)), static_cast<float>(get(tri[2].c)),
+                             inv);
+            };
+            s.r = ch([](const Colour& c) { return c.r; });
+            s.g = ch([](const Colour& c) { return c.g; });
+            s.b = ch([](const Colour& c) { return c.b; });
+            s.a = ch([](const Colour& c) { return c.a; });
+        } else if (!s.texels && s.solid == 0 && batch.blend != BlendMode::Opaque) {
+            continue;  // fully transparent colour: nothing changes
+        }
+        fill_triangle(target, box, ptr, s, fn);
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,75 @@
+// Our own rasteriser, for machines where the only OpenGL is a software one and for headless
+// runs: it draws a draw list straight into 32-bit 0xAARRGGBB pixels at the window's scale, with
+// bilinear sampling of premultiplied texels and a fast loop for sprites that land texel for
+// pixel. It redraws only what changed: the screen is cut into tiles, every tile keeps a hash of
+// the triangles that touch it, and only tiles whose hash moved are drawn again (a frame whose
+// draw list is the same as the last one draws nothing at all).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/engine/draw_list.h"
+#include "platform/engine/renderer.h"
+
+namespace engine {
+
+// Pixels to draw into: 0xAARRGGBB words, `pitch` words from one row to the next.
+struct PixelTarget {
+    uint32_t* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    int pitch = 0;
+};
+
+// A pixel rectangle, x0 and y0 inside, x1 and y1 just past it.
+struct PixelRect {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool empty() const { return x1 <= x0 || y1 <= y0; }
+};
+
+class SoftRenderer {
+public:
+    // Draws what changed since the last call into `target` (cleared to opaque black beneath)
+    // and lists the rectangles that were drawn; none when the frame is the same as the last.
+    // A new target, a new size or a new view redraws everything.
+    void render(const DrawList& list, const ViewTransform& view, const PixelTarget& target,
+                std::vector<PixelRect>& changed);
+    // The next render draws the whole target again.
+    void invalidate() { valid_ = false; }
+
+    static constexpr int kTile = 16;
+
+    // A vertex in pixels, y down, with its texture coordinates 0..1.
+    struct Point {
+        float x, y, u, v;
+    };
+
+private:
+    struct Triangle {
+        uint32_t first_index;  // into the list's indices
+        uint32_t batch;
+        PixelRect bounds;  // pixels it may touch, inside its clip
+        bool rect;         // the first of two that make an upright rectangle
+    };
+    void convert(const DrawList& list, const ViewTransform& view);
+    void find_changes(const DrawList& list, const ViewTransform& view, const PixelTarget& target,
+                      std::vector<PixelRect>& changed);
+    bool is_upright_rect(const DrawList& list, uint32_t first) const;
+    // Draws the triangles found by find_changes inside `area`, over what is there.
+    void draw_area(const DrawList& list, const PixelTarget& target, const PixelRect& area);
+
+    bool valid_ = false;
+    const uint32_t* last_pixels_ = nullptr;
+    int last_width_ = 0, last_height_ = 0;
+    ViewTransform last_view_;
+    int tiles_x_ = 0, tiles_y_ = 0;
+    std::vector<uint64_t> tile_hash_, new_hash_;
+    std::vector<uint8_t> dirty_;
+    // Scratch kept from frame to frame, so a steady frame allocates nothing.
+    std::vector<Point> pixels_;
+    std::vector<Triangle> triangles_;
+    std::vector<PixelRect> open_, row_;
+};
+
+}  // namespace engine
