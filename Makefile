@@ -4,6 +4,7 @@
 JOBS      ?= $(shell nproc 2>/dev/null || echo 2)
 PLAY_DIR  ?= build/release
 TEST_DIR  ?= build/asan
+FUZZ_DIR  ?= build/fuzz
 WERROR    := $(if $(CI),ON,OFF)
 
 # Debian 12 packages the build, the asset compiler, the tests and the game need.
@@ -14,24 +15,16 @@ PACKAGES := cmake make g++ pkg-config git clang-format \
   libgtest-dev libgmock-dev libbenchmark-dev \
   sox libsox-fmt-mp3 espeak-ng lame \
   xvfb xauth xdotool x11-utils valgrind \
-  desktop-file-utils appstream dpkg-dev file
+  desktop-file-utils appstream dpkg-dev file \
+  clang libclang-rt-14-dev
 
 # The peers Rainfold is measured against (run as programs only) and the X server they share.
 PEER_PACKAGES := ltris quadrapassel xvfb x11-utils
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-# The browser build: Emscripten, Debian's source packages of its libraries, headless Chromium
-# and Node for the browser test.
-WEB_DIR      ?= build/web
-WEB_TREE     ?= build/web-tree
-WEB_DEPS     ?= build/web-deps
-WEB_TOOLS    ?= build/web-tools
-WEB_PORT     ?= 8080
-WEB_PACKAGES := emscripten dpkg-dev chromium nodejs
-
-.PHONY: play test bench peers package deps peer-deps configure-play configure-test preview clean \
-  web web-deps web-packages web-tools serve-web test-web
+.PHONY: play test bench peers package deps peer-deps configure-play configure-test \
+  configure-fuzz fuzz durability soak preview clean
 
 deps:
 	@missing=$$(for p in $(PACKAGES); do \
@@ -52,74 +45,44 @@ configure-play: deps
 configure-test: deps
 	cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DRAINFOLD_SANITIZE=ON -DRAINFOLD_WERROR=$(WERROR)
 
+# The fuzz tree: clang, every library built with libFuzzer's coverage and the sanitizers.
+# Its own warnings do not stop the build: it checks the readers, and g++ checks warnings.
+configure-fuzz: deps
+	cmake -S . -B $(FUZZ_DIR) -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+	  -DCMAKE_BUILD_TYPE=Debug -DRAINFOLD_FUZZ=ON -DRAINFOLD_TESTS=OFF -DRAINFOLD_BENCH=OFF
+
 play: configure-play
 	cmake --build $(PLAY_DIR) -j $(JOBS)
 	$(PLAY_DIR)/app/rainfold
 
-test: configure-test
+# Every test, then every fuzz target for 20 seconds on its corpus, side by side.
+test: configure-test configure-fuzz
 	cmake --build $(TEST_DIR) -j $(JOBS)
+	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_targets
 	cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS) -LE web
+	cd $(FUZZ_DIR) && ctest --output-on-failure -j $(JOBS) -L fuzz
+
+# Each fuzz target for 10 minutes or 10 million executions, whichever ends first.
+fuzz: configure-fuzz
+	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_targets
+	cd $(FUZZ_DIR) && FUZZ_SECONDS=600 FUZZ_RUNS=10000000 ctest --output-on-failure -j $(JOBS) -L fuzz; \
+	  status=$$?; cat fuzz/work/*/summary.txt; exit $$status
 
 bench: configure-play
 	cmake --build $(PLAY_DIR) -j $(JOBS) --target run_benchmarks
 	@if [ -f $(WEB_DIR)/index.html ]; then $(MAKE) --no-print-directory web-tools && \
 	  node bench/web/bench_web.mjs $(WEB_DIR) $(WEB_TOOLS); fi
 
-# The game as a web page in $(WEB_DIR): index.html, rainfold.js, rainfold.wasm, rainfold.data.
-# The assets come from the desktop build; SDL2, SDL2_mixer, zlib and pugixml are built once
-# from Debian's source packages into $(WEB_DEPS).
-web: configure-play web-deps
-	cmake --build $(PLAY_DIR) -j $(JOBS) --target rainfold_assets
-	rm -rf $(WEB_TREE)/assets && mkdir -p $(WEB_TREE) && cp -r $(PLAY_DIR)/assets $(WEB_TREE)/assets
-	find $(WEB_TREE)/assets \( -name CMakeFiles -o -name Makefile -o -name '*.cmake' \
-	  -o -name '*.checked' \) -prune -exec rm -rf {} +
-	emcmake cmake -S . -B $(WEB_TREE) -DCMAKE_BUILD_TYPE=Release -DRAINFOLD_WERROR=$(WERROR) \
-	  -DRAINFOLD_WEB_DEPS=$(abspath $(WEB_DEPS))/prefix \
-	  -DRAINFOLD_WEB_ASSETS=$(abspath $(WEB_TREE))/assets >/dev/null
-	cmake --build $(WEB_TREE) -j $(JOBS) --target rainfold
-	mkdir -p $(WEB_DIR)
-	cp $(WEB_TREE)/app/rainfold.html $(WEB_DIR)/index.html
-	cp $(WEB_TREE)/app/rainfold.js $(WEB_TREE)/app/rainfold.wasm $(WEB_TREE)/app/rainfold.data $(WEB_DIR)/
-	@echo "The browser version is in $(WEB_DIR): 'make serve-web' and open http://127.0.0.1:$(WEB_PORT)/"
+# 1,000 kills of the real program while it saves (the test command runs 100).
+durability: configure-test
+	cmake --build $(TEST_DIR) -j $(JOBS)
+	cd $(TEST_DIR) && RAINFOLD_DURABILITY_KILLS=1000 ctest -V -R '^Durability\.'
 
-# Debian's emscripten finds its JavaScript helpers (acorn) among Debian's Node modules.
-web web-deps: export NODE_PATH := /usr/share/nodejs
-
-web-deps: web-packages
-	platform/web/build_deps.sh $(WEB_DEPS)
-
-# Installs what the browser build needs; apt-get source needs a deb-src entry, added once.
-web-packages: deps
-	@missing=$$(for p in $(WEB_PACKAGES); do \
-	    dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'install ok installed' || echo $$p; \
-	  done); \
-	if [ -n "$$missing" ]; then \
-	  echo "Installing missing packages:" $$missing; \
-	  $(SUDO) apt-get update -qq && \
-	  DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq $$missing; \
-	fi; \
-	command -v npm >/dev/null || DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq npm
-	@if ! grep -rqs '^Types:.*deb-src\|^deb-src' /etc/apt/sources.list /etc/apt/sources.list.d/; then \
-	  echo "Adding Debian's source packages to apt (for the browser build's libraries)"; \
-	  printf 'Types: deb-src\nURIs: http://deb.debian.org/debian\nSuites: bookworm bookworm-updates\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' | \
-	    $(SUDO) tee /etc/apt/sources.list.d/rainfold-src.sources >/dev/null && \
-	  $(SUDO) apt-get update -qq; \
-	fi
-
-# The browser test's driver (playwright-core from npm, driving Debian's chromium).
-web-tools: web-packages
-	@mkdir -p $(WEB_TOOLS)
-	@cp platform/web/package.json platform/web/package-lock.json $(WEB_TOOLS)/
-	@[ -d $(WEB_TOOLS)/node_modules/playwright-core ] || (cd $(WEB_TOOLS) && npm ci --silent --no-audit --no-fund)
-
-serve-web:
-	@[ -f $(WEB_DIR)/index.html ] || $(MAKE) --no-print-directory web
-	node platform/web/serve.mjs $(WEB_DIR) $(WEB_PORT)
-
-# The browser test in headless Chromium (CI runs it after 'make test').
-test-web: web web-tools configure-test
-	cmake --build $(TEST_DIR) -j $(JOBS) --target rainfold
-	cd $(TEST_DIR) && ctest --output-on-failure -L web
+# An hour of game time headless under the sanitizers, round every screen (the test command
+# plays two minutes).
+soak: configure-test
+	cmake --build $(TEST_DIR) -j $(JOBS)
+	cd $(TEST_DIR) && RAINFOLD_SOAK_SECONDS=3600 ctest -V -R '^Soak\.'
 
 # Rainfold, ltris and quadrapassel idle on their menus under one Xvfb: CPU, memory and
 # time to the first frame, three rounds, with the ratios Rainfold / ltris.
@@ -144,3 +107,5 @@ format: deps
 
 clean:
 	rm -rf build
+
+include platform/web/web.mk

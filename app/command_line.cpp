@@ -6,6 +6,8 @@
 #include <functional>
 #include <map>
 
+#include "platform/engine/director.h"
+
 namespace app {
 namespace {
 
@@ -30,7 +32,8 @@ bool parse_size(const std::string& text, int& w, int& h) {
 }
 
 constexpr int kMinWindow = 64;
-constexpr int kMaxWindow = 16384;
+// Windows and headless frames share one limit.
+constexpr int kMaxWindow = engine::Director::kMaxFrameSide;
 
 }  // namespace
 
@@ -158,7 +161,10 @@ std::string usage_text(const std::string& program) {
            "Rainfold, a falling-block puzzle game.\n"
            "\n"
            "Window:\n"
-           "  --window WxH        window size in pixels (default 450x800, a 9:16 phone)\n"
+           "  --window WxH        window size in pixels, each side 64 to " +
+           std::to_string(kMaxWindow) +
+           " (default 450x800,\n"
+           "                      a 9:16 phone)\n"
            "  --fullscreen        fill the screen\n"
            "  --renderer NAME     draw with this renderer: software (our own rasteriser),\n"
            "                      opengl, opengles2, ... (default: a GPU's where there is\n"

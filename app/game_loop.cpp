@@ -1,6 +1,10 @@
 #include "app/game_loop.h"
 
+#include <signal.h>
+
+#include <csignal>
 #include <cstdio>
+#include <iterator>
 #include <memory>
 
 #include "app/input_recorder.h"
@@ -14,6 +18,36 @@
 
 namespace app {
 namespace {
+
+// A logout (SIGHUP, or SIGTERM from the session), `kill` or Ctrl-C asks the game to end; the
+// loop ends after the frame it is in, so nothing is left half-done, and the program then
+// shuts down as when the window is closed.
+volatile std::sig_atomic_t g_stop_signal = 0;
+
+void on_stop_signal(int signal) {
+    g_stop_signal = signal;
+}
+
+// Catches the stop signals for as long as a loop runs; the old handlers come back after it.
+class StopSignals {
+public:
+    StopSignals() {
+        g_stop_signal = 0;
+        struct sigaction action {};
+        action.sa_handler = on_stop_signal;
+        sigemptyset(&action.sa_mask);
+        for (size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &action, &old_[i]);
+    }
+    ~StopSignals() {
+        for (size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &old_[i], nullptr);
+    }
+    StopSignals(const StopSignals&) = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
+
+private:
+    static constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
+    struct sigaction old_[std::size(kSignals)]{};
+};
 
 constexpr int kScriptTouch = 1;  // the mouse is touch 0; scripts use their own finger
 constexpr double kHeadlessFrame = 1.0 / 60;
@@ -95,9 +129,20 @@ public:
         if (!(d.is_started() && !quit_ && (s_.frames < 0 || out_.frames < s_.frames))) return false;
         // A browser paces the frames itself: a pass there never sleeps or waits.
         const bool paced = engine::host_paces_frames();
+        if (g_stop_signal) {
+            out_.stop_signal = g_stop_signal;
+            return false;
+        }
         if (s_.recorder) s_.recorder->set_frame(out_.frames);
         if (!s_.headless && !animating_() && script_.finished()) {
+            // In the background: no frames, but the window still closes and still shows
+            // the last_ frame when it is uncovered.
             engine::wait_for_window_events(paced ? 0 : 100);
+            if (d.is_ending()) {
+                d.shutdown();
+                return false;
+            }
+            if (d.take_exposed()) d.redraw();
             last_ = engine::steady_seconds();
             return true;
         }

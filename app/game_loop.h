@@ -28,12 +28,15 @@ struct LoopSettings {
 struct LoopOutcome {
     int frames = 0;           // frames drawn
     bool pictures_ok = true;  // every screenshot asked for was written
+    int stop_signal = 0;      // the signal that ended the run (SIGTERM, SIGINT, SIGHUP), or 0
 };
 
-// Runs until the end. `animating` says whether frames are drawn now (false while the
-// game is in the background: the loop then only waits for window events, unless a script is
-// still playing, which carries on through the background it replays). Each frame's time also
-// moves a pinned clock. Blocks until the last frame;
+// Runs until the end: the frames asked for, the script's quit, the window closed, or a stop
+// signal (SIGTERM, SIGINT, SIGHUP) at any time, in the background too. `animating` says
+// whether frames are drawn now (false while the game is in the background: the loop then only
+// waits for window events, and redraws the last frame when the window is uncovered, unless a
+// script is still playing, which carries on through the background it replays). Each frame's
+// time also moves a pinned clock. Blocks until the last frame;
 // headless runs and tests use it.
 LoopOutcome run_game_loop(const LoopSettings& settings, const std::function<bool()>& animating);
 

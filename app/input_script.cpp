@@ -14,6 +14,9 @@ namespace {
 
 constexpr int kMinSize = 16;  // pixels a side for `size` and `window`
 constexpr int kMaxSize = 8192;
+// The last frame a script may name: over 190 days of play at 60 frames a second, and far
+// enough below the frame counter's limit that a tap's release one frame later still counts.
+constexpr int kLastScriptFrame = 1'000'000'000;
 
 std::vector<std::string> words_of(std::string_view line) {
     std::vector<std::string> words;
@@ -118,6 +121,9 @@ InputScript parse_input_script(std::string_view text, const std::string& source_
                 return fail(why);
             continue;
         }
+        if (e.frame > kLastScriptFrame)
+            return fail("frame " + w[0] + " lies beyond the last frame a run reaches (" +
+                        std::to_string(kLastScriptFrame) + ")");
         if (e.frame < last_frame)
             return fail("frame " + w[0] + " comes after frame " + std::to_string(last_frame) +
                         "; frame numbers must not go down");

@@ -20,6 +20,18 @@ if(RAINFOLD_SANITIZE)
   add_link_options(${_san})
 endif()
 
+if(RAINFOLD_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "RAINFOLD_FUZZ needs clang (CC=clang CXX=clang++)")
+  endif()
+  # Coverage for libFuzzer in every library, so the fuzzer sees the code it tests, not only
+  # the target's own file; the fuzz targets themselves link libFuzzer.
+  set(_fuzz -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+    -fno-sanitize-recover=undefined -O1 -gline-tables-only)
+  add_compile_options(${_fuzz})
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
 # rainfold_library(<target> [DEPS <public deps>...] [PRIVATE_DEPS <deps>...])
 # Builds every .cpp of the calling folder into one static library; sources are
 # included from the project root ("game/model/board_entity.h").

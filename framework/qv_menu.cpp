@@ -1,6 +1,7 @@
 #include "framework/qv_menu.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -31,7 +32,21 @@ bool ends_in_one(const char* name) {
 
 engine::Sprite* frame_sprite(const char* frame) {
     engine::SpriteFrame* f = frame ? engine::SpriteFrameCache::shared().frame(frame) : nullptr;
-    if (!f) qv_report_gbk_fatal("", qv::text::kButtonFrameMissing, frame ? frame : "(null)");
+    if (!f) {
+        // The framework's own text, and after it the same in English with the real fault.
+        const char* name = frame ? frame : "(null)";
+        char own[512];
+        std::snprintf(own, sizeof own, qv::text::kButtonFrameMissing, name);
+        const char* sheet = qv_get_plist_for_png(name);
+        const std::string fault =
+            sheet ? QvPositionsOfPlist::shareQvPositionsOfPlist()->pictureFault(sheet) : "";
+        const std::string english =
+            fault.empty()
+                ? std::string("the button picture \"") + name + "\" is in no loaded sprite sheet"
+                : std::string("the button picture \"") + name + "\" cannot be shown: the sheet " +
+                      sheet + " has no usable picture (" + fault + ")";
+        qv_report_gbk_fatal("", "%s\n%s.", own, english.c_str());
+    }
     return engine::Sprite::create_with_frame(f);
 }
 

@@ -145,7 +145,13 @@ void QvPositionsOfPlist::addPlist(const std::string& name) {
     if (!engine::read_sheet(plist, name, info, error)) broken_sheet(name, error);
     engine::Texture* texture =
         engine::TextureCache::shared().add_image(engine::sheet_texture_path(name, info));
-    if (!texture) return;  // without its texture the sheet stays unloaded
+    if (!texture) {
+        // Without its texture the sheet stays unloaded, silently; the fault is kept for the
+        // message of the first frame that is then missing.
+        pictureFaults_[name] = engine::TextureCache::shared().last_error();
+        return;
+    }
+    pictureFaults_.erase(name);
     if (!engine::SpriteFrameCache::shared().add_sheet(name, texture)) {
         broken_sheet(name, engine::SpriteFrameCache::shared().last_error());
     }
@@ -222,7 +228,13 @@ engine::SpriteFrame* QvPositionsOfPlist::frame(const std::string& name) const {
     return it == frames_.end() ? nullptr : it->second;
 }
 
+std::string QvPositionsOfPlist::pictureFault(const std::string& sheet) const {
+    auto it = pictureFaults_.find(sheet);
+    return it == pictureFaults_.end() ? std::string() : it->second;
+}
+
 void QvPositionsOfPlist::reset() {
+    pictureFaults_.clear();
     frames_.clear();
     positions_.clear();
     sizes_.clear();

@@ -37,6 +37,9 @@ public:
     engine::Vec2f size_of(const std::string& frame) const;
     engine::SpriteFrame* frame(const std::string& name) const;
     bool isLoaded(const std::string& sheet) const { return loaded_.count(sheet) != 0; }
+    // Why a sheet stayed unloaded because its picture could not be used (naming the file and
+    // the fault), or empty: the message that a missing frame of that sheet then gives.
+    std::string pictureFault(const std::string& sheet) const;
 
     // Forgets every sheet, frame and position (tests start from a clean registry).
     void reset();
@@ -51,6 +54,7 @@ private:
     std::map<std::string, engine::Vec2f> sizes_;
     std::map<std::string, std::string> sheetOf_;
     std::set<std::string> loaded_;
+    std::map<std::string, std::string> pictureFaults_;
 };
 
 namespace qv {

@@ -54,7 +54,15 @@ void QvSprite::__addState(const char*, int, const char* plist, const char* state
     engine::SpriteFrame* sprite_frame =
         frame ? engine::SpriteFrameCache::shared().frame(frame) : nullptr;
     if (!sprite_frame) {
-        // A frame that no loaded sheet holds is a broken asset: say which, and stop.
+        // A frame that no loaded sheet holds is a broken asset: say which, and stop. When its
+        // sheet could not load its picture, that is the real fault.
+        const std::string fault =
+            sheet.empty() ? "" : QvPositionsOfPlist::shareQvPositionsOfPlist()->pictureFault(sheet);
+        if (!fault.empty())
+            qv_report_gbk_fatal("",
+                                "QvSprite: the frame \"%s\" cannot be shown: the sheet %s has no "
+                                "usable picture (%s).",
+                                frame ? frame : "(null)", sheet.c_str(), fault.c_str());
         qv_report_gbk_fatal("", "QvSprite: the frame \"%s\" is in no loaded sprite sheet (%s).",
                             frame ? frame : "(null)",
                             sheet.empty() ? "none registered" : sheet.c_str());

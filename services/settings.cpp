@@ -1,12 +1,14 @@
 #include "services/settings.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <optional>
+#include <sstream>
 
+#include "platform/engine/file_read.h"
 #include "platform/engine/kv_store.h"
 #include "platform/engine/log.h"
 
@@ -15,6 +17,8 @@ namespace {
 
 constexpr size_t kMaxLine = 4096;
 constexpr size_t kMaxLines = 1000;
+// A settings file holds a handful of short lines; anything far larger is not one.
+constexpr size_t kMaxFileBytes = 64 * 1024;
 
 std::optional<std::map<std::string, std::string>>& cache() {
     static std::optional<std::map<std::string, std::string>> values;
@@ -29,32 +33,43 @@ std::string trim(const std::string& s) {
 }
 
 std::map<std::string, std::string> read_file(const std::string& path) {
+    std::string text, error;
+    int number = 0;
+    if (!engine::read_whole_file(path, kMaxFileBytes, text, error, &number)) {
+        // No settings file: every value is empty. Any other failure is said, and the same.
+        if (number != ENOENT)
+            engine::log_warning("the settings file was not read: %s", error.c_str());
+        return {};
+    }
+    return parse(text, path);
+}
+
+}  // namespace
+
+std::map<std::string, std::string> parse(std::string_view text, const std::string& source) {
     std::map<std::string, std::string> values;
-    std::ifstream in(path);
-    if (!in) return values;  // no settings file: every value is empty
+    std::istringstream in{std::string(text)};
     std::string line;
     size_t number = 0;
     while (std::getline(in, line) && ++number <= kMaxLines) {
         if (line.size() > kMaxLine) {
-            engine::log_warning("%s:%zu: line too long, ignored", path.c_str(), number);
+            engine::log_warning("%s:%zu: line too long, ignored", source.c_str(), number);
             continue;
         }
-        std::string text = trim(line);
-        if (text.empty() || text[0] == '#' || text[0] == ';' || text[0] == '[') continue;
-        size_t eq = text.find('=');
+        std::string entry = trim(line);
+        if (entry.empty() || entry[0] == '#' || entry[0] == ';' || entry[0] == '[') continue;
+        size_t eq = entry.find('=');
         if (eq == std::string::npos) {
-            engine::log_warning("%s:%zu: expected key = value", path.c_str(), number);
+            engine::log_warning("%s:%zu: expected key = value", source.c_str(), number);
             continue;
         }
-        std::string value = trim(text.substr(eq + 1));
+        std::string value = trim(entry.substr(eq + 1));
         if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
             value = value.substr(1, value.size() - 2);
-        values[trim(text.substr(0, eq))] = value;
+        values[trim(entry.substr(0, eq))] = value;
     }
     return values;
 }
-
-}  // namespace
 
 std::string settings_path() {
     const char* chosen = std::getenv("RAINFOLD_SETTINGS");

@@ -8,7 +8,9 @@
 // RAINFOLD_<KEY> (key in upper case) overrides the file, so RAINFOLD_APP_ID sets app_id.
 #pragma once
 
+#include <map>
 #include <string>
+#include <string_view>
 
 namespace settings {
 
@@ -22,6 +24,10 @@ inline constexpr const char* kAdConfigUrl = "ad_config_url";  // the ad-configur
 inline constexpr const char* kAdmobId = "admob_id";
 inline constexpr const char* kAdmobSign = "admob_sign";
 inline constexpr const char* kFlurryKey = "flurry_key";
+
+// The entries of a settings text; lines that cannot be read are said on stderr with
+// `source` and their number, and skipped.
+std::map<std::string, std::string> parse(std::string_view text, const std::string& source);
 
 // The settings file in use.
 std::string settings_path();

@@ -53,19 +53,18 @@ def full_icon():
     tile = (u, u, 14 * u, 14 * u)
     r = 2.6 * u
     sky = tile_gradient(d)
-    clip = d.define("icon_clip", '<clipPath id="icon_clip"><rect x="%d" y="%d" width="%d" height="%d" rx="%s"/>'
-                    '</clipPath>' % (tile + (f(r),)))
-    # the drop shadow is a blurred copy under the tile, so the tile itself stays crisp
-    blur = d.blur(0.3 * u, key="icon_shadow")
-    body = '<rect x="%d" y="%d" width="%d" height="%d" rx="%s" fill="#0d0a26" opacity="0.55" ' \
-           'transform="translate(0,%s)" filter="url(#%s)"/>' % (tile + (f(r), f(0.25 * u), blur))
+    # Plain shapes only (no filters, no clipping), so that every icon loader draws the
+    # scalable icon as it is meant: the soft shadow is a few widening translucent tiles.
+    for k in range(8):
+        g = 0.05 * u * k
+        body_k = '<rect x="%s" y="%s" width="%s" height="%s" rx="%s" fill="#0d0a26" opacity="0.07"/>' % (
+            f(u - g), f(u - g + 0.3 * u), f(14 * u + 2 * g), f(14 * u + 2 * g), f(r + g))
+        body = body_k if k == 0 else body + body_k
     body += '<rect x="%d" y="%d" width="%d" height="%d" rx="%s" fill="url(#%s)"/>' % (tile + (f(r), sky))
-    body += '<g clip-path="url(#%s)">' % clip
-    # a soft glow behind the falling piece, as the title's bokeh
+    # a soft glow behind the falling piece, as the title's bokeh, inside the tile
     glow = d.radial("#b7a8ff", "#b7a8ff", key="icon_glow", inner_op=0.35, outer_op=0.0)
-    body += '<circle cx="%s" cy="%s" r="%s" fill="url(#%s)"/>' % (f(9.5 * u), f(5.5 * u), f(6.5 * u), glow)
+    body += '<circle cx="%s" cy="%s" r="%s" fill="url(#%s)"/>' % (f(8.5 * u), f(6.5 * u), f(5.5 * u), glow)
     body += rain_streaks(u)
-    body += "</g>"
     # motion streaks above the falling bar
     fade = d.define("icon_trail", '<linearGradient id="icon_trail" x1="0" y1="0" x2="0" y2="1">'
                     '<stop offset="0" stop-color="#e4a6ff" stop-opacity="0"/>'
@@ -97,15 +96,21 @@ def full_icon():
 
 
 def rain_streaks(u):
+    """Faint slanted streaks, each wholly inside the tile's straight-edged middle."""
     rnd = Lcg(11)
     out = '<g stroke="#cfd8ff" stroke-linecap="round" fill="none">'
-    for _ in range(22):
+    lo, hi = 1.5 * u, 14.5 * u
+    for _ in range(40):
         x = (1 + rnd.next() * 15) * u
         y = (0.5 + rnd.next() * 12) * u
         ln = (0.9 + rnd.next() * 1.3) * u
         op = 0.12 + 0.22 * rnd.next()
+        width = 0.07 * u + rnd.next() * 0.05 * u
+        x2, y2 = x - ln * 0.28, y + ln
+        if not (lo <= x2 and x <= hi and lo <= y and y2 <= hi):
+            continue
         out += '<line x1="%s" y1="%s" x2="%s" y2="%s" stroke-width="%s" opacity="%s"/>' % (
-            f(x), f(y), f(x - ln * 0.28), f(y + ln), f(0.07 * u + rnd.next() * 0.05 * u), f(round(op, 3)))
+            f(x), f(y), f(x2), f(y2), f(width), f(round(op, 3)))
     return out + "</g>"
 
 
@@ -131,12 +136,14 @@ def small_icon(size):
     # small icons use the whole square: a margin would cost a quarter of the picture
     body = '<rect x="0" y="0" width="%d" height="%d" rx="%s" fill="url(#%s)"/>' % (size, size, f(2.5 * u), sky)
     if size >= 32:
+        # the rim, and the resting place as faint cells (at 16 pixels both would be noise)
         body += '<rect x="0.5" y="0.5" width="%d" height="%d" rx="%s" fill="none" stroke="%s" stroke-opacity="0.6"/>' % (
             size - 1, size - 1, f(2.5 * u - 0.5), EDGE)
-    # the resting place as faint cells, and short trails above the falling bar
-    for col, row in RESTING if size >= 32 else RESTING[:0]:
-        x, y, s = cell_box(col, row, u)
-        body += '<rect x="%d" y="%d" width="%d" height="%d" fill="#ffffff" opacity="0.2"/>' % (x + 1, y + 1, s - 2, s - 2)
+        for col, row in RESTING:
+            x, y, s = cell_box(col, row, u)
+            body += '<rect x="%d" y="%d" width="%d" height="%d" fill="#ffffff" opacity="0.2"/>' % (
+                x + 1, y + 1, s - 2, s - 2)
+    # short trails above the falling bar: two rows of pixels at 16, three at 32
     for col in (1, 2, 3):
         x, y, s = cell_box(col, 2, u)
         w = max(1, s // 3)

@@ -153,7 +153,8 @@ void Block_Main::do_play(QvMenu* button) {
 void Block_Main::do_sound(QvMenu*) {
     Game_record* record = PageData::shareData();
     engine::Node* mark = child_by_tag(kTagSoundOff);
-    if (record->sound_on == 1) {
+    // Any value but 0 is on, as every reader of the switch takes it.
+    if (record->sound_on != 0) {
         record->sound_on = 0;
         PageData::save();
         mark->set_visible(true);

@@ -111,7 +111,7 @@ bool Director::start_headless(int width, int height, std::string& error) {
         error = "the director is already running";
         return false;
     }
-    if (width <= 0 || height <= 0 || width > 8192 || height > 8192) {
+    if (width <= 0 || height <= 0 || width > kMaxFrameSide || height > kMaxFrameSide) {
         error = "headless frame size out of range";
         return false;
     }
@@ -474,6 +474,13 @@ void Director::present() {
     rects.clear();
     for (const PixelRect& r : changed_) rects.push_back({r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0});
     SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
+}
+
+void Director::redraw() {
+    if (!started_) return;
+    redraw_all();
+    draw_frame();
+    present();
 }
 
 void Director::main_loop() {

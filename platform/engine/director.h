@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/engine/draw_list.h"
@@ -79,6 +80,8 @@ public:
     // The same director with no display: SDL's software renderer on a memory surface of
     // `width` x `height` pixels. Audio stays the sound module's business (dummy driver in tests).
     bool start_headless(int width, int height, std::string& error);
+    // Largest side, in pixels, of a window or a headless frame.
+    static constexpr int kMaxFrameSide = 8192;
     bool is_started() const { return started_; }
     // The renderer start_window makes: "" or "auto" chooses by the machine (see
     // render_choice.h), "software" is our own rasteriser, other names are SDL's drivers.
@@ -135,6 +138,11 @@ public:
     bool is_paused() const { return paused_; }
     void end();  // ends after the current frame
     bool is_ending() const { return ending_; }
+    // Draws the scene as it stands and shows it, without running the game: the window was
+    // uncovered while the game is in the background.
+    void redraw();
+    // Whether the window was uncovered (exposed) since the last call.
+    bool take_exposed() { return std::exchange(exposed_, false); }
     void set_animation_interval(double seconds);
     double animation_interval() const { return interval_; }
     void set_display_stats(bool on) { display_stats_ = on; }
@@ -221,6 +229,7 @@ private:
     bool headless_ = false;
     bool paused_ = false;
     bool ending_ = false;
+    bool exposed_ = false;
     bool display_stats_ = false;
     bool send_cleanup_ = false;
     double interval_ = 1.0 / 60;

@@ -102,8 +102,10 @@ void Director::handle_event(const SDL_Event& event) {
                     refresh_view();
                     break;
                 case SDL_WINDOWEVENT_EXPOSED:
-                    // What the window showed may be gone: the next frame shows it whole.
+                    // What the window showed may be gone: the next frame shows it whole, and
+                    // in the background, where no frame comes, the loop redraws it.
                     redraw_all();
+                    exposed_ = true;
                     break;
                 case SDL_WINDOWEVENT_FOCUS_LOST:
                     // Keys released while another window has the focus never reach us.

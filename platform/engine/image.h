@@ -29,8 +29,9 @@ inline constexpr int kMaxImageSide = 8192;
 // Largest picture file we read.
 inline constexpr size_t kMaxImageFileBytes = 64u << 20;
 
-// Decodes a PNG (or any format stb_image reads) from memory. On failure returns false and sets
-// `error` to a short reason; `out` is left empty.
+// Decodes a PNG from memory (the only format the game ships). Its size is read from its header
+// and checked before decoding. On failure returns false and sets `error` to a short reason;
+// `out` is left empty.
 bool decode_image(const uint8_t* data, size_t size, Image& out, std::string& error);
 
 // Reads and decodes a picture file; errors name the file.

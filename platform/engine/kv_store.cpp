@@ -36,6 +36,21 @@ std::string parent_of(const std::string& path) {
     return path.substr(0, slash);
 }
 
+// Where a save lands: the file itself, or what a symbolic link in its place points to (the
+// player may keep the store elsewhere and link it here). A link cycle gives the path itself.
+std::string save_target(const std::string& path) {
+    std::string at = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        char buf[4096];
+        const ssize_t n = ::readlink(at.c_str(), buf, sizeof buf - 1);
+        if (n < 0) return at;  // not a link (or gone): write here
+        std::string next(buf, static_cast<size_t>(n));
+        if (next.empty()) return at;
+        at = next[0] == '/' ? next : parent_of(at) + "/" + next;
+    }
+    return path;
+}
+
 bool path_exists(const std::string& path) {
     struct stat st {};
     return ::lstat(path.c_str(), &st) == 0;
@@ -472,7 +487,10 @@ bool KeyValueStore::flush() {
     // other's half-written temp file into place. The lock goes with the process, so a
     // killed writer never holds it.
     WriteLock lock(path_ + ".lock");
-    std::string temp = path_ + ".tmp";
+    // Renaming over a link would replace the link with a plain file: save through it.
+    const std::string target = save_target(path_);
+    const std::string target_dir = parent_of(target);
+    std::string temp = target + ".tmp";
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
         log_line("cannot write the saved data " + temp + " (" + std::strerror(errno) + ")");
@@ -484,7 +502,7 @@ bool KeyValueStore::flush() {
         ok = false;
         error = errno;
     }
-    if (ok && ::rename(temp.c_str(), path_.c_str()) != 0) {
+    if (ok && ::rename(temp.c_str(), target.c_str()) != 0) {
         ok = false;
         error = errno;
     }
@@ -493,7 +511,7 @@ bool KeyValueStore::flush() {
         ::unlink(temp.c_str());
         return false;
     }
-    persist_directory(dir);
+    persist_directory(target_dir);
     dirty_ = false;
     return true;
 }

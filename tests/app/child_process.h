@@ -18,6 +18,10 @@ struct ChildResult {
 // The current environment with `changes` applied (an empty value removes the variable).
 std::vector<std::string> environment_with(const std::map<std::string, std::string>& changes);
 
+// A whole number above 0 from the environment variable `name`, or `fallback` (the long runs
+// take their length from the environment).
+int count_from_environment(const char* name, int fallback);
+
 // Runs `argv` to the end (killing it after `timeout_ms`) and collects its output.
 ChildResult run_child(const std::vector<std::string>& argv, const std::vector<std::string>& env,
                       int timeout_ms);

@@ -52,8 +52,9 @@ TEST(CommandLine, BadArgumentsNameTheProblem) {
         {{"--window"}, "--window is missing its value"},
         {{"--window", "800"}, "WIDTHxHEIGHT"},
         {{"--window", "axb"}, "WIDTHxHEIGHT"},
-        {{"--window", "10x800"}, "between 64 and 16384"},
-        {{"--window", "450x-800"}, "between 64 and 16384"},
+        {{"--window", "10x800"}, "between 64 and 8192"},
+        {{"--window", "450x-800"}, "between 64 and 8192"},
+        {{"--window", "8193x800"}, "between 64 and 8192"},  // a headless run could not open it
         {{"--frames", "0"}, "at least 1"},
         {{"--frames", "12abc"}, "at least 1"},
         {{"--frame-time", "0"}, "above 0"},
@@ -79,6 +80,7 @@ TEST(CommandLine, HelpNamesEveryOption) {
           "--frame-time", "--screenshot", "--script", "--record", "--version"})
         EXPECT_NE(text.find(opt), std::string::npos) << opt;
     EXPECT_NE(headless_hint("rainfold").find("--headless"), std::string::npos);
+    EXPECT_NE(text.find("64 to 8192"), std::string::npos) << "the window limit is told";
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
+#include <csignal>
 #include <filesystem>
 
 #include "platform/engine/scene.h"
@@ -32,6 +35,11 @@ public:
     void update(float dt) override {
         ++frames;
         time += dt;
+        if (frames == raise_at) std::raise(raise_signal);
+    }
+    void draw(engine::DrawList& list, const engine::Affine& world) override {
+        ++draws;
+        engine::Layer::draw(list, world);
     }
     static std::string where(engine::Touch* t) {
         return std::to_string(static_cast<int>(t->location().x)) + "," +
@@ -39,7 +47,10 @@ public:
     }
     std::string log;
     int frames = 0;
+    int draws = 0;
     double time = 0;
+    int raise_at = -1;  // the frame whose update raises `raise_signal`
+    int raise_signal = SIGTERM;
 };
 
 class GameLoop : public ::testing::Test {
@@ -98,6 +109,105 @@ TEST_F(GameLoop, ShotsQuitAndTheFinalScreenshot) {
     s.script.clear();
     s.frames = 1;
     EXPECT_FALSE(run_game_loop(s, [] { return true; }).pictures_ok);
+}
+
+// A headless run ends on the frame a stop signal arrives in, however many frames it was
+// given, and says which signal ended it.
+TEST_F(GameLoop, StopSignalsEndAHeadlessRunAtOnce) {
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        recorder->frames = 0;
+        recorder->raise_at = 5;
+        recorder->raise_signal = signal;
+        LoopSettings s;
+        s.headless = true;
+        s.frames = 1000;
+        LoopOutcome out = run_game_loop(s, [] { return true; });
+        EXPECT_EQ(out.stop_signal, signal);
+        EXPECT_EQ(out.frames, 5) << "the frame the signal came in is finished, no more";
+        EXPECT_TRUE(run.director().is_started()) << "the program shuts the director down";
+    }
+}
+
+// In a window, on SDL's dummy video driver. In the background the loop draws no frames, yet a
+// closed window or a stop signal still ends it at once, and an uncovered window is redrawn
+// from the scene as it stands without running the game.
+class BackgroundLoop : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(director().start_window("Rainfold test", 450, 800, error)) << error;
+        engine::Scene* scene = engine::Scene::create();
+        recorder = Recorder::create();
+        scene->add_child(recorder);
+        director().run_with_scene(scene);
+        director().step_frame(1.0f / 60);
+        recorder->frames = 0;
+        recorder->draws = 0;
+    }
+    void TearDown() override {
+        if (director().is_started()) director().shutdown();
+    }
+    static engine::Director& director() { return engine::Director::shared(); }
+    // Runs the loop in the background; after `turns` waits it comes back to the front, so a
+    // loop that misses the end still ends. Returns how many waits the loop went through.
+    int run_in_background(const std::function<void(int)>& each_wait, LoopOutcome& out,
+                          int turns = 30) {
+        int waits = 0;
+        LoopSettings s;
+        s.frames = 1;
+        out = run_game_loop(s, [&] {
+            if (waits >= turns) return true;
+            each_wait(waits);
+            ++waits;
+            return false;
+        });
+        return waits;
+    }
+    Recorder* recorder = nullptr;
+};
+
+TEST_F(BackgroundLoop, ClosingTheWindowEndsTheGameAtOnce) {
+    LoopOutcome out;
+    const int waits = run_in_background(
+        [](int wait) {
+            if (wait != 0) return;
+            SDL_Event quit{};
+            quit.type = SDL_QUIT;
+            SDL_PushEvent(&quit);
+        },
+        out);
+    EXPECT_EQ(waits, 1);
+    EXPECT_FALSE(director().is_started()) << "the director shut down, as after a closed window";
+    EXPECT_EQ(out.frames, 0);
+}
+
+TEST_F(BackgroundLoop, AStopSignalEndsTheGameAtOnce) {
+    LoopOutcome out;
+    const int waits = run_in_background(
+        [](int wait) {
+            if (wait == 0) std::raise(SIGTERM);
+        },
+        out);
+    EXPECT_EQ(waits, 1);
+    EXPECT_EQ(out.stop_signal, SIGTERM);
+    EXPECT_EQ(out.frames, 0);
+}
+
+TEST_F(BackgroundLoop, AnUncoveredWindowShowsTheLastFrameWithoutRunningTheGame) {
+    LoopOutcome out;
+    run_in_background(
+        [](int wait) {
+            if (wait != 1) return;
+            SDL_Event exposed{};
+            exposed.type = SDL_WINDOWEVENT;
+            exposed.window.event = SDL_WINDOWEVENT_EXPOSED;
+            exposed.window.windowID = SDL_GetWindowID(director().sdl_window());
+            SDL_PushEvent(&exposed);
+        },
+        out, 5);
+    // One redraw for the one exposure, then the frame asked for once back in front.
+    EXPECT_EQ(recorder->draws, 2);
+    EXPECT_EQ(recorder->frames, 1) << "the game ran only in the frame drawn in front";
 }
 
 }  // namespace

@@ -98,6 +98,10 @@ TEST(InputScript, ErrorsNameTheSourceAndLine) {
     const Case cases[] = {
         {"1 tap 1 2\nx tap 1 2", "s.txt:2: 'x' is not a frame number"},
         {"-1 quit", "s.txt:1: '-1' is not a frame number"},
+        {"99999999999 quit", "s.txt:1: '99999999999' is not a frame number"},
+        // A tap's release one frame later would overflow the frame number.
+        {"0 quit\n2147483647 tap 1 2", "s.txt:2: frame 2147483647 lies beyond the last frame"},
+        {"1000000001 quit", "s.txt:1: frame 1000000001 lies beyond the last frame"},
         {"5 quit\n\n4 quit", "s.txt:3: frame 4 comes after frame 5"},
         {"3", "s.txt:1: an action is missing"},
         {"3 tap 1", "s.txt:1: 'tap' wants X Y"},
@@ -130,6 +134,13 @@ TEST(InputScript, ErrorsNameTheSourceAndLine) {
         EXPECT_TRUE(s.events.empty());
         EXPECT_NE(s.error.find(c.expected), std::string::npos) << s.error;
     }
+}
+
+TEST(InputScript, TheLastReachableFrameIsAccepted) {
+    InputScript s = parse_input_script("1000000000 tap 1 2", "s.txt");
+    ASSERT_TRUE(s.ok()) << s.error;
+    ASSERT_EQ(s.events.size(), 2u);
+    EXPECT_EQ(s.events[1].frame, 1'000'000'001);
 }
 
 TEST(InputScript, LoadsFilesAndReportsMissingOnes) {

@@ -1,13 +1,19 @@
 // The real program, started as a player or a script would start it.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <thread>
 
 #include "game/record/page_data.h"
 #include "platform/engine/image.h"
 #include "platform/engine/kv_store.h"
 #include "tests/app/child_process.h"
+#include "tests/support/test_files.h"
 
 namespace testing_app {
 namespace {
@@ -67,6 +73,79 @@ TEST(Program, AScriptedHeadlessRunPlaysAndSaves) {
         (dir / "data" / engine::KeyValueStore::kFileName).string());
     PageData::load();
     EXPECT_EQ(PageData::shareData()->sound_on, 0);
+}
+
+// `kill` or a logout ends an endless headless run at once, through the normal shutdown: the
+// status tells the signal (128 + its number) and the saved data is whole.
+TEST(Program, AStopSignalEndsAnEndlessHeadlessRun) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::path(RAINFOLD_TEST_OUTPUT_DIR) / "program-signal";
+    fs::remove_all(dir);
+    std::string script = (dir / "script.txt").string();
+    fs::create_directories(dir);
+    // A tap on the sound button saves; after that the run would go on for ever.
+    std::ofstream(script) << "120 tap 314 243\n";
+    RunningChild game = start_child(
+        {RAINFOLD_APP_PATH, "--headless", "--data", (dir / "data").string(), "--script", script},
+        environment_with({}));
+    ASSERT_GE(game.pid, 0);
+    const fs::path store = dir / "data" / engine::KeyValueStore::kFileName;
+    auto sound_on_saved = [&] {
+        engine::KeyValueStore::shared().reopen(store.string());
+        PageData::load();
+        return PageData::shareData()->sound_on;
+    };
+    for (int i = 0; i < 3000 && sound_on_saved() != 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(sound_on_saved(), 0) << "the tap saved";
+    ChildResult r = stop_child(game, 5000);
+    EXPECT_TRUE(r.exited) << "still running after SIGTERM; killed. " << r.output;
+    EXPECT_EQ(r.status, 128 + SIGTERM) << r.output;
+    EXPECT_NE(r.output.find("ended by signal 15"), std::string::npos) << r.output;
+    EXPECT_EQ(sound_on_saved(), 0);
+    EXPECT_TRUE(engine::KeyValueStore::shared().set_aside_path().empty());
+}
+
+// Broken assets end the program with status 1 and a message that names the file and the real
+// fault in English; nothing is left behind for LeakSanitizer on the way out.
+TEST(Program, BrokenAssetsEndItNamingTheFileAndTheFaultWithNothingLeaked) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> spoil;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"damaged title picture",
+         [](const fs::path& a) { std::ofstream(a / "image/Block_main.png") << "garbage"; },
+         {"Block_main.png: not a picture", "the sheet image/Block_main.plist has no usable"}},
+        {"a title frame gone from its sheet",
+         [](const fs::path& a) {
+             const fs::path sheet = a / "image/Block_main.plist";
+             std::string text = test_files::read_file(sheet);
+             const std::string key = "<key>p1-05.png</key>";
+             text.replace(text.find(key), key.size(), "<key>p1-gone.png</key>");
+             test_files::write_file(sheet, text);
+         },
+         {"the button picture \"p1-05.png1\" is in no loaded sprite sheet"}},
+        {"a sheet that does not read",
+         [](const fs::path& a) { std::ofstream(a / "image/help.plist") << "<plist>cut"; },
+         {"Sprite sheet \"image/help.plist\" cannot be used", "not a property list"}},
+    };
+    for (const Case& c : cases) {
+        const fs::path dir = fs::path(RAINFOLD_TEST_OUTPUT_DIR) / "program-broken-assets";
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        fs::copy(RAINFOLD_ASSET_DIR, dir / "assets", fs::copy_options::recursive);
+        c.spoil(dir / "assets");
+        ChildResult r = run_child({RAINFOLD_APP_PATH, "--headless", "--frames", "30", "--assets",
+                                   (dir / "assets").string(), "--data", (dir / "data").string()},
+                                  environment_with({}), 60000);
+        EXPECT_EQ(r.status, 1) << c.what << "\n" << r.output;
+        for (const std::string& part : c.expected)
+            EXPECT_NE(r.output.find(part), std::string::npos) << c.what << "\n" << r.output;
+        EXPECT_EQ(r.output.find("LeakSanitizer"), std::string::npos) << c.what << "\n" << r.output;
+    }
 }
 
 TEST(Program, ABadScriptStopsBeforeStartingAndNamesTheLine) {

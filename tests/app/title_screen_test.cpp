@@ -243,6 +243,18 @@ TEST_F(TitleScreen, SoundOffAtStartShowsTheMarkAtFullOpacity) {
     EXPECT_EQ(node(21)->opacity(), 255);
 }
 
+TEST_F(TitleScreen, AnyNonZeroSoundSwitchCountsAsOnAndTheFirstTapTurnsItOff) {
+    PageData::shareData()->sound_on = 7;  // a record written by another build or by hand
+    PageData::save();
+    reload_saved();
+    start();
+    EXPECT_FALSE(node(21)->is_visible());
+    seconds(1.0f);
+    tap(node(20));
+    EXPECT_EQ(PageData::shareData()->sound_on, 0);
+    EXPECT_TRUE(node(21)->is_visible());
+}
+
 TEST_F(TitleScreen, GameTypeButtonsStoreTheirType) {
     start();
     seconds(1.1f);  // the buttons have slid in

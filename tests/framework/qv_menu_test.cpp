@@ -172,6 +172,8 @@ TEST_F(Buttons, AMissingFrameEndsTheProgramNamingIt) {
     launch<0>();
     EXPECT_EXIT(button("no-such-frame.png1"), ::testing::ExitedWithCode(1),
                 "text=按钮初始化时出错，normal图像找不到: no-such-frame.png1。");
+    EXPECT_EXIT(button("no-such-frame.png1"), ::testing::ExitedWithCode(1),
+                "the button picture \"no-such-frame\\.png1\" is in no loaded sprite sheet");
 }
 
 }  // namespace

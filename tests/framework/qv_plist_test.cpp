@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "framework/qv_menu.h"
+#include "framework/qv_sprite.h"
 #include "framework/qv_texts.h"
 #include "platform/engine/sprite_frame.h"
 #include "platform/engine/texture.h"
@@ -189,6 +191,20 @@ TEST_F(SheetRegistryDeath, FormatThreeEndsTheProgram) {
     fw::write_png(dir_ + "/image/f3.png", 4, 4);
     EXPECT_EXIT(qv_add_plist("image/f3.plist", -1, -1), ::testing::ExitedWithCode(1),
                 "format==3, image/f3.plist");
+}
+
+// A sheet whose picture is damaged stays unloaded and silent, but the frame asked of it then
+// names the picture and what is wrong with it, not only that no sheet holds the frame.
+TEST_F(SheetRegistryDeath, AFrameOfASheetWithADamagedPictureNamesThePictureAndItsFault) {
+    fw::write_sheet(dir_, "image/c.plist", {{"c.png", 0, 0, 4, 4, 4, 4, 0, 0}});
+    fw::write_file(dir_ + "/image/c.png", "this is not a picture at all");
+    qv_reg_plist("image/c.plist", -1, -1);
+    EXPECT_EXIT(QvSprite::qvcreate(nullptr, 0, nullptr, "c.png"), ::testing::ExitedWithCode(1),
+                "frame \"c\\.png\" cannot be shown: the sheet image/c\\.plist has no usable "
+                "picture \\(.*image/c\\.png: not a picture");
+    EXPECT_EXIT(QvMenu::create(nullptr, "c.png", nullptr, SEL_QvMenu{}),
+                ::testing::ExitedWithCode(1),
+                "the button picture \"c\\.png\" cannot be shown: the sheet image/c\\.plist");
 }
 
 TEST_F(SheetRegistryDeath, OneFrameNameInTwoLoadedSheetsEndsTheProgram) {

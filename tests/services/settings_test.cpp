@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 
+#include "platform/engine/log.h"
 #include "tests/services/fresh_store.h"
 
 namespace {
@@ -61,6 +64,37 @@ TEST_F(Settings, EnvironmentOverridesTheFileAndNamesTheFile) {
     EXPECT_EQ(settings::get("store_url"), "https://a.example");
     EXPECT_EQ(settings::environment_name("privacy_policy_url"), "RAINFOLD_PRIVACY_POLICY_URL");
     EXPECT_EQ(settings::environment_name("v2.key-x"), "RAINFOLD_V2_KEY_X");
+}
+
+// What is not a settings file is refused at once with a message naming it, and every value
+// stays empty: a device that never ends, a FIFO with no writer, a folder, an oversized file.
+TEST_F(Settings, OnlyRegularFilesOfModestSizeAreRead) {
+    const std::filesystem::path fifo = dir_ / "fifo.ini";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::filesystem::path big = dir_ / "big.ini";
+    test_store::write_file(big, "app_id = too.big\n" + std::string(70 * 1024, '#'));
+    struct Case {
+        std::string path;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"/dev/zero", "not a regular file"},
+        {fifo.string(), "not a regular file"},
+        {dir_.string(), "not a regular file"},
+        {big.string(), "file larger than 65536 bytes"},
+    };
+    for (const Case& c : cases) {
+        ::setenv("RAINFOLD_SETTINGS", c.path.c_str(), 1);
+        settings::reload();
+        const engine::LogLevel was = engine::set_log_level(engine::LogLevel::Warning);
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(settings::get(settings::kAppId), "") << c.path;
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        engine::set_log_level(was);
+        EXPECT_NE(said.find("settings file was not read: " + c.path + ": " + c.reason),
+                  std::string::npos)
+            << said;
+    }
 }
 
 }  // namespace

@@ -23,6 +23,68 @@ TEST(Image, PngRoundTripKeepsEveryPixel) {
     EXPECT_EQ(back.pixels, img.pixels);
 }
 
+// A PNG of the given header fields and one image data chunk (stb does not check CRCs).
+std::vector<uint8_t> png_with(uint32_t w, uint32_t h, uint8_t depth, uint8_t colour,
+                              const std::vector<uint8_t>& image_data) {
+    std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a};
+    auto chunk = [&out](const char* type, const std::vector<uint8_t>& body) {
+        const uint32_t n = static_cast<uint32_t>(body.size());
+        for (int shift : {24, 16, 8, 0}) out.push_back(static_cast<uint8_t>(n >> shift));
+        out.insert(out.end(), type, type + 4);
+        out.insert(out.end(), body.begin(), body.end());
+        out.insert(out.end(), 4, 0);
+    };
+    std::vector<uint8_t> header;
+    for (uint32_t v : {w, h})
+        for (int shift : {24, 16, 8, 0}) header.push_back(static_cast<uint8_t>(v >> shift));
+    header.insert(header.end(), {depth, colour, 0, 0, 0});
+    chunk("IHDR", header);
+    chunk("IDAT", image_data);
+    chunk("IEND", {});
+    return out;
+}
+
+TEST(Image, OnlyPngIsReadAndItsHeaderIsCheckedBeforeDecoding) {
+    // Two grey pixels at 8 bits: a filter byte and the two values.
+    const std::vector<uint8_t> two_grey = fixtures::compress({0, 10, 200}, false);
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        const char* expect;  // empty: decodes
+    } cases[] = {
+        {"grey PNG", png_with(2, 1, 8, 0, two_grey), ""},
+        {"JPEG", {0xff, 0xd8, 0xff, 0xe0, 0, 16, 'J', 'F', 'I', 'F', 0, 1, 1, 0}, "only PNG"},
+        {"BMP", {'B', 'M', 58, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0}, "only PNG"},
+        {"empty image data chunk", png_with(2, 1, 8, 0, {}), "empty image data chunk"},
+        // Under 70 bytes that claim 4112 x 4112 pixels: refused before 64 MB are set aside.
+        {"tiny file, huge picture", png_with(4112, 4112, 8, 6, two_grey), "cannot hold"},
+        {"bad depth for RGB", png_with(2, 1, 4, 2, two_grey), "unknown pixel format"},
+        // The start of a chunk claiming 1.4 GB, after the end chunk was cut off.
+        {"chunk cut short",
+         [&] {
+             std::vector<uint8_t> b = png_with(2, 1, 8, 0, two_grey);
+             b.resize(b.size() - 12);
+             b.insert(b.end(), {0x54, 0, 0x20, 0x0c, 'I', 'D', 'A', 'T'});
+             return b;
+         }(),
+         "cut short"},
+    };
+    for (const Case& c : cases) {
+        engine::Image out;
+        std::string error;
+        const bool ok = engine::decode_image(c.bytes.data(), c.bytes.size(), out, error);
+        if (!*c.expect) {
+            ASSERT_TRUE(ok) << c.what << ": " << error;
+            EXPECT_EQ(out.width, 2);
+            EXPECT_EQ(out.pixel(1, 0)[0], 200);
+            continue;
+        }
+        EXPECT_FALSE(ok) << c.what;
+        EXPECT_NE(error.find(c.expect), std::string::npos) << c.what << ": " << error;
+        EXPECT_TRUE(out.empty()) << c.what;
+    }
+}
+
 TEST(Image, BadPictureDataGivesClearErrors) {
     // A PNG signature and an IHDR claiming a 100000 x 1 picture.
     const std::vector<uint8_t> huge = {0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a, 0,    0, 0,

@@ -188,6 +188,37 @@ TEST_F(KvStore, PipeInPlaceOfTheFileIsSetAsideWithoutWaiting) {
         ::testing::ExitedWithCode(0), "");
 }
 
+// A store kept elsewhere and linked into the data folder stays linked: saves go through the
+// link (relative or absolute, even when the target is not written yet) to the file it names.
+TEST_F(KvStore, SavesThroughASymbolicLinkToItsTarget) {
+    const fs::path elsewhere = dir_ / "elsewhere";
+    fs::create_directories(elsewhere);
+    struct Case {
+        fs::path link_to;
+        bool target_exists;
+    };
+    const Case cases[] = {
+        {elsewhere / "absolute.json", true},
+        {fs::path("elsewhere") / "relative.json", true},
+        {elsewhere / "not-yet.json", false},
+    };
+    for (const Case& c : cases) {
+        const fs::path target = c.link_to.is_absolute() ? c.link_to : dir_ / c.link_to;
+        fs::remove(file_);
+        if (c.target_exists) test_store::write_file(target, "{\"before\": 1}\n");
+        fs::create_symlink(c.link_to, file_);
+        {
+            engine::KeyValueStore store(file_.string());
+            EXPECT_EQ(store.get_int("before", 0), c.target_exists ? 1 : 0) << target;
+            store.set_int("after", 2);
+            ASSERT_TRUE(store.flush()) << target;
+        }
+        EXPECT_TRUE(fs::is_symlink(file_)) << target;
+        EXPECT_EQ(engine::KeyValueStore(target.string()).get_int("after", 0), 2) << target;
+        EXPECT_FALSE(fs::exists(target.string() + ".tmp"));
+    }
+}
+
 TEST_F(KvStore, AcceptsWhatAPersonMightWrite) {
     test_store::write_file(
         file_, " \r\n\t{ \"a\" :-12 , \"b\":false,\"c\":\"\\u00e9\\ud83d\\ude00\\/\"}\n\n");
