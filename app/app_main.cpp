@@ -159,12 +159,18 @@ int run_app(int argc, char** argv) {
         director.set_input_observer(recorder.get());
         loop.recorder = recorder.get();
     }
-    auto finish = [delegate, recorder, recording](const LoopOutcome& outcome) {
+    auto finish = [delegate, recorder, recording, program](const LoopOutcome& outcome) {
         engine::Director& d = engine::Director::shared();
+        bool recorded = true;
         d.set_input_observer(nullptr);
-        bool recorded = !recording || recorder->finish(outcome.frames);
+        if (recording) recorded = recorder->finish(outcome.frames);
         if (d.is_started()) d.shutdown();
         release_picture_caches();
+        if (outcome.stop_signal) {
+            // Ended from outside: the shutdown above was the normal one; the status says why.
+            std::fprintf(stderr, "%s: ended by signal %d\n", program.c_str(), outcome.stop_signal);
+            return 128 + outcome.stop_signal;
+        }
         return outcome.pictures_ok && recorded ? 0 : 1;
     };
     auto animating = [delegate] { return delegate->is_animating(); };

@@ -189,6 +189,7 @@ public:
     }
 
 private:
+    StopSignals stop_signals_;  // caught for as long as the run lasts
     LoopSettings s_;
     std::function<bool()> animating_;
     ScriptPlayer script_;
