@@ -4,6 +4,7 @@
 #include "framework/qv_plist.h"
 #include "framework/qv_scene.h"
 #include "game/screens/block_main.h"
+#include "platform/engine/bmfont_cache.h"
 #include "platform/engine/sound.h"
 #include "platform/engine/sprite_frame.h"
 #include "platform/engine/texture.h"
@@ -37,6 +38,9 @@ bool AppDelegate::application_did_finish_launching() {
     director.set_app_hooks(this);
     director.set_display_stats(false);
     director.set_animation_interval(1.0 / 60);
+    // The portrait game in a landscape window (or full screen on a landscape display) stands
+    // in a 3:4 column, the widest shape its screens are made for, with black beside it.
+    director.set_widest_shape(3.0f / 4.0f);
     director.set_design_resolution(768, 1280);
     for (const char* sheet : kGameSheets) qv_reg_plist(sheet, -1, -1);
     qv_init();
@@ -67,6 +71,7 @@ void AppDelegate::view_did_change() {
 void release_picture_caches() {
     QvPositionsOfPlist::shareQvPositionsOfPlist()->reset();
     engine::SpriteFrameCache::shared().remove_all();
+    engine::BMFontCache::shared().remove_all();
     engine::TextureCache::shared().remove_all();
 }
 

@@ -25,7 +25,8 @@ private:
 };
 
 // After the director has shut down: lets go of the sprite frames that the sheet registry
-// and the frame cache still hold, so the program ends with nothing left behind.
+// and the frame cache still hold, and the loaded fonts, so the program ends with nothing left
+// behind.
 void release_picture_caches();
 
 // The sheets start-up registers, in this order.

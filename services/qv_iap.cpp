@@ -4,6 +4,7 @@
 
 namespace {
 bool g_ready = false;
+QvPurchaseService* g_service = nullptr;
 }  // namespace
 
 void qv_iap_set_ready(bool ready) {
@@ -13,8 +14,16 @@ bool qv_iap_is_ready() {
     return g_ready;
 }
 
+void qv_iap_set_service(QvPurchaseService* service) {
+    g_service = service;
+}
+
 void qv_iap_purchase(const std::string& product_id, QvIAPDelegate* delegate) {
     if (!delegate) return;
+    if (g_service) {
+        g_service->purchase(product_id, delegate);
+        return;
+    }
     delegate->iapcb_purchase(product_id);
     delegate->iapcb_purchaseOK();
 }
@@ -29,6 +38,10 @@ void qv_iap_getinfo(const std::set<std::string>& product_ids, QvIAPDelegate* del
         return;
     }
     if (!delegate) return;
+    if (g_service) {
+        g_service->product_info(product_ids, delegate);
+        return;
+    }
     for (const std::string& id : product_ids)
         delegate->iapcb_product_info(id, id, "FREE", product_ids);
     delegate->iapcb_product_infoOK();

@@ -1,5 +1,6 @@
-// The purchase service. On the desktop there is no store to pay through: every purchase
-// succeeds at once and every product answers with the price text "FREE".
+// The purchase service. The platform side may install its own store (the desktop's asks the
+// player to confirm each purchase); without one every purchase succeeds at once and every
+// product answers with the price text "FREE".
 #pragma once
 
 #include <set>
@@ -21,7 +22,22 @@ public:
     virtual void iapcb_product_infoFailed() {}
 };
 
-// Starts a purchase: iapcb_purchase(product_id), then iapcb_purchaseOK().
+// A store behind the two calls below. Requests reach it only after the checks of those calls.
+class QvPurchaseService {
+public:
+    virtual ~QvPurchaseService() = default;
+    // Answers with iapcb_purchase(product_id) and then one of iapcb_purchaseOK,
+    // iapcb_purchaseCancel or iapcb_purchaseFailed.
+    virtual void purchase(const std::string& product_id, QvIAPDelegate* delegate) = 0;
+    // Answers with iapcb_product_info for every product it knows (iapcb_product_infoInvalidID
+    // for the others), then iapcb_product_infoOK.
+    virtual void product_info(const std::set<std::string>& product_ids,
+                              QvIAPDelegate* delegate) = 0;
+};
+// Not owned; null puts back the built-in answers.
+void qv_iap_set_service(QvPurchaseService* service);
+
+// Starts a purchase: iapcb_purchase(product_id), then the store's answer.
 void qv_iap_purchase(const std::string& product_id, QvIAPDelegate* delegate);
 
 // Asks for the title and price of every product in the set: iapcb_product_info for each,

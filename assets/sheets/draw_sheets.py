@@ -114,7 +114,7 @@ def top_bar_frames(d):
     # coin-store button: coin, room for the number, a green plus
     body = '<g filter="url(#%s)">' % d.shadow(4, 4, 0.45)
     body += rrect(STORE[0], STORE[1], 260, 76, 38, "#1b1450", 'stroke="#ffffff" stroke-width="4" stroke-opacity="0.85"')
-    body += "</g>" + coin(d, STORE[0] - 92, STORE[1], 26)
+    body += "</g>" + coin(d, STORE[0] - 99, STORE[1], 24)
     body += circle(STORE[0] + 100, STORE[1], 24, "#3fcf4e", 'stroke="#ffffff" stroke-width="3"')
     body += icon("plus", STORE[0] + 100, STORE[1], 30, stroke_w=7)
     d.frame("p2-03.png", body)
@@ -413,7 +413,8 @@ def sheet_game_block():
 
 
 def sheet_finger():
-    """Suggestion ghosts and their timer fills, cells of 50 in the reference orientation."""
+    """Suggestion ghosts, their timer fills and the picked ghost's highlight, cells of 50 in the
+    reference orientation."""
     d = Doc()
     x = 10
     for i, k in enumerate(KIND_ORDER):
@@ -430,9 +431,26 @@ def sheet_finger():
                     f(cx0 + 3), f(cy0 + 3), fill or light, f(fill_op), f(stroke_op))
             return out
 
+        def highlight(x0, y0, k=k, h=h):
+            # Laid over the ghost the keyboard or controller has picked: a solid golden rim
+            # with a soft inner glow on every cell, so it stands out while the ghost below it
+            # (and every other ghost) stays as it is.
+            from svg_kit import GHOST_CELLS
+            glow = d.blur(2.5)
+            rows = h // 50
+            out = ""
+            for c, r in GHOST_CELLS[k]:
+                cx0, cy0 = x0 + c * 50, y0 + (rows - 1 - r) * 50
+                out += '<rect x="%s" y="%s" width="40" height="40" rx="8" fill="#fff6c8" fill-opacity="0.35" stroke="#ffffff" stroke-opacity="0.9" stroke-width="4" filter="url(#%s)"/>' % (
+                    f(cx0 + 5), f(cy0 + 5), glow)
+                out += '<rect x="%s" y="%s" width="46" height="46" rx="10" fill="none" stroke="#ffc93a" stroke-width="4"/>' % (
+                    f(cx0 + 2), f(cy0 + 2))
+            return out
+
         d.exact("p14-%02d-01.png" % (i + 1), w, h, ghost)
         d.exact("p14-%02d-01a.png" % (i + 1), w, h,
                 lambda x0, y0, k=k, h=h, base=base: ghost(x0, y0, k, h, fill_op=0.55, stroke_op=0.0, fill=base))
+        d.exact("p14-%02d-01h.png" % (i + 1), w, h, highlight)
         x += w + 10
     d.write(os.path.join(HERE, "finger.svg"))
 

@@ -6,6 +6,7 @@
 #include "framework/qv_menu.h"
 #include "framework/qv_screen.h"
 #include "framework/qv_sprite.h"
+#include "game/screens/screen_parts.h"
 
 QvScene* Block_Help::__scene1() {
     return qv_scene1<Block_Help>("Block_Help", &Block_Help::qv_clone);
@@ -16,13 +17,8 @@ QvScene* Block_Help::qv_clone() {
 }
 
 bool Block_Help::init() {
-    QvSprite* background = QvSprite::qvcreate(nullptr, 0, nullptr, "p1-01.png");
-    add_child(background);
-
-    QvMenu* back =
-        QvMenu::create(nullptr, "p2-04.png1", this,
-                       menu_new_selector(nullptr, 0, nullptr, &Block_Help::back_to_main));
-    add_child(back, kBackZ);
+    QvSprite* background = screens::add_sprite(this, "p1-01.png");
+    screens::add_button(this, "p2-04.png1", &Block_Help::back_to_main, -1, kBackZ);
 
     scroll_ = QvScrollLayer::create();
     scroll_->setDelegate(this);
@@ -34,13 +30,9 @@ bool Block_Help::init() {
         engine::Layer* page = engine::Layer::create();
         page->set_tag(kPageTagBase + i);
         scroll_->addPage(page);
-        engine::Layer* holder = engine::Layer::create();
-        holder->set_content_size(background->content_size());
-        holder->set_ignore_anchor_point_for_position(false);  // positioned by its centre
-        holder->set_position(qv_pos_mm(0, 0));
-        page->add_child(holder);
+        engine::Node* holder = screens::add_page_holder(page, background);
         std::snprintf(name, sizeof name, "p13-0%d.png", i + 1);
-        holder->add_child(QvSprite::qvcreate(nullptr, 0, nullptr, name));
+        screens::add_sprite(holder, name);
     }
     return true;
 }

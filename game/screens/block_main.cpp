@@ -9,29 +9,17 @@
 #include "framework/qv_sprite.h"
 #include "game/record/page_data.h"
 #include "game/screens/block_help.h"
+#include "game/screens/block_type_sel.h"
+#include "game/screens/screen_parts.h"
+#include "game/screens/screen_routes.h"
 #include "platform/engine/actions.h"
 #include "platform/engine/sprite_frame.h"
 #include "platform/engine/texture.h"
 #include "services/qv_bridge.h"
 
+using namespace screens;
+
 namespace {
-
-constexpr float kSlide = 0.5f;  // navigation: seconds and gap points
-constexpr float kGap = 8;
-
-QvMenu* make_button(Block_Main* layer, const char* frame, int tag,
-                    void (Block_Main::*method)(QvMenu*), int z = 0) {
-    QvMenu* button =
-        QvMenu::create(nullptr, frame, layer, menu_new_selector(nullptr, 0, nullptr, method));
-    layer->add_child(button, z, tag);
-    return button;
-}
-
-QvSprite* make_sprite(engine::Node* parent, const char* frame, int tag = -1) {
-    QvSprite* sprite = QvSprite::qvcreate(nullptr, 0, nullptr, frame);
-    parent->add_child(sprite, 0, tag);
-    return sprite;
-}
 
 // Scale by 1.1 and back, then rest; `first_wait` staggers the small buttons.
 engine::Action* pulse(float first_wait) {
@@ -70,26 +58,32 @@ QvScene* Block_Main::qv_clone() {
     return __scene1();
 }
 
+QvScene* Block_Main::__scene2(const char* file, int line) {
+    return qv_scene2(file, line, &Block_Main::qv_clone);
+}
+
 bool Block_Main::init() {
     using namespace engine;
-    make_sprite(this, "p1-01.png");
-    titleA_ = make_sprite(this, "p1-02.png1");
-    titleB_ = make_sprite(this, "p1-03.png1");
+    add_sprite(this, "p1-01.png");
+    titleA_ = add_sprite(this, "p1-02.png1");
+    titleB_ = add_sprite(this, "p1-03.png1");
 
     char name[32];
     for (int type = 0; type < 4; ++type) {
         std::snprintf(name, sizeof name, "p1-0%d.png1", type + 4);
-        QvMenu* button = make_button(this, name, type, &Block_Main::do_play, 1);
+        QvMenu* button = add_button(this, name, &Block_Main::do_play, type, 1);
         // Kids and Unblock come in from the right, Classic and Speed from the left.
         Vec2f home = button->position();
+        types_[type] = button;
+        homes_[type] = home;
         button->set_position(home.x + (type % 2 == 1 ? 600 : -600), home.y);
         button->run_action(Sequence::create({DelayTime::create(0.5f), MoveTo::create(0.5f, home)}));
     }
-    make_button(this, "p1-08.png1", kTagShare, &Block_Main::do_Share);
-    make_button(this, "p1-11.png1", kTagMoreApps, &Block_Main::do_MoreApps);
-    make_button(this, "p1-12.png1", kTagHelp, &Block_Main::do_help);
-    make_button(this, "p1-09.png1", kTagSound, &Block_Main::do_sound);
-    QvSprite* mark = make_sprite(this, "p1-10.png1", kTagSoundOff);
+    add_button(this, "p1-08.png1", &Block_Main::do_Share, kTagShare);
+    add_button(this, "p1-11.png1", &Block_Main::do_MoreApps, kTagMoreApps);
+    add_button(this, "p1-12.png1", &Block_Main::do_help, kTagHelp);
+    add_button(this, "p1-09.png1", &Block_Main::do_sound, kTagSound);
+    QvSprite* mark = add_sprite(this, "p1-10.png1", kTagSoundOff);
     // The mark mirrors the saved switch.
     bool silent = PageData::shareData()->sound_on == 0;
     mark->set_visible(silent);
@@ -119,12 +113,13 @@ void Block_Main::BG(float) {
     char name[32];
     for (int i = 13; i <= 15; ++i) {
         std::snprintf(name, sizeof name, "p1-%02d.png1", i);
-        make_sprite(this, name);
+        add_sprite(this, name);
     }
 }
 
 void Block_Main::start_breathing(float) {
     using namespace engine;
+    entrance_done_ = true;
     titleA_->run_action(Sequence::create(
         {DelayTime::create(0.5f),
          Repeat::create(
@@ -143,11 +138,34 @@ void Block_Main::start_breathing(float) {
          })}));
 }
 
+void Block_Main::take_over_from(QvLayer* previous) {
+    auto* old = dynamic_cast<Block_Main*>(previous);
+    if (old && old->entrance_done_) skip_entrance();
+}
+
+void Block_Main::skip_entrance() {
+    for (int type = 0; type < 4; ++type) {
+        types_[type]->stop_all_actions();
+        types_[type]->set_position(homes_[type]);
+    }
+    for (QvSprite* title : {titleA_, titleB_}) {
+        title->stop_all_actions();
+        title->set_scale(1);
+    }
+    unschedule(&Block_Main::BG);
+    unschedule(&Block_Main::start_breathing);
+    BG(0);
+    start_breathing(0);
+}
+
 void Block_Main::do_play(QvMenu* button) {
-    PageData::shareData()->game_type = static_cast<uint8_t>(button->tag());
+    int type = button->tag();
+    PageData::shareData()->game_type = static_cast<uint8_t>(type);
     PageData::save();
-    // Choosing a type is saved; taking the player on to the pack or play screen comes
-    // with those screens, which this build does not have yet.
+    if (type == 0)
+        start_play_scene();
+    else
+        qv_replace_scene_from_right(Block_type_sel::__scene2(nullptr, 0), kSlide, kGap);
 }
 
 void Block_Main::do_sound(QvMenu*) {

@@ -4,6 +4,7 @@
 
 #include "framework/qv_scene.h"
 #include "framework/qv_screen.h"
+#include "platform/engine/geometry.h"
 
 class QvMenu;
 class QvSprite;
@@ -22,6 +23,7 @@ public:
 
     static QvScene* __scene1();
     static QvScene* qv_clone();
+    static QvScene* __scene2(const char* file, int line);
 
     // Builds the screen; false only when the base layer cannot be made.
     bool init();
@@ -33,10 +35,20 @@ public:
     void do_MoreApps(QvMenu* button);
     void do_privacy(QvMenu* button);
 
+    // Rebuilt for a new window shape after its entrance had played: the new title starts as
+    // the old one stood, without playing the entrance again.
+    void take_over_from(QvLayer* previous) override;
+    bool entrance_done() const { return entrance_done_; }
+
 private:
     void BG(float dt);               // adds the decoration sprites, one second in
     void start_breathing(float dt);  // the titles' idle motion, four seconds in
 
+    void skip_entrance();
+
     QvSprite* titleA_ = nullptr;
     QvSprite* titleB_ = nullptr;
+    QvMenu* types_[4] = {};
+    engine::Vec2f homes_[4];  // where the game-type buttons slide to
+    bool entrance_done_ = false;
 };

@@ -80,6 +80,20 @@ bool show_promotion(const std::string& title, const std::string& text, const std
     return dialog_hooks().open_address && dialog_hooks().open_address(address);
 }
 
+bool confirm_purchase(const std::string& product_title) {
+    int answer = ask(
+        "Rainfold store",
+        "Get " + product_title + "?\n\nThe desktop game has no payment service: its store is free.",
+        {"Get it", "Cancel"});
+    if (answer == 0) return true;
+    if (answer < 0 && !engine::has_display()) {
+        std::fprintf(stderr, "rainfold: store: %s given without asking (no display)\n",
+                     product_title.c_str());
+        return true;
+    }
+    return false;
+}
+
 bool show_full_screen_ad() {
     return false;
 }

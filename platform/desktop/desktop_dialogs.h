@@ -40,6 +40,11 @@ RateAnswer show_rate_dialog(const std::string& game_name, const std::string& add
 bool show_promotion(const std::string& title, const std::string& text, const std::string& address,
                     const std::string& yes_text, const std::string& no_text);
 
+// Asks the player to confirm getting a product of the desktop's free local store. True for
+// yes; also true when no box can be shown at all (headless runs have nobody to ask, and
+// automation drives the store through them), false for no or a box closed unanswered.
+bool confirm_purchase(const std::string& product_title);
+
 // Full-screen ads: none exist on the desktop, so nothing is shown and nothing covers the game.
 bool show_full_screen_ad();
 bool is_full_screen_ad_showing();

@@ -7,6 +7,7 @@
 #include <random>
 
 #include "platform/desktop/desktop_dialogs.h"
+#include "platform/desktop/desktop_store.h"
 #include "platform/engine/kv_store.h"
 #include "services/settings.h"
 
@@ -124,6 +125,7 @@ DesktopPlatform& platform() {
 
 void install_platform() {
     qv_bridge::init(&platform());
+    qv_iap_set_service(&store());
 }
 
 }  // namespace desktop

@@ -39,7 +39,8 @@ inline constexpr const char* kDeviceIdKey = "device_id";
 
 // The program's one platform object.
 DesktopPlatform& platform();
-// Hands the platform object to the game (qv_bridge::init); the program calls it at start.
+// Hands the platform object to the game (qv_bridge::init) and the local store to the purchase
+// service; the program calls it at start.
 void install_platform();
 
 }  // namespace desktop

@@ -215,6 +215,15 @@ void Director::set_design_resolution(float width, float height) {
     compute_view();
 }
 
+void Director::set_widest_shape(float width_over_height) {
+    widest_ = width_over_height > 0 ? width_over_height : 0;
+    refresh_view();
+}
+
+SDL_Rect Director::game_column() const {
+    return {bar_width_, 0, static_cast<int>(frame_size_.x), static_cast<int>(frame_size_.y)};
+}
+
 bool Director::compute_view() {
     const Vec2f old_frame = frame_size_, old_visible = visible_size_;
     int w = static_cast<int>(design_.x), h = static_cast<int>(design_.y);
@@ -228,7 +237,19 @@ bool Director::compute_view() {
         if (window_) SDL_GetWindowSize(window_, &ww, &wh);
         window_points_ = {static_cast<float>(ww), static_cast<float>(wh)};
     }
-    frame_size_ = {static_cast<float>(std::max(1, w)), static_cast<float>(std::max(1, h))};
+    w = std::max(1, w);
+    h = std::max(1, h);
+    drawable_size_ = {static_cast<float>(w), static_cast<float>(h)};
+    // Wider than the widest shape the game is made for: it gets a centred column of that
+    // shape, and what is left over on each side stays black.
+    bar_width_ = 0;
+    if (widest_ > 0 && w > h * widest_) {
+        const int column = std::max(1, static_cast<int>(std::lround(h * widest_)));
+        bar_width_ = (w - column) / 2;
+        w = column;
+    }
+    frame_size_ = {static_cast<float>(w), static_cast<float>(h)};
+    bars_dirty_ = bar_width_ > 0;
     // No border: cover the window, crop the overflow equally on both sides.
     scale_ = std::max(frame_size_.x / design_.x, frame_size_.y / design_.y);
     visible_size_ = {frame_size_.x / scale_, frame_size_.y / scale_};
@@ -413,8 +434,16 @@ void Director::draw_frame() {
         draw_soft(view);
         return;
     }
+    // The bars beside a narrower game column are cleared with the rest; the game draws in the
+    // column through a viewport.
+    SDL_Renderer* sdl = renderer_->sdl();
     renderer_->clear({0, 0, 0, 255});
+    if (bar_width_ > 0) {
+        const SDL_Rect column = game_column();
+        SDL_RenderSetViewport(sdl, &column);
+    }
     renderer_->render(list_, view);
+    if (bar_width_ > 0) SDL_RenderSetViewport(sdl, nullptr);
     changed_pixels_ = static_cast<size_t>(frame_size_.x) * static_cast<size_t>(frame_size_.y);
 }
 
@@ -433,15 +462,30 @@ void Director::draw_soft(const ViewTransform& view) {
     // otherwise in a buffer of ours, converted where it changed.
     const bool direct = format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888;
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+    // The game's column of the surface (all of it unless there are bars beside it).
+    const SDL_Rect column = game_column();
+    if (column.x + column.w > surface->w || column.h > surface->h) {
+        if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+        return;  // the surface has not caught up with a new size yet
+    }
+    if (bars_dirty_) {
+        bars_dirty_ = false;
+        present_all_ = true;
+        const SDL_Rect bars[2] = {
+            {0, 0, column.x, surface->h},
+            {column.x + column.w, 0, surface->w - column.x - column.w, surface->h}};
+        for (const SDL_Rect& bar : bars)
+            if (bar.w > 0) SDL_FillRect(surface, &bar, SDL_MapRGB(surface->format, 0, 0, 0));
+    }
     PixelTarget target;
-    target.width = surface->w;
-    target.height = surface->h;
+    target.width = column.w;
+    target.height = column.h;
     if (direct) {
-        target.pixels = static_cast<uint32_t*>(surface->pixels);
+        target.pixels = static_cast<uint32_t*>(surface->pixels) + column.x;
         target.pitch = surface->pitch / 4;
     } else {
         soft_buffer_.resize(static_cast<size_t>(surface->w) * surface->h);
-        target.pixels = soft_buffer_.data();
+        target.pixels = soft_buffer_.data() + column.x;
         target.pitch = surface->w;
     }
     soft_->render(list_, view, target, changed_);
@@ -449,7 +493,8 @@ void Director::draw_soft(const ViewTransform& view) {
         changed_pixels_ += static_cast<size_t>(r.x1 - r.x0) * (r.y1 - r.y0);
         if (direct) continue;
         auto* dst = static_cast<uint8_t*>(surface->pixels) +
-                    static_cast<size_t>(r.y0) * surface->pitch + static_cast<size_t>(r.x0) * 4;
+                    static_cast<size_t>(r.y0) * surface->pitch +
+                    static_cast<size_t>(r.x0 + column.x) * 4;
         SDL_ConvertPixels(r.x1 - r.x0, r.y1 - r.y0, SDL_PIXELFORMAT_ARGB8888,
                           target.pixels + static_cast<size_t>(r.y0) * target.pitch + r.x0,
                           target.pitch * 4, format, dst, surface->pitch);
@@ -472,7 +517,8 @@ void Director::present() {
     if (changed_.empty()) return;  // the same frame as the last: nothing to show again
     std::vector<SDL_Rect>& rects = present_rects_;
     rects.clear();
-    for (const PixelRect& r : changed_) rects.push_back({r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0});
+    for (const PixelRect& r : changed_)
+        rects.push_back({r.x0 + bar_width_, r.y0, r.x1 - r.x0, r.y1 - r.y0});
     SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
 }
 
@@ -546,10 +592,10 @@ bool Director::capture_frame(Image& out, std::string& error) {
     }
     // Draw the current scene again without presenting, then read the pixels back.
     draw_frame();
-    const int w = static_cast<int>(frame_size_.x), h = static_cast<int>(frame_size_.y);
-    out.resize(w, h);
-    if (SDL_RenderReadPixels(renderer_->sdl(), nullptr, SDL_PIXELFORMAT_RGBA32, out.pixels.data(),
-                             w * 4) != 0) {
+    const SDL_Rect column = game_column();
+    out.resize(column.w, column.h);
+    if (SDL_RenderReadPixels(renderer_->sdl(), &column, SDL_PIXELFORMAT_RGBA32, out.pixels.data(),
+                             column.w * 4) != 0) {
         error = std::string("cannot read the frame: ") + SDL_GetError();
         out = Image{};
         return false;

@@ -29,6 +29,7 @@
 struct SDL_Renderer;
 struct SDL_Window;
 struct SDL_Surface;
+struct SDL_Rect;
 union SDL_Event;
 struct SDL_Rect;
 
@@ -105,8 +106,13 @@ public:
     Vec2f win_size() const { return design_; }  // the design size in points
     Vec2f visible_size() const { return visible_size_; }
     Vec2f visible_origin() const { return visible_origin_; }
-    Vec2f frame_size() const { return frame_size_; }  // drawable pixels
-    float content_scale() const { return scale_; }    // pixels per design point
+    Vec2f frame_size() const { return frame_size_; }        // pixels the game is drawn on
+    Vec2f drawable_size() const { return drawable_size_; }  // the whole window, in pixels
+    // The widest shape (width / height) the game is drawn at. A wider window shows it in a
+    // centred column of that shape (the frame size) with black bars beside it; 0, the
+    // default, takes any shape.
+    void set_widest_shape(float width_over_height);
+    float content_scale() const { return scale_; }  // pixels per design point
     // Resizes the window (or the headless surface) and recomputes the view.
     void set_frame_size(int width, int height);
     // Counts the changes of the view since the program started (a screen laid out for an older
@@ -214,8 +220,9 @@ private:
     void begin_run(SDL_Renderer* sdl, bool headless, bool soft);
     void draw_soft(const ViewTransform& view);
     void present();
-    bool compute_view();  // true when the frame size or the visible area changed
-    void refresh_view();  // compute_view(), and tell the app and the observer of a change
+    bool compute_view();           // true when the frame size or the visible area changed
+    SDL_Rect game_column() const;  // the game's part of the drawable, in pixels
+    void refresh_view();           // compute_view(), and tell the app and the observer of a change
     void handle_key_event(const SDL_Event& event);
     void set_next_scene();
     void draw_frame();
@@ -242,6 +249,10 @@ private:
     Vec2f design_{kDesignWidth, kDesignHeight};
     Vec2f frame_size_{kDesignWidth, kDesignHeight};
     Vec2f window_points_{kDesignWidth, kDesignHeight};  // window size in SDL's units (mouse)
+    Vec2f drawable_size_{kDesignWidth, kDesignHeight};
+    float widest_ = 0;
+    int bar_width_ = 0;        // pixels of black left and right of the game's column
+    bool bars_dirty_ = false;  // the software path paints the bars black once after a change
     Vec2f visible_size_{kDesignWidth, kDesignHeight};
     Vec2f visible_origin_;
     float scale_ = 1;

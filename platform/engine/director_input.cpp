@@ -75,14 +75,16 @@ int Director::finger_slot(int64_t finger, bool create) {
 }
 
 void Director::handle_event(const SDL_Event& event) {
-    // Mouse positions are in window units; the drawable may have more pixels (high DPI).
-    const float px_per_unit_x = frame_size_.x / std::max(1.0f, window_points_.x);
-    const float px_per_unit_y = frame_size_.y / std::max(1.0f, window_points_.y);
+    // Mouse positions are in window units; the drawable may have more pixels (high DPI), and
+    // the game's column may stand between black bars.
+    const float px_per_unit_x = drawable_size_.x / std::max(1.0f, window_points_.x);
+    const float px_per_unit_y = drawable_size_.y / std::max(1.0f, window_points_.y);
+    const float bar = static_cast<float>(bar_width_);
     auto mouse_point = [&](int x, int y) {
-        return pixel_to_design({x * px_per_unit_x, y * px_per_unit_y});
+        return pixel_to_design({x * px_per_unit_x - bar, y * px_per_unit_y});
     };
     auto finger_point = [&](float x, float y) {
-        return pixel_to_design({x * frame_size_.x, y * frame_size_.y});
+        return pixel_to_design({x * drawable_size_.x - bar, y * drawable_size_.y});
     };
     switch (event.type) {
         case SDL_QUIT:

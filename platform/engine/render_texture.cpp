@@ -69,6 +69,22 @@ bool read_renderer_pixels(SDL_Renderer* renderer, Image& out, std::string& error
 }
 
 namespace {
+// Normal blending over a target that starts transparent black leaves every pixel's colour
+// multiplied by its alpha: src * a + dst * (1 - a) is the premultiplied "over" once dst holds
+// premultiplied colour, while the alpha channel (a + dst_a * (1 - a)) comes out right. Pictures
+// are straight everywhere else, so dividing the alpha back out makes the target's picture draw
+// exactly as its contents did on screen (instead of darker where it is partly transparent).
+void unpremultiply(Image& img) {
+    for (size_t i = 0; i + 3 < img.pixels.size(); i += 4) {
+        const unsigned a = img.pixels[i + 3];
+        if (a == 255) continue;
+        for (size_t c = 0; c < 3; ++c) {
+            const unsigned v = a == 0 ? 0 : (img.pixels[i + c] * 255u + a / 2) / a;
+            img.pixels[i + c] = static_cast<uint8_t>(v > 255 ? 255 : v);
+        }
+    }
+}
+
 RefPtr<Texture> texture_from_screen(Image img) {
     // What is on screen is opaque, whatever alpha the target kept.
     for (size_t i = 3; i < img.pixels.size(); i += 4) img.pixels[i] = 255;
@@ -128,10 +144,14 @@ bool RenderTexture::begin(SDL_Renderer* renderer, uint32_t clear_rgba) {
         engine::log_warning("render texture: %s", SDL_GetError());
         return false;
     }
+    // The target keeps its colours multiplied by their alpha while drawing goes on (see end()),
+    // so the clear colour goes in that way too.
+    const unsigned a = clear_rgba & 0xff;
+    auto premultiplied = [a](unsigned c) { return static_cast<Uint8>((c * a + 127) / 255); };
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer, static_cast<Uint8>(clear_rgba >> 24),
-                           static_cast<Uint8>(clear_rgba >> 16),
-                           static_cast<Uint8>(clear_rgba >> 8), static_cast<Uint8>(clear_rgba));
+    SDL_SetRenderDrawColor(renderer, premultiplied((clear_rgba >> 24) & 0xff),
+                           premultiplied((clear_rgba >> 16) & 0xff),
+                           premultiplied((clear_rgba >> 8) & 0xff), static_cast<Uint8>(a));
     SDL_RenderClear(renderer);
     drawing_ = true;
     return true;
@@ -149,6 +169,7 @@ bool RenderTexture::end() {
         engine::log_warning("render texture: %s", error.c_str());
         return false;
     }
+    unpremultiply(img);
     texture_->update(std::move(img));
     return true;
 }

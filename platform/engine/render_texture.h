@@ -43,12 +43,14 @@ public:
     // Sends drawing to the target, cleared to `clear` (straight RGBA). False when the renderer
     // cannot draw into textures; drawing then stays on the screen.
     bool begin(SDL_Renderer* renderer, uint32_t clear_rgba = 0);
-    // Puts the previous target back and copies the picture into texture().
+    // Puts the previous target back and copies the picture into texture(), straight like every
+    // picture: what was drawn with blending comes out as it would have looked on screen, partly
+    // transparent parts included. (The target holds premultiplied colour meanwhile, so drawing
+    // into it with BlendMode::Opaque suits opaque pictures only.)
     bool end();
     // Draws `node` (and its children) into the texture on the director's renderer: one design
     // point per pixel, the texture's lower-left corner at design point (0, 0). The target is
-    // cleared to `clear_rgba` first. Drawing is blended as on screen, so it suits opaque
-    // pictures; where it stays partly transparent the colours come out darkened.
+    // cleared to `clear_rgba` first.
     bool render(Node* node, uint32_t clear_rgba = 0);
     bool save_png(const std::string& path, std::string& error) const;
     // Drops the target made on `renderer` (see release_gpu_resources).

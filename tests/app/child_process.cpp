@@ -116,16 +116,15 @@ ChildResult run_child(const std::vector<std::string>& argv, const std::vector<st
     return stop_child(child, timeout_ms, false);
 }
 
-XServer::XServer() {
+XServer::XServer(const std::string& screen) {
     // Xvfb picks a free display itself and writes its number to the descriptor we give.
     int fds[2];
     if (pipe(fds) != 0) {
         failure_ = "pipe failed";
         return;
     }
-    std::vector<std::string> argv = {"Xvfb",      "-displayfd", std::to_string(fds[1]),
-                                     "-screen",   "0",          "1024x1024x24",
-                                     "-nolisten", "tcp"};
+    std::vector<std::string> argv = {
+        "Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen, "-nolisten", "tcp"};
     server_ = start_child(argv, environment_with({}));
     close(fds[1]);
     if (server_.pid < 0) {

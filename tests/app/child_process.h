@@ -36,10 +36,11 @@ RunningChild start_child(const std::vector<std::string>& argv, const std::vector
 // `ask_first` is false; kills it when it does not.
 ChildResult stop_child(RunningChild& child, int grace_ms, bool ask_first = true);
 
-// An X server of its own (Xvfb) for tests of the real window; display() is ":N".
+// An X server of its own (Xvfb) for tests of the real window; display() is ":N". `screen` is
+// Xvfb's WIDTHxHEIGHTxDEPTH.
 class XServer {
 public:
-    XServer();
+    explicit XServer(const std::string& screen = "1024x1024x24");
     ~XServer();
     bool running() const { return !display_.empty(); }
     const std::string& display() const { return display_; }

@@ -42,6 +42,7 @@ TEST_F(Relayout, TheTitleIsBuiltAgainForTheNewShapeAndKeepsTheSavedSwitch) {
     seconds(5);
     shoot("relayout_title_9x16.png");
     Block_Main* before = title();
+    const size_t nodes_before = before->children().size();
     const Vec2f old_home = node(Block_Main::kTagSound)->position();
     ASSERT_EQ(old_home, sound_home());
 
@@ -55,6 +56,12 @@ TEST_F(Relayout, TheTitleIsBuiltAgainForTheNewShapeAndKeepsTheSavedSwitch) {
     // The pos area follows the view (it is clamped to the largest one seen otherwise).
     EXPECT_EQ(qv_pos_size(), qv_view_size());
     EXPECT_TRUE(node(Block_Main::kTagSoundOff)->is_visible());
+    // The entrance had played: the rebuilt title stands as the old one did, with the buttons
+    // home and the decorations there, instead of playing it again.
+    EXPECT_TRUE(title()->entrance_done());
+    Vec2f classic = qv_point_of("p1-04.png1");
+    EXPECT_EQ(node(0)->position(), qv_pos(classic.x, classic.y));
+    EXPECT_EQ(title()->children().size(), nodes_before);
     // Its buttons work: the newest scene is the rebuilt one.
     EXPECT_EQ(qv_getNewestSceneForMenu(), scene());
     seconds(5);
@@ -101,6 +108,17 @@ TEST_F(Relayout, AScreenOnItsWayInArrivesLaidOutForTheNewShape) {
     seconds(0.6f);  // the slide back from the left
     ASSERT_NE(title(), nullptr);
     EXPECT_EQ(node(Block_Main::kTagSound)->position(), sound_home());
+}
+
+TEST_F(Relayout, ATitleResizedDuringItsEntrancePlaysItAgain) {
+    start(720, 1280);
+    seconds(0.7f);  // the game-type buttons are on their way in
+    resize(960, 1280);
+    EXPECT_FALSE(title()->entrance_done());
+    Vec2f classic = qv_point_of("p1-04.png1");
+    EXPECT_NE(node(0)->position(), qv_pos(classic.x, classic.y));
+    seconds(1.0f);
+    EXPECT_EQ(node(0)->position(), qv_pos(classic.x, classic.y));
 }
 
 TEST_F(Relayout, ManySizesInOneFrameBuildTheScreenOnce) {

@@ -5,6 +5,10 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
+#include "platform/engine/draw_list.h"
+#include "platform/engine/renderer.h"
 #include "platform/engine/sprite_geometry.h"
 #include "tests/platform/engine/picture_fixtures.h"
 
@@ -120,6 +124,90 @@ TEST_F(SoftwareCanvas, RenderTextureCapturesAndSaves) {
     engine::RefPtr<engine::Texture> screen = engine::capture_renderer(renderer_, error);
     ASSERT_NE(screen, nullptr) << error;
     EXPECT_EQ(screen->width(), 64);
+}
+
+}  // namespace
+
+namespace {
+
+// What is drawn partly transparent into a render target, and the target then drawn on the
+// screen, looks as it does drawn on the screen directly.
+class TargetBlending : public SoftwareCanvas {
+protected:
+    static constexpr uint32_t kBackground = 0x3050a0ff;
+    // A half-transparent red band, a gradient picture from clear to opaque, and a faint
+    // white square over both: three layers of partial alpha over one another.
+    void draw_overlay(engine::Texture* gradient) {
+        engine::DrawList list;
+        list.add_color_rect(engine::Affine{}, {64, 24}, {230, 40, 30, 110});
+        engine::Vertex q[4] = {{0, 8, 255, 255, 255, 255, 0, 1},
+                               {64, 8, 255, 255, 255, 255, 1, 1},
+                               {0, 56, 255, 255, 255, 255, 0, 0},
+                               {64, 56, 255, 255, 255, 255, 1, 0}};
+        list.add_quad(gradient, engine::BlendMode::Alpha, q);
+        engine::Affine at{};
+        at.tx = 16;
+        at.ty = 16;
+        list.add_color_rect(at, {32, 32}, {255, 255, 255, 60});
+        engine::Renderer(renderer_).render(list, {1, {0, 0}, 64});
+    }
+    engine::Image screen() {
+        engine::Image img;
+        std::string error;
+        EXPECT_TRUE(engine::read_renderer_pixels(renderer_, img, error)) << error;
+        return img;
+    }
+};
+
+TEST_F(TargetBlending, ATargetDrawnOnTheScreenMatchesDrawingOnTheScreen) {
+    // Gradient: alpha 0 at the left to 255 at the right, a warm colour changing downwards.
+    engine::Image pic = fixtures::solid(64, 48, 0);
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x) {
+            uint8_t* p = pic.pixel(x, y);
+            p[0] = 250, p[1] = static_cast<uint8_t>(200 - 3 * y), p[2] = 40;
+            p[3] = static_cast<uint8_t>(x * 255 / 63);
+        }
+    engine::RefPtr<engine::Texture> gradient =
+        engine::Texture::make(pic, engine::PixelFormat::RGBA8888);
+
+    clear(kBackground);
+    draw_overlay(gradient);
+    const engine::Image direct = screen();
+
+    engine::RefPtr<engine::RenderTexture> rt = engine::RenderTexture::make(64, 64);
+    ASSERT_TRUE(rt->begin(renderer_, 0));
+    draw_overlay(gradient);
+    ASSERT_TRUE(rt->end());
+    clear(kBackground);
+    engine::Vertex q[4] = {{0, 0, 255, 255, 255, 255, 0, 1},
+                           {64, 0, 255, 255, 255, 255, 1, 1},
+                           {0, 64, 255, 255, 255, 255, 0, 0},
+                           {64, 64, 255, 255, 255, 255, 1, 0}};
+    engine::DrawList list;
+    list.add_quad(rt->texture(), engine::BlendMode::Alpha, q);
+    engine::Renderer(renderer_).render(list, {1, {0, 0}, 64});
+    const engine::Image through_target = screen();
+
+    int worst = 0, wx = 0, wy = 0;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            for (int c = 0; c < 3; ++c) {
+                int d = std::abs(direct.pixel(x, y)[c] - through_target.pixel(x, y)[c]);
+                if (d > worst) worst = d, wx = x, wy = y;
+            }
+    // The target keeps 8 bits of premultiplied colour: a faint pixel may round by a few steps
+    // (before the fix, the worst was 64).
+    EXPECT_LE(worst, 3) << "at " << wx << "," << wy;
+    fixtures::write_png(fixtures::out_dir("render") + "/blend_direct.png", direct);
+    fixtures::write_png(fixtures::out_dir("render") + "/blend_through_target.png", through_target);
+
+    // A clear colour that is itself partly transparent counts like any other layer.
+    ASSERT_TRUE(rt->begin(renderer_, 0xff000080));
+    ASSERT_TRUE(rt->end());
+    const uint8_t* p = rt->texture()->image().pixel(5, 5);
+    EXPECT_EQ(p[0], 255);
+    EXPECT_EQ(p[3], 0x80);
 }
 
 }  // namespace

@@ -1,0 +1,107 @@
+// The real program in a real window under an X server of the test's own, with a small window
+// manager for full screen, driven by xdotool as a player would. The game plays an input script
+// of the test's (screenshots at given frames, a quit at the end) while the test moves the
+// window, presses keys and clicks in between.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/engine/image.h"
+#include "tests/app/child_process.h"
+
+namespace testing_app {
+
+class RealWindowRun {
+public:
+    // `dir` holds the script, the pictures and the saved data.
+    // A landscape screen, as most desktops have, so that full screen changes the window's shape.
+    static constexpr const char* kScreen = "1280x800x24";
+    explicit RealWindowRun(const std::filesystem::path& dir) : dir_(dir), x_(kScreen) {
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+    }
+    ~RealWindowRun() {
+        if (game_.pid >= 0) stop_child(game_, 5000);
+        if (wm_.pid >= 0) stop_child(wm_, 2000);
+    }
+
+    // Starts the X server, the window manager (when asked) and the game with `script`;
+    // false (with the reason in failure()) when any of them does not come up.
+    bool start(const std::string& script, std::vector<std::string> args, bool window_manager) {
+        if (!x_.running()) return fail("no X server: " + x_.failure());
+        env_ = environment_with({{"DISPLAY", x_.display()},
+                                 {"SDL_VIDEODRIVER", ""},
+                                 {"SDL_AUDIODRIVER", "dummy"},
+                                 {"RAINFOLD_DATA_DIR", ""},
+                                 // The X server's GL driver leaks what LeakSanitizer cannot
+                                 // name; our own code's leaks are checked by headless runs.
+                                 {"ASAN_OPTIONS", "detect_leaks=0"}});
+        if (window_manager) {
+            wm_ = start_child({"evilwm"}, env_);
+            if (wm_.pid < 0) return fail("cannot start the evilwm window manager");
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        }
+        std::ofstream(path("script.txt")) << script;
+        std::vector<std::string> argv = {RAINFOLD_APP_PATH, "--data", path("data"), "--script",
+                                         path("script.txt")};
+        argv.insert(argv.end(), args.begin(), args.end());
+        game_ = start_child(argv, env_);
+        if (game_.pid < 0) return fail("cannot start the game");
+        ChildResult found = xdotool({"search", "--sync", "--name", "^Rainfold$"}, 20000);
+        if (found.status != 0) return fail("no game window: " + found.output);
+        window_ = found.output.substr(0, found.output.find('\n'));
+        return true;
+    }
+    const std::string& failure() const { return failure_; }
+    const std::string& window() const { return window_; }
+    std::string path(const std::string& name) const { return (dir_ / name).string(); }
+
+    ChildResult xdotool(std::vector<std::string> args, int timeout_ms = 10000) {
+        args.insert(args.begin(), "xdotool");
+        return run_child(args, env_, timeout_ms);
+    }
+    // Waits until the game has written picture `name` (the script's `shot`).
+    bool wait_for(const std::string& name, int timeout_ms = 60000) {
+        const std::string file = path(name);
+        for (int waited = 0; waited < timeout_ms; waited += 20) {
+            if (std::filesystem::exists(file)) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));  // fully written
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+    engine::Image picture(const std::string& name) {
+        engine::Image image;
+        std::string error;
+        EXPECT_TRUE(engine::load_image_file(path(name), image, error)) << error;
+        return image;
+    }
+    // Waits for the game to end by itself (its script quits).
+    ChildResult finish() {
+        ChildResult r = stop_child(game_, 60000, /*ask_first=*/false);
+        game_.pid = -1;
+        return r;
+    }
+
+private:
+    bool fail(const std::string& why) {
+        failure_ = why;
+        return false;
+    }
+    std::filesystem::path dir_;
+    XServer x_;
+    std::vector<std::string> env_;
+    RunningChild wm_, game_;
+    std::string window_, failure_;
+};
+
+}  // namespace testing_app

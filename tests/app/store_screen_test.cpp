@@ -1,0 +1,151 @@
+// The coin store: the four products, crediting through the purchase service, a failed
+// purchase, and going back to each of the three screens that open it.
+#include <gtest/gtest.h>
+
+#include "game/screens/block_level.h"
+#include "game/screens/block_type_sel.h"
+#include "game/screens/store.h"
+#include "platform/desktop/desktop_dialogs.h"
+#include "tests/app/screens_fixture.h"
+
+namespace testing_app {
+namespace {
+
+// A stand-in for the play scene below a store pushed over it.
+class FakePlay : public QvLayer {
+public:
+    static QvScene* qv_clone() { return qv_scene1<FakePlay>("Block_play", &FakePlay::qv_clone); }
+    bool init() { return true; }
+    int refreshed = 0;
+};
+
+class StoreScreen : public ScreensRun {
+protected:
+    Store* store() { return layer<Store>(); }
+    void open_store(int32_t store_return) {
+        PageData::shareData()->store_return = store_return;
+        PageData::save();
+        open(Store::__scene2(nullptr, 0));
+        ASSERT_EQ(scene_name(), "Store");
+    }
+    QvMenu* product(int n) { return button(store(), n - 1); }
+    std::string coins_shown() { return text_of(store()->child_by_tag(Store::kTagCoins)); }
+};
+
+TEST_F(StoreScreen, ShowsFourProductsWithTheirPricesAndTheBalance) {
+    start();
+    Game_record* r = PageData::shareData();
+    const char* prices[] = {"FREE", "$1.99", "$4.99", "12,99 EUR"};
+    for (int n = 0; n < kCoinProducts; ++n)
+        std::snprintf(r->coin_prices[n], kCoinPriceSize, "%s", prices[n]);
+    open_store(kStoreReturnPacks);
+    const char* frames[] = {"p12-04.png1", "p12-05.png1", "p12-06.png1", "p12-07.png1"};
+    const char* amounts[] = {"X40", "X100", "X300", "X700"};
+    for (int n = 1; n <= 4; ++n) {
+        SCOPED_TRACE(n);
+        QvMenu* b = product(n);
+        ASSERT_NE(b, nullptr);
+        EXPECT_TRUE(shows_frame(b->getNormalSprite(), frames[n - 1]));
+        auto label_at = [&](engine::Vec2f at) {
+            return test_support::find_node(store(), [&](engine::Node* c) {
+                return dynamic_cast<QvLabelBMFont*>(c) && c->position() == at;
+            });
+        };
+        engine::Vec2f at = b->position();
+        EXPECT_EQ(text_of(label_at(at + engine::Vec2f{-10, -5})), prices[n - 1]);
+        float half = qv_size_of(frames[n - 1]).x / 2;
+        EXPECT_EQ(text_of(label_at(at + engine::Vec2f{-half - 130, -14})), amounts[n - 1]);
+    }
+    EXPECT_EQ(coins_shown(), "150");
+}
+
+TEST_F(StoreScreen, EachProductCreditsItsCoins) {
+    const struct {
+        int product;
+        unsigned coins_after;
+    } cases[] = {{1, 190}, {2, 250}, {3, 450}, {4, 850}};
+    start();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.product);
+        PageData::shareData()->coins = 150;
+        open_store(kStoreReturnLevels);
+        messages().clear();
+        qv_set_msg_clock(nullptr);  // a new box may show
+        tap(product(c.product));
+        EXPECT_EQ(PageData::shareData()->buying_product, c.product);
+        EXPECT_EQ(PageData::shareData()->coins, c.coins_after);
+        EXPECT_EQ(messages(), std::vector<std::string>{"Thank You."});
+        EXPECT_EQ(coins_shown(), std::to_string(c.coins_after));
+        reload_saved();
+        EXPECT_EQ(PageData::shareData()->coins, c.coins_after);
+    }
+}
+
+TEST_F(StoreScreen, ADeclinedOrFailedPurchaseChangesNothing) {
+    start();
+    open_store(kStoreReturnPacks);
+    desktop::dialog_hooks().choose = [](const std::string&, const std::string&,
+                                        const std::vector<std::string>&) { return 1; };
+    tap(product(4));
+    desktop::reset_dialog_hooks();
+    EXPECT_EQ(PageData::shareData()->buying_product, 4);
+    EXPECT_EQ(PageData::shareData()->coins, 150u);
+    EXPECT_TRUE(messages().empty());
+
+    store()->iapcb_purchaseFailed();
+    EXPECT_EQ(messages(), std::vector<std::string>{"Puchase failed, please try again."});
+    EXPECT_EQ(PageData::shareData()->coins, 150u);
+    EXPECT_EQ(coins_shown(), "150");
+    // An answer of success that no purchase of this store started credits nothing.
+    PageData::shareData()->buying_product = 0;
+    store()->iapcb_purchaseOK();
+    EXPECT_EQ(PageData::shareData()->coins, 150u);
+}
+
+TEST_F(StoreScreen, BackGoesToThePacksOrTheLevels) {
+    start();
+    const struct {
+        int32_t store_return;
+        const char* screen;
+    } cases[] = {{kStoreReturnPacks, "Block_type_sel"},
+                 {kStoreReturnLevels, "Block_level"},
+                 {kStoreReturnNone, "Block_Main"},
+                 {kStoreReturnUnset, "Block_Main"}};
+    PageData::shareData()->game_type = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.screen);
+        open_store(c.store_return);
+        tap(button_at(store(), "p2-04.png1"));
+        after_slide();
+        EXPECT_EQ(scene_name(), c.screen);
+        reload_saved();
+        if (c.store_return == kStoreReturnPacks || c.store_return == kStoreReturnLevels) {
+            EXPECT_EQ(PageData::shareData()->store_return, kStoreReturnNone);
+        }
+    }
+}
+
+TEST_F(StoreScreen, BackPopsToTheSameGameWhichRefreshesItsCoins) {
+    start();
+    open(FakePlay::qv_clone());
+    FakePlay* game = layer<FakePlay>();
+    ASSERT_NE(game, nullptr);
+    set_store_play_refresh([](engine::Layer* play) { ++static_cast<FakePlay*>(play)->refreshed; });
+    PageData::shareData()->store_return = kStoreReturnPlay;
+    PageData::save();
+    qv_push_scene_from_right(Store::__scene2(nullptr, 0), 0.5f, 8);
+    after_slide();
+    ASSERT_EQ(scene_name(), "Store");
+    tap(product(2));
+    tap(button_at(store(), "p2-04.png1"));
+    after_slide();
+    set_store_play_refresh(nullptr);
+    EXPECT_EQ(scene_name(), "Block_play");
+    EXPECT_EQ(layer<FakePlay>(), game);  // the same game, not a new one
+    EXPECT_EQ(game->refreshed, 1);
+    EXPECT_EQ(PageData::shareData()->coins, 250u);
+    EXPECT_EQ(PageData::shareData()->store_return, kStoreReturnNone);
+}
+
+}  // namespace
+}  // namespace testing_app
