@@ -4,6 +4,7 @@
 #include "framework/qv_plist.h"
 #include "framework/qv_scene.h"
 #include "game/screens/block_main.h"
+#include "game/screens/play_routes_setup.h"
 #include "platform/engine/bmfont_cache.h"
 #include "platform/engine/sound.h"
 #include "platform/engine/sprite_frame.h"
@@ -44,6 +45,7 @@ bool AppDelegate::application_did_finish_launching() {
     director.set_design_resolution(768, 1280);
     for (const char* sheet : kGameSheets) qv_reg_plist(sheet, -1, -1);
     qv_init();
+    register_play_routes();
     qv_show_version(2, 168);
     if (!director.is_started()) return false;  // a wrong framework version ends the director
     director.run_with_scene(qv_get_launch_scene(Block_Main::qv_clone));

@@ -23,6 +23,7 @@
 #include "platform/engine/texture.h"
 #include "services/qv_bridge.h"
 #include "services/qv_msg.h"
+#include "services/qv_random.h"
 #include "services/qv_time.h"
 
 namespace app {
@@ -130,6 +131,7 @@ int run_app(int argc, char** argv) {
     }
 
     desktop::install_platform();
+    if (o.has_seed) qv_seed_override(o.seed);
 
     auto delegate = std::make_shared<AppDelegate>();
     if (!delegate->application_did_finish_launching()) {

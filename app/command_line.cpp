@@ -83,6 +83,17 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
              o.frame_time = s;
              return "";
          }},
+        {"--seed",
+         [&](const std::string& v) -> std::string {
+             uint32_t n = 0;
+             const char* end = v.data() + v.size();
+             auto [p, ec] = std::from_chars(v.data(), end, n);
+             if (v.empty() || ec != std::errc() || p != end)
+                 return "--seed wants a whole number from 0 to 4294967295, not '" + v + "'";
+             o.has_seed = true;
+             o.seed = n;
+             return "";
+         }},
         {"--screenshot",
          [&](const std::string& v) -> std::string {
              if (v.empty()) return "--screenshot wants a file name";
@@ -177,6 +188,7 @@ std::string usage_text(const std::string& program) {
            "  --headless          run without a display or audio device\n"
            "  --frames N          stop after N frames\n"
            "  --frame-time S      advance every frame by S seconds (headless default 1/60)\n"
+           "  --seed N            start every game's random sequence from N instead of the clock\n"
            "  --screenshot FILE   write the last frame as a PNG\n"
            "  --script FILE       play an input script (see README: \"Input scripts\")\n"
            "  --record FILE       write the run's input as a script that replays it\n"

@@ -2,6 +2,7 @@
 // headless options used by automation, bug reports and the tests.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -20,9 +21,11 @@ struct AppOptions {
     double frame_time = 0;   // fixed seconds per frame; 0 = the real clock (headless: 1/60)
     std::string screenshot;  // written after the last frame
     std::string script;      // input script, see input_script.h
-    std::string renderer;    // empty = chosen by the machine; "software", "opengl", ...
-    bool verbose = false;    // say on stderr what was chosen and how long start-up took
-    std::string record;      // where the run's input is written as an input script
+    bool has_seed = false;   // --seed given: every restart of the random sequence uses it
+    uint32_t seed = 0;
+    std::string renderer;  // empty = chosen by the machine; "software", "opengl", ...
+    bool verbose = false;  // say on stderr what was chosen and how long start-up took
+    std::string record;    // where the run's input is written as an input script
 };
 
 struct CommandLine {

@@ -165,8 +165,8 @@ public:
         if (!d.is_started()) return false;  // the window was closed: the director has shut down
         ++out_.frames;
         if (out_.frames == 1 && s_.verbose)
-            std::fprintf(stderr, "rainfold: first frame %.1f ms after start\n",
-                         (engine::steady_seconds() - s_.started) * 1000.0);
+            engine::log_info("first frame %.1f ms after start",
+                             (engine::steady_seconds() - s_.started) * 1000.0);
         // What arrives between frames (waiting in the background) belongs to the next one.
         if (s_.recorder) s_.recorder->set_frame(out_.frames);
         for (const std::string& shot : shots) out_.pictures_ok &= write_screenshot(shot);

@@ -3,6 +3,13 @@ include_guard(GLOBAL)
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 
+# stb's single-file headers (stb_image, stb_image_write, stb_rect_pack) from Debian's libstb-dev,
+# wherever the system keeps them: the engine, the asset compiler and the preview use them.
+find_path(RAINFOLD_STB_INCLUDE_DIR stb_image.h stb_image_write.h stb_rect_pack.h
+  PATH_SUFFIXES stb REQUIRED)
+add_library(rainfold_stb INTERFACE)
+target_include_directories(rainfold_stb SYSTEM INTERFACE ${RAINFOLD_STB_INCLUDE_DIR})
+
 add_library(rainfold_options INTERFACE)
 target_compile_options(rainfold_options INTERFACE -Wall -Wextra -Wpedantic -Wshadow
   -Wnon-virtual-dtor -Woverloaded-virtual -Wno-missing-field-initializers)

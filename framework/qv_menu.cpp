@@ -88,7 +88,6 @@ QvMenu* QvMenu::create(const char* plist, const char* normal, engine::Ref* targe
 
 QvMenu* QvMenu::create(const char* plist, const char* normal, const char* selected,
                        const char* disabled, engine::Ref* target, SEL_QvMenu selector) {
-    (void)selector;  // the callback comes from menu_new_selector's record
     std::string sheet = plist ? plist : "";
     if (sheet.empty() && normal) {
         if (const char* found = qv_get_plist_for_png(normal)) sheet = found;
@@ -100,7 +99,7 @@ QvMenu* QvMenu::create(const char* plist, const char* normal, const char* select
     engine::Sprite* s = frame_sprite(selected ? selected : normal);
     engine::Sprite* d = frame_sprite(disabled ? disabled : normal);
     QvMenuItemSprite* item = QvMenuItemSprite::create(n, s, d);
-    menu->takeSelector(target);
+    menu->takeSelector(target, selector);
     menu->initWithItem(item);
     if (ends_in_one(normal)) {
         engine::Vec2f at = qv_point_of(normal);
@@ -113,7 +112,6 @@ QvMenu* QvMenu::create(const char* plist, const char* normal, const char* select
 
 QvMenu* QvMenu::create(const char* text, const char* font, float size, engine::Ref* target,
                        SEL_QvMenu selector, engine::Color3b colour) {
-    (void)selector;
     engine::Image image;
     std::string error;
     const std::string utf8 = qv_gbk_to_utf8(text ? text : "");
@@ -129,18 +127,18 @@ QvMenu* QvMenu::create(const char* text, const char* font, float size, engine::R
         sprite->set_color(colour);
     }
     images[1]->set_position(kPressedDx, kPressedDy);
-    menu->takeSelector(target);
+    menu->takeSelector(target, selector);
     menu->initWithItem(QvMenuItemSprite::create(images[0], images[1], images[2]));
     menu->set_position(qv_pos_mm(0, 0));
     return menu;
 }
 
-void QvMenu::takeSelector(engine::Ref* target) {
+void QvMenu::takeSelector(engine::Ref* target, SEL_QvMenu passed) {
     qv::PendingSelector& pending = qv::pending_selector();
-    selector_ = pending.method;
-    selectorName_ = pending.name;
-    selectorFile_ = pending.file;
-    selectorLine_ = pending.line;
+    selector_ = pending.method ? pending.method : passed;
+    selectorName_ = pending.method ? pending.name : nullptr;
+    selectorFile_ = pending.method ? pending.file : nullptr;
+    selectorLine_ = pending.method ? pending.line : 0;
     target_ = target;
     pending.method = nullptr;
 }

@@ -80,7 +80,8 @@ public:
 
 private:
     // The callback recorded by menu_new_selector, with `target`; the record is then cleared.
-    void takeSelector(engine::Ref* target);
+    // Without a record the selector passed to create is used, so no button is silently dead.
+    void takeSelector(engine::Ref* target, SEL_QvMenu passed);
     void initWithItem(QvMenuItemSprite* item);
     void clicked(engine::MenuItem* item);
     void stopTracking();

@@ -44,8 +44,26 @@ void qv_srand(uint32_t seed) {
     s.rear = 0;
 }
 
+namespace {
+bool g_has_override = false;
+uint32_t g_override = 0;
+}  // namespace
+
 void qv_srand_now() {
+    if (g_has_override) {
+        qv_srand(g_override);
+        return;
+    }
     qv_srand(static_cast<uint32_t>(qv_now()) & 0x7fffffffu);
+}
+
+void qv_seed_override(uint32_t seed) {
+    g_has_override = true;
+    g_override = seed;
+}
+
+void qv_clear_seed_override() {
+    g_has_override = false;
 }
 
 uint32_t qv_rand() {

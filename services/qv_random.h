@@ -15,8 +15,12 @@ struct QvRandState {
 
 // Seeds the table with a linear congruence from `seed`; no outputs are thrown away.
 void qv_srand(uint32_t seed);
-// Seeds from the clock: the low 32 bits of qv_now() with the top bit cleared.
+// Seeds from the clock: the low 32 bits of qv_now() with the top bit cleared; or, while a seed
+// override is set, from that seed, so a replay or a test plays the same game every time.
 void qv_srand_now();
+// Every later qv_srand_now() seeds from `seed` (the command line's --seed).
+void qv_seed_override(uint32_t seed);
+void qv_clear_seed_override();
 // Next value, 0 to 2^31 - 1.
 uint32_t qv_rand();
 // A value from a to b, both inclusive (the bounds are swapped when a > b).

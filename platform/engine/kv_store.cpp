@@ -10,8 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fstream>
-#include <sstream>
+#include <nlohmann/json.hpp>
 
 #include "platform/engine/durable_storage.h"
 #include "platform/engine/file_read.h"
@@ -58,225 +57,50 @@ bool path_exists(const std::string& path) {
 
 // ---- reading -------------------------------------------------------------------------
 
-class Parser {
+// Takes the events of one flat JSON object of bools, 32-bit integers and strings, and stops
+// the parser at anything else: another value at the top, a nested object or array, null, a
+// number with a fraction or an exponent, or one outside 32 bits. A key given twice keeps its
+// last value.
+class FlatObject : public nlohmann::json_sax<nlohmann::json> {
 public:
-    explicit Parser(const std::string& text) : s_(text) {}
+    explicit FlatObject(std::map<std::string, KeyValueStore::Value>& out) : out_(out) {}
 
-    bool object(std::map<std::string, KeyValueStore::Value>& out) {
-        space();
-        if (!take('{')) return false;
-        space();
-        if (take('}')) return end();
-        for (;;) {
-            std::string key;
-            space();
-            if (!string(key)) return false;
-            space();
-            if (!take(':')) return false;
-            space();
-            KeyValueStore::Value value;
-            if (!this->value(value)) return false;
-            out[key] = std::move(value);
-            space();
-            if (take(',')) continue;
-            if (take('}')) return end();
-            return false;
-        }
+    bool start_object(std::size_t) override { return depth_++ == 0; }
+    bool end_object() override { return --depth_ == 0; }
+    bool key(string_t& key) override {
+        key_ = std::move(key);
+        return true;
+    }
+    bool boolean(bool value) override { return take(value); }
+    bool number_integer(number_integer_t value) override {
+        return value >= INT32_MIN && value <= INT32_MAX && take(static_cast<int32_t>(value));
+    }
+    bool number_unsigned(number_unsigned_t value) override {
+        return value <= static_cast<number_unsigned_t>(INT32_MAX) &&
+               take(static_cast<int32_t>(value));
+    }
+    bool string(string_t& value) override { return take(std::move(value)); }
+
+    bool null() override { return false; }
+    bool number_float(number_float_t, const string_t&) override { return false; }
+    bool binary(binary_t&) override { return false; }
+    bool start_array(std::size_t) override { return false; }
+    bool end_array() override { return false; }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+        return false;
     }
 
 private:
-    bool end() {
-        space();
-        return i_ == s_.size();
-    }
-    void space() {
-        while (i_ < s_.size() &&
-               (s_[i_] == ' ' || s_[i_] == '\t' || s_[i_] == '\n' || s_[i_] == '\r'))
-            ++i_;
-    }
-    bool take(char c) {
-        if (i_ < s_.size() && s_[i_] == c) {
-            ++i_;
-            return true;
-        }
-        return false;
-    }
-    bool word(const char* w) {
-        size_t n = std::strlen(w);
-        if (s_.compare(i_, n, w) != 0) return false;
-        i_ += n;
+    bool take(KeyValueStore::Value value) {
+        if (depth_ != 1) return false;  // a value on its own, outside the object
+        out_[key_] = std::move(value);
         return true;
     }
 
-    bool value(KeyValueStore::Value& out) {
-        if (i_ >= s_.size()) return false;
-        char c = s_[i_];
-        if (c == '"') {
-            std::string text;
-            if (!string(text)) return false;
-            out = std::move(text);
-            return true;
-        }
-        if (word("true")) {
-            out = true;
-            return true;
-        }
-        if (word("false")) {
-            out = false;
-            return true;
-        }
-        return integer(out);
-    }
-
-    // Only whole numbers that fit 32 bits: the store holds nothing else.
-    bool integer(KeyValueStore::Value& out) {
-        bool negative = take('-');
-        size_t start = i_;
-        int64_t v = 0;
-        while (i_ < s_.size() && s_[i_] >= '0' && s_[i_] <= '9') {
-            v = v * 10 + (s_[i_] - '0');
-            if (v > int64_t{1} << 31) return false;
-            ++i_;
-        }
-        size_t digits = i_ - start;
-        if (digits == 0 || (digits > 1 && s_[start] == '0')) return false;
-        if (negative) v = -v;
-        if (v < INT32_MIN || v > INT32_MAX) return false;
-        out = static_cast<int32_t>(v);
-        return true;
-    }
-
-    bool hex4(uint32_t& out) {
-        if (s_.size() - i_ < 4) return false;
-        out = 0;
-        for (int k = 0; k < 4; ++k) {
-            char c = s_[i_++];
-            out <<= 4;
-            if (c >= '0' && c <= '9')
-                out |= static_cast<uint32_t>(c - '0');
-            else if (c >= 'a' && c <= 'f')
-                out |= static_cast<uint32_t>(c - 'a' + 10);
-            else if (c >= 'A' && c <= 'F')
-                out |= static_cast<uint32_t>(c - 'A' + 10);
-            else
-                return false;
-        }
-        return true;
-    }
-
-    static void utf8(uint32_t cp, std::string& out) {
-        if (cp < 0x80) {
-            out += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            out += static_cast<char>(0xc0 | (cp >> 6));
-            out += static_cast<char>(0x80 | (cp & 0x3f));
-        } else if (cp < 0x10000) {
-            out += static_cast<char>(0xe0 | (cp >> 12));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3f));
-            out += static_cast<char>(0x80 | (cp & 0x3f));
-        } else {
-            out += static_cast<char>(0xf0 | (cp >> 18));
-            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3f));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3f));
-            out += static_cast<char>(0x80 | (cp & 0x3f));
-        }
-    }
-
-    bool string(std::string& out) {
-        if (!take('"')) return false;
-        while (i_ < s_.size()) {
-            unsigned char c = static_cast<unsigned char>(s_[i_++]);
-            if (c == '"') return true;
-            if (c < 0x20) return false;
-            if (c != '\\') {
-                out += static_cast<char>(c);
-                continue;
-            }
-            if (i_ >= s_.size()) return false;
-            char e = s_[i_++];
-            switch (e) {
-                case '"':
-                    out += '"';
-                    break;
-                case '\\':
-                    out += '\\';
-                    break;
-                case '/':
-                    out += '/';
-                    break;
-                case 'b':
-                    out += '\b';
-                    break;
-                case 'f':
-                    out += '\f';
-                    break;
-                case 'n':
-                    out += '\n';
-                    break;
-                case 'r':
-                    out += '\r';
-                    break;
-                case 't':
-                    out += '\t';
-                    break;
-                case 'u': {
-                    uint32_t cp = 0;
-                    if (!hex4(cp)) return false;
-                    if (cp >= 0xd800 && cp < 0xdc00) {
-                        uint32_t low = 0;
-                        if (!word("\\u") || !hex4(low) || low < 0xdc00 || low >= 0xe000)
-                            return false;
-                        cp = 0x10000 + ((cp - 0xd800) << 10) + (low - 0xdc00);
-                    } else if (cp >= 0xdc00 && cp < 0xe000) {
-                        return false;
-                    }
-                    utf8(cp, out);
-                    break;
-                }
-                default:
-                    return false;
-            }
-        }
-        return false;  // the text ended inside the string
-    }
-
-    const std::string& s_;
-    size_t i_ = 0;
+    std::map<std::string, KeyValueStore::Value>& out_;
+    std::string key_;
+    int depth_ = 0;
 };
-
-// ---- writing -------------------------------------------------------------------------
-
-void quote(const std::string& text, std::string& out) {
-    out += '"';
-    for (unsigned char c : text) {
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            default:
-                if (c < 0x20) {
-                    char buf[8];
-                    std::snprintf(buf, sizeof buf, "\\u%04x", c);
-                    out += buf;
-                } else {
-                    out += static_cast<char>(c);
-                }
-        }
-    }
-    out += '"';
-}
 
 bool write_all(int fd, const std::string& data) {
     size_t done = 0;
@@ -517,29 +341,26 @@ bool KeyValueStore::flush() {
 }
 
 std::string KeyValueStore::to_json(const std::map<std::string, Value>& values) {
-    std::string out = "{";
-    bool first = true;
-    for (const auto& [key, value] : values) {
-        out += first ? "\n  " : ",\n  ";
-        first = false;
-        quote(key, out);
-        out += ": ";
-        if (const bool* b = std::get_if<bool>(&value)) {
-            out += *b ? "true" : "false";
-        } else if (const int32_t* i = std::get_if<int32_t>(&value)) {
-            out += std::to_string(*i);
-        } else {
-            quote(std::get<std::string>(value), out);
-        }
+    nlohmann::json object = nlohmann::json::object();
+    for (const auto& [key, value] : values)
+        std::visit([&object, &key = key](const auto& v) { object[key] = v; }, value);
+    // Two spaces of indent, keys in order, one pair a line and a newline at the end, so a
+    // person can read the file and a change shows as changed lines. JSON texts are UTF-8: a
+    // string that is not (nothing the game stores) is written with U+FFFD for its bad bytes.
+    std::string text;
+    try {
+        text = object.dump(2);
+    } catch (const nlohmann::json::type_error&) {
+        log_warning("a saved text is not UTF-8; its bad bytes are saved as U+FFFD");
+        text = object.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
     }
-    out += first ? "}\n" : "\n}\n";
-    return out;
+    return text + "\n";
 }
 
 bool KeyValueStore::parse_json(const std::string& text, std::map<std::string, Value>& values) {
     values.clear();
-    Parser parser(text);
-    if (parser.object(values)) return true;
+    FlatObject reader(values);
+    if (nlohmann::json::sax_parse(text, &reader)) return true;
     values.clear();
     return false;
 }

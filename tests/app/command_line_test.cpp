@@ -9,7 +9,7 @@ TEST(CommandLine, ReadsEveryOptionInBothForms) {
     CommandLine cl =
         parse_command_line({"--window", "600x1000", "--assets=/a", "--data", "/d", "--headless",
                             "--frames=90", "--frame-time", "0.5", "--screenshot", "out.png",
-                            "--script=s.txt", "--record", "run.txt"});
+                            "--script=s.txt", "--record", "run.txt", "--seed", "4294967295"});
     ASSERT_TRUE(cl.ok()) << cl.error;
     const AppOptions& o = cl.options;
     EXPECT_EQ(o.window_width, 600);
@@ -21,6 +21,8 @@ TEST(CommandLine, ReadsEveryOptionInBothForms) {
     EXPECT_DOUBLE_EQ(o.frame_time, 0.5);
     EXPECT_EQ(o.screenshot, "out.png");
     EXPECT_EQ(o.script, "s.txt");
+    EXPECT_TRUE(o.has_seed);
+    EXPECT_EQ(o.seed, 4294967295u);
     EXPECT_EQ(o.record, "run.txt");
     EXPECT_FALSE(o.fullscreen);
     EXPECT_FALSE(o.help);
@@ -60,6 +62,9 @@ TEST(CommandLine, BadArgumentsNameTheProblem) {
         {{"--frame-time", "0"}, "above 0"},
         {{"--frame-time", "nan"}, "above 0"},
         {{"--frame-time", "11"}, "at most 10"},
+        {{"--seed", "-1"}, "0 to 4294967295"},
+        {{"--seed", "4294967296"}, "0 to 4294967295"},
+        {{"--seed", "7x"}, "0 to 4294967295"},
         {{"--screenshot="}, "wants a file name"},
         {{"--headless=1"}, "takes no value"},
         {{"--headless", "--fullscreen"}, "cannot go with --headless"},
@@ -77,7 +82,7 @@ TEST(CommandLine, HelpNamesEveryOption) {
     std::string text = usage_text("rainfold");
     for (const char* opt :
          {"--window", "--fullscreen", "--assets", "--data", "--headless", "--frames",
-          "--frame-time", "--screenshot", "--script", "--record", "--version"})
+          "--frame-time", "--seed", "--screenshot", "--script", "--record", "--version"})
         EXPECT_NE(text.find(opt), std::string::npos) << opt;
     EXPECT_NE(headless_hint("rainfold").find("--headless"), std::string::npos);
     EXPECT_NE(text.find("64 to 8192"), std::string::npos) << "the window limit is told";

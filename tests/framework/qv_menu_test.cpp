@@ -91,6 +91,28 @@ TEST_F(Buttons, PressShowsTheImageMovedRightAndDownUntilRelease) {
     EXPECT_EQ(target_->last, b) << "the callback gets the button";
 }
 
+TEST_F(Buttons, ASelectorPassedWithoutARecordFiresAndTheRecordedOneWins) {
+    launch<0>();
+    const SEL_QvMenu other = static_cast<SEL_QvMenu>(&Target::other);
+    auto press = [&](bool recorded) {
+        if (recorded) menu_new_selector(nullptr, 0, nullptr, &Target::tapped);
+        QvMenu* b = QvMenu::create(nullptr, "p1-12.png1", target_, other);
+        running()->getSceneLayer()->add_child(b);
+        frames(1);
+        tap(b->position());
+        b->remove_from_parent();
+        return b;
+    };
+    press(false);  // no record: the selector passed to create is the one called
+    EXPECT_EQ(target_->others, 1);
+    press(true);  // a record made for this create wins over the selector beside it
+    EXPECT_EQ(target_->others, 1);
+    EXPECT_EQ(target_->taps, 1);
+    press(false);  // the record went with that button: the next falls back again
+    EXPECT_EQ(target_->others, 2);
+    EXPECT_EQ(target_->taps, 1);
+}
+
 TEST_F(Buttons, OnlyTheNewestScenesButtonsFire) {
     launch<0>();
     QvMenu* b = button("p1-12.png1");

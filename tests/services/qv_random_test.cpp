@@ -160,4 +160,18 @@ TEST(QvRandom, SeedFromTheClock) {
     EXPECT_EQ(s.table[1], s.table[0] * 1103515145u + 12345u);
 }
 
+TEST(QvRandom, SeedOverrideReplacesTheClockUntilCleared) {
+    qv_seed_override(4242);
+    qv_srand_now();
+    const uint32_t first = qv_rand();
+    qv_srand(1);
+    qv_srand_now();
+    EXPECT_EQ(qv_rand(), first);
+    qv_srand(4242);
+    EXPECT_EQ(qv_rand(), first);
+    qv_clear_seed_override();
+    qv_srand_now();
+    EXPECT_EQ(qv_rand_state().table[1], qv_rand_state().table[0] * 1103515145u + 12345u);
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 #include <typeinfo>
 
 #include "platform/engine/ref.h"
+#include "services/qv_random.h"
 
 namespace test_support {
 
@@ -26,8 +27,13 @@ HeadlessRun::HeadlessRun(int width, int height) {
 }
 
 HeadlessRun::~HeadlessRun() {
+    qv_clear_seed_override();
     Director::shared().shutdown();
     engine::AutoreleasePool::shared().drain();
+}
+
+void HeadlessRun::seed(uint32_t seed) {
+    qv_seed_override(seed);
 }
 
 void HeadlessRun::show(engine::Scene* scene) {

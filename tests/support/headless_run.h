@@ -3,6 +3,7 @@
 // scene graph, frames captured (and written as PNG for people to look at).
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -26,6 +27,9 @@ public:
     HeadlessRun& operator=(const HeadlessRun&) = delete;
 
     engine::Director& director() { return engine::Director::shared(); }
+    // Every game started from now on seeds its random sequence with `seed` instead of the
+    // clock (the program's --seed); the run's end forgets it.
+    void seed(uint32_t seed);
 
     // Runs `scene` (or replaces the running one) and steps one frame so it has entered.
     void show(engine::Scene* scene);

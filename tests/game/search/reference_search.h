@@ -29,6 +29,19 @@ struct Route {
     std::vector<std::vector<Route_cell>> grid;  // [shifted y][shifted x]
 };
 
+// The open-list match of the rules, worked out on its own rather than with the search's
+// comparator: an entry matches when its sort value, rotation x 60000 + weight x 300 + y x 10 + x,
+// equals that of n (which still carries the expanded entry's weight and rotation), so two
+// positions with the same x + 10 y match as well.
+inline long long sort_value(const weight_polar& w) {
+    return w.rotation * 60000LL + w.weight * 300LL + w.position.y * 10LL + w.position.x;
+}
+inline bool open_holds_sort_value(const std::vector<weight_polar>& open, const weight_polar& n) {
+    for (const weight_polar& e : open)
+        if (sort_value(e) == sort_value(n)) return true;
+    return false;
+}
+
 // A search that cannot reach its goal may expand entries taken out again many millions of times
 // before the open list runs dry; `max_expansions` stops the plain version early for such tests.
 inline Route route(const Board_entity& board, const Block_entity& piece, const polar_coor& target,
@@ -82,12 +95,13 @@ inline Route route(const Board_entity& board, const Block_entity& piece, const p
         weight_polar around[3] = {{c.position + polar_coor(-1, 0), c.weight, c.rotation},
                                   {c.position + polar_coor(1, 0), c.weight, c.rotation},
                                   {c.position + polar_coor(0, -1), c.weight, c.rotation}};
-        const std::set<weight_polar, setCMP_wpolar_all> open_copy(open.begin(), open.end());
+        // The open list as it stood before this expansion's neighbours went in.
+        const std::vector<weight_polar> open_before(open.begin(), open.end());
         for (weight_polar& n : around) {
             if (!fits(n.position, 0) && !fits(n.position, 1) && !fits(n.position, 2) &&
                 !fits(n.position, 3))
                 continue;
-            if (open_copy.count(n) != 0) {
+            if (open_holds_sort_value(open_before, n)) {
                 relax(c.position, n.position, c.rotation);
                 n.weight = grid[n.position.y][n.position.x].cost + h(n.position);
                 if (n.weight < c.weight) {

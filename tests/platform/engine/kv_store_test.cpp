@@ -188,6 +188,40 @@ TEST_F(KvStore, PipeInPlaceOfTheFileIsSetAsideWithoutWaiting) {
         ::testing::ExitedWithCode(0), "");
 }
 
+// Byte for byte what the game wrote before the store took a JSON library: it must load with
+// the same values and, saved again, give the same bytes.
+TEST_F(KvStore, AFileWrittenByTheEarlierStoreLoadsAndSavesUnchanged) {
+    const std::string earlier =
+        "{\n"
+        "  \"coins\": -2147483648,\n"
+        "  \"data\": \"QUJD\\\"\\\\\\n\\r\\t\\u0001\\u001f/\xc3\xa9\x7f\",\n"
+        "  \"empty\": \"\",\n"
+        "  \"max\": 2147483647,\n"
+        "  \"on\": true,\n"
+        "  \"sound\": false,\n"
+        "  \"zero\": 0\n"
+        "}\n";
+    test_store::write_file(file_, earlier);
+    engine::KeyValueStore store(file_.string());
+    EXPECT_TRUE(store.set_aside_path().empty());
+    EXPECT_EQ(store.get_int("coins", 1), INT32_MIN);
+    EXPECT_EQ(store.get_string("data"), "QUJD\"\\\n\r\t\x01\x1f/\xc3\xa9\x7f");
+    EXPECT_TRUE(store.contains("empty"));
+    EXPECT_EQ(store.get_int("max"), INT32_MAX);
+    EXPECT_TRUE(store.get_bool("on"));
+    EXPECT_FALSE(store.get_bool("sound", true));
+    EXPECT_EQ(store.get_int("zero", 1), 0);
+    store.set_int("zero", 1);
+    store.set_int("zero", 0);  // changed and back: written again, the same as before
+    ASSERT_TRUE(store.flush());
+    EXPECT_EQ(test_store::read_file(file_), earlier);
+
+    std::map<std::string, engine::KeyValueStore::Value> none;
+    EXPECT_EQ(engine::KeyValueStore::to_json(none), "{}\n");
+    EXPECT_TRUE(engine::KeyValueStore::parse_json("{}\n", none));
+    EXPECT_TRUE(none.empty());
+}
+
 // A store kept elsewhere and linked into the data folder stays linked: saves go through the
 // link (relative or absolute, even when the target is not written yet) to the file it names.
 TEST_F(KvStore, SavesThroughASymbolicLinkToItsTarget) {

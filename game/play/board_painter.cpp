@@ -1,0 +1,110 @@
+// The board painter of the play screen: the board layer rebuilt at every repaint, and the
+// suggestion ghosts of the level-based types with their timer fills.
+#include <cstdio>
+
+#include "framework/qv_sprite.h"
+#include "game/play/block_play.h"
+#include "game/play/board_for_paint.h"
+#include "platform/engine/progress_timer.h"
+
+namespace {
+int ghost_number(char kind) {
+    int number = 1;
+    Block_entity::char_to_offset(number, kind);
+    return number >= 1 && number <= 7 ? number : 1;
+}
+
+// The anchor of a ghost picture for each kind, and how far its position is moved.
+struct Ghost_anchor {
+    bool set;
+    engine::Vec2f anchor;
+    engine::Vec2f offset;
+};
+
+Ghost_anchor ghost_anchor(char kind) {
+    switch (kind) {
+        case 'I':
+            return {true, {0.375f, 0.5f}, {75, 75}};
+        case 'J':
+            return {true, {0.25f, 0.5f}, {75, 75}};
+        case 'L':
+            return {true, {0.75f, 0.5f}, {75, 75}};
+        case 'S':
+        case 'Z':
+        case 'T':
+            return {true, {0.5f, 0.25f}, {75, 75}};
+        case 'O':
+            return {false, {}, {50, 50}};
+        default:
+            return {false, {}, {0, 0}};
+    }
+}
+}  // namespace
+
+void Block_play::set_demo_bl_anchor_p(engine::Node* node, engine::Vec2f& offset) const {
+    const Ghost_anchor a = ghost_anchor(current ? current->kind : 0);
+    if (a.set) node->set_anchor_point(a.anchor);
+    offset = offset + a.offset;
+}
+
+void Block_play::paint_board() {
+    if (!painting()) return;
+    remove_child_by_tag(kTagBoard, true);
+    board_layer = engine::Layer::create();
+    add_child(board_layer, 2, kTagBoard);
+
+    board_for_paint* snapshot = board_for_paint::getInstance();
+    Block_entity* const melted[4] = {melt_cells[0], melt_cells[1], melt_cells[2], melt_cells[3]};
+    if (melting)
+        snapshot->fresh_board(board, melted, 4);
+    else
+        snapshot->fresh_board(board, current);
+    if (piece_mode == kModeBestBlock || piece_mode == kModeSettled) snapshot->fresh_board(board);
+    if (!level_based() && piece_mode == kModeMelt) snapshot->fresh_board(board, melted, 4);
+    snapshot->paintBoard(board_layer, board_origin.x + 25, board_origin.y + 25);
+}
+
+void Block_play::paint_demo_blk() {
+    if (!painting() || !board_layer || !current || page < 0 || page >= one_touch_block::kPageRoom)
+        return;
+    const int number = ghost_number(current->kind);
+    const float left = progress_bar ? 100 - progress_bar->percentage() : 100;
+    char ghost_frame[32], fill_frame[32];
+    std::snprintf(ghost_frame, sizeof ghost_frame, "p14-0%d-01.png", number);
+    std::snprintf(fill_frame, sizeof fill_frame, "p14-0%d-01a.png1", number);
+    const char kind = current->kind;
+    const bool turns_half = kind == 'J' || kind == 'L' || kind == 'T';
+    for (int slot = 0; slot < one_touch_block::kSlotRoom; ++slot) {
+        const Result_node& r = planner.pages[page][slot];
+        if (r.empty()) continue;
+        int a = 90 * r.rotation;
+        if (turns_half) a += 180;
+        if (kind == 'I') a = (a + 90) % 180;
+        a %= 360;
+
+        QvSprite* ghost = QvSprite::qvcreate(nullptr, 0, nullptr, ghost_frame);
+        board_layer->add_child(ghost, 33);
+        ghost->set_rotation(static_cast<float>(-a));
+        engine::Vec2f offset{0, 0};
+        set_demo_bl_anchor_p(ghost, offset);
+        const engine::Vec2f at =
+            board_origin + engine::Vec2f{50.0f * r.position.x, 50.0f * r.position.y} + offset;
+        ghost->set_position(at);
+
+        QvSprite* fill_sprite = QvSprite::qvcreate(nullptr, 0, nullptr, fill_frame);
+        engine::Vec2f unused{0, 0};
+        set_demo_bl_anchor_p(fill_sprite, unused);
+        fill_sprite->set_rotation(static_cast<float>(-a));
+        engine::ProgressTimer* fill = engine::ProgressTimer::create(fill_sprite);
+        set_demo_bl_anchor_p(fill, unused);
+        fill->set_rotation(static_cast<float>(-a));
+        fill->set_type(engine::ProgressTimer::Type::Bar);
+        engine::Vec2f midpoint = a < 180 ? engine::Vec2f{0, 0} : engine::Vec2f{0, 1};
+        if (turns_half && r.rotation == 1) midpoint = engine::Vec2f{1, 0};
+        fill->set_midpoint(midpoint);
+        fill->set_bar_change_rate(a % 180 != 0 ? engine::Vec2f{1, 0} : engine::Vec2f{0, 1});
+        fill->set_percentage(left);
+        fill->set_position(at);
+        board_layer->add_child(fill, 34, kTagProgress);
+    }
+}

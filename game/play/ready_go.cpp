@@ -1,0 +1,154 @@
+// The ready-go countdown that opens every game, the clock with its speed and time-goal rules,
+// and the progress bar that gives a piece of the level-based types its time.
+#include <cstdio>
+
+#include "framework/qv_label_bmfont.h"
+#include "framework/qv_layout.h"
+#include "framework/qv_menu.h"
+#include "framework/qv_sprite.h"
+#include "game/play/block_play.h"
+#include "game/record/page_data.h"
+#include "platform/engine/actions.h"
+#include "platform/engine/progress_timer.h"
+
+namespace {
+constexpr int kLevelSeconds = 180;
+
+// Speed thresholds of the classic type.
+constexpr uint32_t kSpeedScores[7] = {20, 40, 70, 120, 200, 250, 370};
+}  // namespace
+
+void Block_play::ready_go(float) {
+    using namespace engine;
+    dim_layer->set_opacity(177);
+    buttonEnable(false);
+    stop_tick();
+    stop_clock();
+
+    QvSprite* ready = QvSprite::qvcreate(nullptr, 0, nullptr, "00.png");
+    add_child(ready, 4, kTagReady);
+    ready->set_position(qv_view_mm_relate(0, 0));
+    ready->set_scale(0.01f);
+    QvSprite* go = QvSprite::qvcreate(nullptr, 0, nullptr, "01.png");
+    add_child(go, 4, kTagGo);
+    go->set_position(qv_view_mm_relate(0, 0));
+    go->set_scale(0.01f);
+    go->set_visible(false);
+
+    run_action(Sequence::create(
+        {CallFunc::create([this, ready] { ready_scale_ani(ready); }), DelayTime::create(0.92f),
+         CallFunc::create([this, go] { go_scale_ani(go); }), DelayTime::create(0.62f),
+         CallFunc::create([this] { end_ready(); })}));
+}
+
+void Block_play::ready_scale_ani(engine::Node* sprite) {
+    using namespace engine;
+    sprite->set_visible(true);
+    sprite->run_action(Sequence::create({ScaleTo::create(0.3f, 1.3f), ScaleTo::create(0.3f, 1.8f),
+                                         ScaleTo::create(0.3f, 0.01f),
+                                         CallFunc::create_with_node(this, &Block_play::hide_sp)}));
+    schedule_once(&Block_play::ready_sound, 0.3f);
+}
+
+void Block_play::go_scale_ani(engine::Node* sprite) {
+    using namespace engine;
+    sprite->set_visible(true);
+    sprite->run_action(Sequence::create({ScaleTo::create(0.3f, 1.3f), ScaleTo::create(0.3f, 1.5f),
+                                         ScaleTo::create(0.2f, 1.9f),
+                                         CallFunc::create_with_node(this, &Block_play::hide_sp)}));
+    sprite->run_action(Sequence::create({DelayTime::create(0.6f), FadeOut::create(0.2f)}));
+    schedule_once(&Block_play::go_sound, 0.9f);
+}
+
+void Block_play::ready_sound(float) {
+    effect_sound("sound/ready.wav");
+}
+
+void Block_play::go_sound(float) {
+    effect_sound("sound/go.wav");
+}
+
+void Block_play::hide_sp(engine::Node* node) {
+    node->set_visible(false);
+}
+
+void Block_play::end_ready() {
+    if (play_state == kLost || play_state == kWon) return;
+    dim_layer->set_opacity(0);
+    buttonEnable(true);
+    start_clock();
+    start_tick();
+    if (progress_bar) progress_bar->set_percentage(0);
+    play_state = kPlaying;
+}
+
+void Block_play::times(float dt) {
+    if (level_based()) set_counter_text(record().coins);
+    auto_disable_func_button();
+    clock_time += dt;
+    clock_seconds = static_cast<int32_t>(clock_time);
+
+    if (!level_based()) {
+        int l = -1;
+        for (int i = 0; i < 7; ++i)
+            if (score >= kSpeedScores[i]) l = i;
+        fall_interval = static_cast<float>(static_cast<double>(0.7f) - 0.1 * l);
+    } else {
+        tick_interval = 0.15f - 0.01f * static_cast<float>(clock_seconds / 60) -
+                        0.007f * static_cast<float>(level_);
+    }
+
+    if (level_based() && clock_seconds > kLevelSeconds - 1) {
+        const bool enough = lines_cleared >= 15;
+        const bool clear = game_type_ != 3 || board->get_unblock_num() == 0;
+        stop_tick();
+        stop_clock();
+        if (enough && clear)
+            win();
+        else
+            lost(0);
+        if (play_state == kLost || play_state == kWon) return;
+    }
+    show_clock_label();
+}
+
+void Block_play::show_clock_label() {
+    if (!painting()) return;
+    const int shown = level_based() ? kLevelSeconds - clock_seconds : clock_seconds;
+    char text[16];
+    std::snprintf(text, sizeof text, "%d:%02d", shown / 60, shown % 60);
+    remove_child_by_tag(kTagClock);
+    QvLabelBMFont* label = QvLabelBMFont::create(text, "MFont/cg-32.fnt");
+    label->set_position(clock_box->position() + engine::Vec2f{-6, -clock_box->content_size().y});
+    label->setColor(engine::Color3b{255, 255, 255});
+    add_child(label, 2, kTagClock);
+}
+
+void Block_play::init_process_bar() {
+    QvSprite* sprite = QvSprite::qvcreate(nullptr, 0, nullptr, "p6-12-01.png1");
+    engine::ProgressTimer* bar = engine::ProgressTimer::create(sprite);
+    bar->set_position(rotate_button->position() + engine::Vec2f{-2.2f, -33});
+    bar->set_type(engine::ProgressTimer::Type::Bar);
+    bar->set_midpoint(engine::Vec2f{0, 1});
+    bar->set_bar_change_rate(engine::Vec2f{0, 1});
+    bar->set_percentage(0);
+    add_child(bar, 2, kTagProgress);
+    progress_bar = bar;
+}
+
+void Block_play::processBar(float) {
+    // While the piece walks to the chosen place its time stands still: settling it halfway
+    // would write it into the board twice.
+    if (!progress_bar || placing) return;
+    if (progress_bar->percentage() > 99.9f) {
+        if (current) {
+            block_step_down(0);
+            board->add_block(*current);
+        }
+        stop_tick();
+        schedule_once(&Block_play::begin_next_proc, 0.2f);
+        progress_bar->set_percentage(0);
+        return;
+    }
+    progress_bar->set_percentage(progress_bar->percentage() + 1);
+}

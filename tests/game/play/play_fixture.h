@@ -1,0 +1,137 @@
+// A play scene on the real engine, headless: the record set up as the player would have left it,
+// the sheets the game registers at start, the framework started, and the scene run through the
+// real scheduler and touch path.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/app_delegate.h"
+#include "framework/qv_init.h"
+#include "framework/qv_menu.h"
+#include "framework/qv_particle.h"
+#include "framework/qv_plist.h"
+#include "framework/qv_scene.h"
+#include "framework/qv_scheduler.h"
+#include "game/play/block_play.h"
+#include "game/record/page_data.h"
+#include "game/screens/play_routes_setup.h"
+#include "platform/desktop/desktop_platform.h"
+#include "platform/engine/kv_store.h"
+#include "platform/engine/progress_timer.h"
+#include "platform/engine/texture.h"
+#include "services/qv_random.h"
+#include "tests/support/headless_run.h"
+
+namespace play_test {
+
+struct Game_setup {
+    int type = 0;
+    int pack = 0;
+    int level = 0;
+    uint32_t coins = 0;
+    int lives = 5;
+    bool painting = true;
+    uint32_t seed = 12345;
+};
+
+class PlayRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        data_dir_ = std::filesystem::path(RAINFOLD_TEST_OUTPUT_DIR) / "play-data" /
+                    ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::filesystem::remove_all(data_dir_);
+        std::filesystem::create_directories(data_dir_);
+        setenv("RAINFOLD_DATA_DIR", data_dir_.c_str(), 1);
+        engine::KeyValueStore::shared().reopen(engine::user_data_directory() + "/" +
+                                               engine::KeyValueStore::kFileName);
+        PageData::load();
+    }
+    void TearDown() override {
+        if (run_) run_.reset();
+        qv::reset_scene_stack();
+        app::release_picture_caches();
+        // One process starts many directors; the particle templates' exit hook ran at the first.
+        qv::clear_particle_templates();
+        Block_play::set_painting(true);
+    }
+
+    // Writes the record as the screens before play would, then opens the play scene in a
+    // window of `width` x `height` pixels (720 x 1280 gives 25 rows).
+    void start(const Game_setup& s, int width = 720, int height = 1280) {
+        Game_record& r = *PageData::shareData();
+        r.game_type = static_cast<uint8_t>(s.type);
+        r.pack = s.pack;
+        r.level = s.level;
+        r.coins = s.coins;
+        r.lives = s.lives;
+        r.sound_on = 0;
+        PageData::save();
+        Block_play::set_painting(s.painting);
+
+        static bool assets_added = false;
+        if (!assets_added) engine::add_resource_directory(RAINFOLD_ASSET_DIR);
+        assets_added = true;
+        run_ = std::make_unique<test_support::HeadlessRun>(width, height);
+        run_->seed(s.seed);
+        if (qv_is_initialised()) {
+            engine::Director& d = run_->director();
+            QvScheduler* clamping = new QvScheduler(d.scheduler());
+            d.set_scheduler(clamping);
+            clamping->release();
+        }
+        qv::reset_scene_stack();
+        desktop::install_platform();
+        engine::Director::shared().set_design_resolution(768, 1280);
+        for (const char* sheet : app::kGameSheets) qv_reg_plist(sheet, -1, -1);
+        qv_init();
+        register_play_routes();
+        run_->show(qv_get_launch_scene(&Block_play::qv_clone));
+    }
+
+    test_support::HeadlessRun& run() { return *run_; }
+    Block_play* play() {
+        auto* scene = dynamic_cast<QvScene*>(run_->director().running_scene());
+        return scene ? dynamic_cast<Block_play*>(scene->getSceneLayer()) : nullptr;
+    }
+    Game_record& record() { return *PageData::shareData(); }
+    std::string scene_name() {
+        auto* scene = dynamic_cast<QvScene*>(run_->director().running_scene());
+        return scene ? scene->getSceneName() : "";
+    }
+
+    void seconds(float s) { run_->step(static_cast<int>(s * 60 + 0.5f)); }
+    bool until(const std::function<bool()>& done, float max_seconds) {
+        return run_->step_until(done, static_cast<int>(max_seconds * 60 + 0.5f));
+    }
+    // Through the ready-go countdown to the first playing frame.
+    void through_countdown() {
+        ASSERT_TRUE(until([&] { return play()->play_state == Block_play::kPlaying; }, 3))
+            << "the countdown never ended";
+    }
+
+    // The design point of the centre of board cell (column, row).
+    engine::Vec2f cell_point(int column, int row) {
+        return play()->board_origin + engine::Vec2f{column * 50.0f + 25, row * 50.0f + 25};
+    }
+    // Fills board rows [from, to) completely except for the listed columns of each row.
+    void fill_rows(int from, int to, std::initializer_list<int> gaps = {}, char letter = 'N') {
+        Board_entity* b = play()->board;
+        for (int r = from; r < to; ++r)
+            for (int c = 0; c < 10; ++c) {
+                bool gap = false;
+                for (int g : gaps) gap = gap || g == c;
+                b->cells[r * 10 + c] = gap ? 0 : letter;
+            }
+    }
+
+    std::filesystem::path data_dir_;
+    std::unique_ptr<test_support::HeadlessRun> run_;
+};
+
+}  // namespace play_test

@@ -1,0 +1,202 @@
+// Touches on the board through the engine's real touch path: taps, drags and drop strokes of the
+// classic type, and the one-touch placement with its route walk.
+#include "framework/qv_menu.h"
+#include "tests/game/play/play_fixture.h"
+
+namespace play_test {
+namespace {
+
+class Touch : public PlayRun {
+protected:
+    // A classic game after the countdown with the piece held still at (column, row): the tick
+    // is stopped so only touches move it.
+    void classic_piece_at(int column, int row) {
+        start({.type = 0});
+        through_countdown();
+        play()->stop_tick();
+        play()->current->position = polar_coor(column, row);
+    }
+    int column() { return play()->current->position.x; }
+    int row() { return play()->current->position.y; }
+    Rotation rotation() { return play()->current->rotation; }
+};
+
+TEST_F(Touch, TapTurnsDragSlidesStrokeDrops) {
+    // (moves from the touch-down point, in order), expected column change, turned, dropped.
+    struct Case {
+        const char* what;
+        std::vector<engine::Vec2f> moves;
+        int columns;
+        bool turned;
+        bool dropped;
+    };
+    std::vector<engine::Vec2f> ten_point_steps;
+    for (int i = 1; i <= 10; ++i) ten_point_steps.push_back({10.0f * i, 0});
+    const Case cases[] = {
+        {"29 points right is still a tap", {{29, 0}}, 0, true, false},
+        {"31 points right slides no column and does not turn", {{31, 0}}, 0, false, false},
+        {"10-point moves: a column at 50 and at 100", ten_point_steps, 2, false, false},
+        {"one 120-point move: two columns, the rest dropped",
+         {{120, 0}, {150, 0}},
+         2,
+         false,
+         false},
+        {"120 then back 50 from the new anchor", {{120, 0}, {70, 0}}, 1, false, false},
+        {"35 down with 10 sideways drops", {{-31, 0}, {-21, -35}}, 0, false, true},
+        {"35 down with 20 sideways does not", {{-31, 0}, {-11, -35}}, 0, false, false},
+        {"31 up is no drop", {{0, 31}, {0, 62}}, 0, false, false},
+    };
+    for (const Case& c : cases) {
+        classic_piece_at(3, 15);
+        const Rotation turn = rotation();
+        const engine::Vec2f down = cell_point(4, 12);
+        run().touch_down(down);
+        run().step();
+        for (engine::Vec2f m : c.moves) {
+            run().touch_move(down + m);
+            run().step();
+        }
+        run().touch_up(down + c.moves.back());
+        run().step();
+        seconds(0.25f);
+        EXPECT_EQ(column(), 3 + c.columns) << c.what;
+        EXPECT_EQ(rotation() != turn, c.turned) << c.what;
+        EXPECT_EQ(row() < 15, c.dropped) << c.what;
+        if (c.dropped) {
+            EXPECT_EQ(row(), play()->board->get_bottom_pos(*play()->current)) << c.what;
+        }
+        TearDown();
+    }
+}
+
+TEST_F(Touch, NoDropWhileThePieceIsStillAtTheTop) {
+    classic_piece_at(3, 0);
+    play()->current->position.y = play()->board->rows - 1;
+    const engine::Vec2f down = cell_point(4, 12);
+    run().touch_down(down);
+    run().touch_move(down + engine::Vec2f{0, -31});
+    run().touch_move(down + engine::Vec2f{5, -70});
+    run().touch_up(down + engine::Vec2f{5, -70});
+    seconds(0.3f);
+    EXPECT_EQ(row(), play()->board->rows - 1);
+}
+
+TEST_F(Touch, DraggingIntoAWallStopsThereAndBackCountsFromTheWall) {
+    classic_piece_at(3, 15);
+    const int right = play()->board->get_right_pos(*play()->current);
+    const engine::Vec2f down = cell_point(4, 12);
+    run().touch_down(down);
+    run().touch_move(down + engine::Vec2f{400, 0});
+    EXPECT_EQ(column(), right);
+    run().touch_move(down + engine::Vec2f{360, 0});
+    EXPECT_EQ(column(), right);  // 40 points back from the new anchor
+    run().touch_move(down + engine::Vec2f{350, 0});
+    EXPECT_EQ(column(), right - 1);
+    run().touch_up(down + engine::Vec2f{350, 0});
+}
+
+TEST_F(Touch, TurningAVerticalStraightAtTheRightWallKicksItLeftOrNotAtAll) {
+    for (bool blocked : {false, true}) {
+        classic_piece_at(0, 10);
+        Block_entity* piece = play()->current;
+        piece->kind = 'I';
+        piece->rotation = 0;
+        piece->getBlock_array();
+        piece->position.x = play()->board->get_right_pos(*piece);
+        const int start_column = piece->position.x;
+        if (blocked) fill_rows(0, 20, {9});  // only the rightmost column stays open
+        const engine::Vec2f down = cell_point(2, 22);
+        run().tap(down);
+        if (blocked) {
+            EXPECT_EQ(piece->rotation, 0) << "no column fits: it stays vertical";
+            EXPECT_EQ(piece->position.x, start_column);
+        } else {
+            EXPECT_NE(piece->rotation, 0);
+            EXPECT_LT(piece->position.x, start_column);
+            EXPECT_GE(piece->position.x, start_column - 3);
+            EXPECT_TRUE(play()->board->can_add_block(*piece));
+        }
+        TearDown();
+    }
+}
+
+TEST_F(Touch, RotateButtonTurnsTheClassicPiece) {
+    classic_piece_at(3, 15);
+    const Rotation before = rotation();
+    play()->circle_block(play()->rotate_button);
+    EXPECT_NE(rotation(), before);
+}
+
+class OneTouch : public PlayRun {
+protected:
+    // The design point of a suggestion's first filled cell.
+    engine::Vec2f suggestion_point(const Result_node& r) {
+        Block_entity piece(*play()->current);
+        piece.rotation = r.rotation;
+        piece.getBlock_array();
+        for (int i = 0; i < 16; ++i)
+            if (piece.map[i]) return cell_point(r.position.x + i % 4, r.position.y + i / 4);
+        return {};
+    }
+};
+
+TEST_F(OneTouch, TouchingEmptyBoardCyclesThePages) {
+    start({.type = 1});
+    through_countdown();
+    Block_play* p = play();
+    ASSERT_GE(p->planner.page_count, 3);
+    const engine::Vec2f empty = cell_point(5, 20);
+    for (int i = 1; i <= p->planner.page_count + 1; ++i) {
+        run().tap(empty);
+        EXPECT_EQ(p->page, i % p->planner.page_count);
+    }
+    // The rotate button turns the page too.
+    const int page = p->page;
+    p->circle_block(p->rotate_button);
+    EXPECT_EQ(p->page, (page + 1) % p->planner.page_count);
+}
+
+TEST_F(OneTouch, ASuggestionTouchedWhileRowsCollapseIsRefusedThenTaken) {
+    start({.type = 1});
+    through_countdown();
+    Block_play* p = play();
+    const Result_node target = p->planner.pages[0][0];
+    ASSERT_FALSE(target.empty());
+    p->board->settling = 1;
+    run().tap(suggestion_point(target));
+    EXPECT_EQ(p->placing, 0);
+    EXPECT_EQ(p->play_state, Block_play::kPlaying);
+    p->board->settling = 0;
+    const uint32_t spawned = p->pieces_spawned;
+    run().tap(suggestion_point(target));
+    EXPECT_EQ(p->placing, 1);
+    EXPECT_EQ(p->play_state, Block_play::kPlacing);
+    EXPECT_FALSE(p->clock_running());
+    EXPECT_FALSE(p->hold_button->is_enabled());
+    // The walk ends on the chosen place, rests 0.23 s, and the next piece enters 0.05 s later.
+    ASSERT_TRUE(until([&] { return p->pieces_spawned == spawned + 1; }, 5));
+    EXPECT_EQ(p->placing, 0);
+    EXPECT_EQ(p->play_state, Block_play::kPlaying);
+    EXPECT_TRUE(p->clock_running());
+    int filled = 0;
+    for (char c : p->board->cells) filled += c != 0;
+    EXPECT_EQ(filled, 4);
+}
+
+TEST_F(OneTouch, APieceLeftAloneIsDroppedAfterAHundredTicks) {
+    start({.type = 1});
+    through_countdown();
+    Block_play* p = play();
+    const uint32_t spawned = p->pieces_spawned;
+    // 101 ticks of at least 0.15 s each (a tick comes at the first frame past its interval).
+    seconds(15.0f);
+    EXPECT_EQ(p->pieces_spawned, spawned);
+    ASSERT_TRUE(until([&] { return p->pieces_spawned == spawned + 1; }, 3.5f));
+    int filled = 0;
+    for (char c : p->board->cells) filled += c != 0;
+    EXPECT_EQ(filled, 4);
+    EXPECT_NEAR(p->progress_bar->percentage(), 0, 1.5);
+}
+
+}  // namespace
+}  // namespace play_test
