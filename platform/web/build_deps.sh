@@ -70,4 +70,12 @@ build sdl2_mixer libsdl2-mixer -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_DEPS_SHARED=O
   -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_VORBIS=STB -DSDL2MIXER_MP3=ON \
   -DSDL2MIXER_MP3_DRMP3=ON -DSDL2MIXER_MP3_MPG123=OFF -DSDL2MIXER_WAVE=ON \
   -DSDL2_DIR="$prefix/lib/cmake/SDL2"
+# Header-only libraries the engine uses come from Debian's -dev packages as they are (stb,
+# nlohmann-json); they are copied in so that the browser build sees no other host header.
+mkdir -p "$prefix/include"
+for h in /usr/include/stb /usr/include/nlohmann; do
+  [ -d "$h" ] || { echo "build_deps: $h is missing (Debian's libstb-dev, nlohmann-json3-dev)" >&2; exit 1; }
+  rm -rf "$prefix/include/$(basename "$h")"
+  cp -r "$h" "$prefix/include/"
+done
 echo "build_deps: libraries ready in $prefix"

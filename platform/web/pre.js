@@ -2,14 +2,28 @@
 // folder in the browser's persistent storage. (Sound starts on the first touch by SDL's own
 // browser side, which resumes its audio when the page is touched.)
 
-// The widest shape the game is laid out for is 3:4; a wider window shows it between bars.
+// The game is laid out for shapes from 9:16 (the narrowest) to 3:4 (the widest). The canvas takes
+// the largest such shape that fits the window; whatever is left stays black around it, so a
+// taller phone gets bars above and below instead of losing the edges of the board.
+// It sits on whole pixels, so its picture stays sharp.
 function rainfoldCanvasSize() {
   var w = Math.max(1, window.innerWidth), h = Math.max(1, window.innerHeight);
-  return { width: Math.floor(Math.min(w, h * 3 / 4)), height: Math.floor(h) };
+  var width = Math.floor(Math.min(w, h * 3 / 4));
+  var height = Math.floor(Math.min(h, width * 16 / 9));
+  return { width: width, height: height, left: Math.floor((w - width) / 2), top: Math.floor((h - height) / 2) };
+}
+
+function rainfoldPlaceCanvas(size) {
+  var style = document.getElementById("canvas").style;
+  style.left = size.left + "px";
+  style.top = size.top + "px";
+  style.width = size.width + "px";
+  style.height = size.height + "px";
 }
 
 var rainfoldSize = rainfoldCanvasSize();
 Module.canvas = document.getElementById("canvas");
+rainfoldPlaceCanvas(rainfoldSize);
 Module.arguments = ["--assets", "/assets", "--window", rainfoldSize.width + "x" + rainfoldSize.height];
 Module.setStatus = function (text) {
   var status = document.getElementById("status");
@@ -44,8 +58,7 @@ function rainfoldFitCanvas() {
   var size = rainfoldCanvasSize();
   if (!Module._rainfold_page_resized) return;
   Module._rainfold_page_resized(size.width, size.height);
-  Module.canvas.style.width = size.width + "px";
-  Module.canvas.style.height = size.height + "px";
+  rainfoldPlaceCanvas(size);
 }
 window.addEventListener("resize", function () { setTimeout(rainfoldFitCanvas, 0); });
 Module.postRun = Module.postRun || [];

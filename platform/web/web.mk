@@ -20,6 +20,7 @@ web: configure-play web-deps
 	  -o -name '*.checked' \) -prune -exec rm -rf {} +
 	emcmake cmake -S . -B $(WEB_TREE) -DCMAKE_BUILD_TYPE=Release -DRAINFOLD_WERROR=$(WERROR) \
 	  -DRAINFOLD_WEB_DEPS=$(abspath $(WEB_DEPS))/prefix \
+	  -DRAINFOLD_STB_INCLUDE_DIR=$(abspath $(WEB_DEPS))/prefix/include/stb \
 	  -DRAINFOLD_WEB_ASSETS=$(abspath $(WEB_TREE))/assets >/dev/null
 	cmake --build $(WEB_TREE) -j $(JOBS) --target rainfold
 	mkdir -p $(WEB_DIR)

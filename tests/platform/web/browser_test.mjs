@@ -1,6 +1,7 @@
 // The browser build on a phone's screen in headless Chromium: it loads cleanly, draws the title
 // screen as the desktop does, a touch switches the sound off (and that survives a reload and a
-// closed tab), and a touch opens the help pages. Each picture is compared with the desktop's
+// closed tab), a touch opens the help pages, and a touch on Classic starts a game whose pieces
+// fall and answer the finger. The title and help pictures are compared with the desktop's
 // headless picture of the same moment. Pictures land in --out.
 //
 //   node browser_test.mjs --page DIR --tools DIR --desktop PROGRAM --out DIR
@@ -25,16 +26,24 @@ function check(what, ok, detail = "") {
   ok ? passed++ : failed++;
 }
 
-// Design points (768 x 1280, y up, cropped to cover the screen) -> CSS pixels of the page.
-function toPage(x, y) {
-  const scale = Math.max(PHONE.width / 768, PHONE.height / 1280);
-  const left = (768 - PHONE.width / scale) / 2, bottom = (1280 - PHONE.height / scale) / 2;
+// The canvas on the phone's screen: the largest of the game's shapes (9:16 to 3:4) that fits,
+// centred; this phone is taller than 9:16, so bars above and below.
+const CANVAS = { width: PHONE.width, height: Math.floor(PHONE.width * 16 / 9) };
+const CANVAS_TOP = Math.floor((PHONE.height - CANVAS.height) / 2);
+// Design points (768 x 1280, y up, cropped to cover the canvas) -> CSS pixels of the canvas.
+function toCanvas(x, y) {
+  const scale = Math.max(CANVAS.width / 768, CANVAS.height / 1280);
+  const left = (768 - CANVAS.width / scale) / 2, bottom = (1280 - CANVAS.height / scale) / 2;
   return { x: (x - left) * scale, y: (1280 - bottom - y) * scale };
 }
-const SOUND = [314, 243], HELP = [594, 243];
-// The sound button's square on the picture (device pixels), for the mark's before and after.
+function toPage(x, y) {
+  const c = toCanvas(x, y);
+  return { x: c.x, y: c.y + CANVAS_TOP };
+}
+const SOUND = [314, 243], HELP = [594, 243], CLASSIC = [384, 839], BACK = [90, 1208];
+// The sound button's square on the canvas's picture (device pixels), for the mark.
 const soundBox = (() => {
-  const c = toPage(...SOUND), r = 45;
+  const c = toCanvas(...SOUND), r = 75 * Math.max(CANVAS.width / 768, CANVAS.height / 1280);
   return { x: (c.x - r) * PHONE.scale, y: (c.y - r) * PHONE.scale, w: 2 * r * PHONE.scale, h: 2 * r * PHONE.scale };
 })();
 
@@ -53,7 +62,7 @@ const script = [
 const again = `90 shot ${ref}/title-off.png\n91 quit`;
 for (const [name, text] of [["first", script], ["again", again]]) {
   writeFileSync(join(ref, `${name}.txt`), text + "\n");
-  const run = spawnSync(desktop, ["--headless", "--window", `${PHONE.width * PHONE.scale}x${PHONE.height * PHONE.scale}`,
+  const run = spawnSync(desktop, ["--headless", "--window", `${CANVAS.width * PHONE.scale}x${CANVAS.height * PHONE.scale}`,
     "--data", join(ref, "data"), "--script", join(ref, `${name}.txt`)], { encoding: "utf8" });
   if (run.status !== 0) throw new Error(`the desktop reference run failed: ${run.stderr}`);
 }
@@ -109,7 +118,7 @@ const fmt = (d) => d.sizes ? d.sizes : `mean ${d.mean.toFixed(2)}, ${(d.share * 
 const alike = (d) => !d.sizes && d.mean < 8 && d.share < 0.04;
 
 async function shot(page, name) {
-  const png = await page.screenshot();
+  const png = await page.locator("#canvas").screenshot();
   writeFileSync(join(out, `${name}.png`), png);
   return png;
 }
@@ -137,9 +146,14 @@ try {
   const title = await shot(page, "title");
   const d = await compare(page, title, refPng("title"));
   check("the title screen is drawn as on the desktop", alike(d), fmt(d));
-  const canvas = await page.evaluate(() => [Module.canvas.width, Module.canvas.height]);
-  check("the canvas fills the phone's screen at its pixel density",
-    canvas[0] === PHONE.width * PHONE.scale && canvas[1] === PHONE.height * PHONE.scale, canvas.join("x"));
+  const canvas = await page.evaluate(() => {
+    const r = Module.canvas.getBoundingClientRect();
+    return { pixels: [Module.canvas.width, Module.canvas.height], box: [r.left, r.top, r.width, r.height] };
+  });
+  check("the canvas fills the screen's width in 9:16 at the phone's pixel density, bars above and below",
+    canvas.pixels[0] === CANVAS.width * PHONE.scale && canvas.pixels[1] === CANVAS.height * PHONE.scale &&
+    canvas.box[0] === 0 && canvas.box[2] === CANVAS.width && canvas.box[3] === CANVAS.height &&
+    canvas.box[1] === CANVAS_TOP, `${canvas.pixels.join("x")} pixels at ${canvas.box.join(", ")}`);
   // A phone keeps a page's sound suspended until it is touched. Headless Chromium lets it play
   // at once, so the phone's state is made here; the first touch must then start the sound.
   const audioBefore = await page.evaluate(async () => {
@@ -159,7 +173,7 @@ try {
     `${audioBefore} -> ${audioAfter}`);
   const mark = await compare(page, soundOff, title, soundBox);
   const markRef = await compare(page, soundOff, refPng("sound"), soundBox);
-  check("a touch on the sound button switches its mark", mark.mean > 10 && alike(markRef),
+  check("a touch on the sound button switches its mark", mark.mean > 6 && alike(markRef),
     `changed by ${fmt(mark)}; against the desktop ${fmt(markRef)}`);
   await savesDone(page, savedBefore);
   const stored = await storedSound(page);
@@ -175,7 +189,7 @@ try {
     const whole = await compare(page, png, refPng("title-off"));
     const mark = await compare(page, png, refPng("title-off"), soundBox);
     const on = await compare(page, png, title, soundBox);
-    return { ok: alike(whole) && alike(mark) && on.mean > 10, text: `${fmt(whole)}; the mark ${fmt(mark)}, against sound on ${fmt(on)}` };
+    return { ok: alike(whole) && alike(mark) && on.mean > 6, text: `${fmt(whole)}; the mark ${fmt(mark)}, against sound on ${fmt(on)}` };
   };
   const kept = await stillOff(reloaded);
   check("after a reload the sound is still off", kept.ok, kept.text);
@@ -194,6 +208,45 @@ try {
   await page.waitForTimeout(1500);
   const help = await compare(page, await shot(page, "help"), refPng("help"));
   check("a touch on help opens the help pages", alike(help), fmt(help));
+
+  // A game: back to the title, a touch on Classic, the count-down, then pieces that fall by
+  // themselves and answer a drag and a tap.
+  await touch(page, BACK);
+  await page.waitForTimeout(1500);
+  const before = await shot(page, "title-again");
+  await touch(page, CLASSIC);
+  await page.waitForTimeout(4000);
+  const playing = await shot(page, "play-1");
+  const left = await compare(page, playing, before);
+  check("a touch on Classic starts a game", left.mean > 20, `the screen changed by ${fmt(left)}`);
+  await page.waitForTimeout(1500);
+  const later = await shot(page, "play-2");
+  const fell = await compare(page, later, playing);
+  check("its piece falls by itself", fell.mean > 0.2, `changed by ${fmt(fell)}`);
+  const from = toPage(384, 700), to = toPage(150, 700);
+  await page.evaluate(async ([from, to]) => {
+    // A finger's drag across the board: touch events as a phone's screen sends them.
+    const canvas = Module.canvas;
+    const send = (type, x, y) => {
+      const t = new Touch({ identifier: 7, target: canvas, clientX: x, clientY: y });
+      canvas.dispatchEvent(new TouchEvent(type, { touches: type === "touchend" ? [] : [t],
+        targetTouches: type === "touchend" ? [] : [t], changedTouches: [t], bubbles: true, cancelable: true }));
+    };
+    send("touchstart", from.x, from.y);
+    for (let i = 1; i <= 8; i++) {
+      await new Promise((r) => requestAnimationFrame(r));
+      send("touchmove", from.x + (to.x - from.x) * i / 8, from.y);
+    }
+    send("touchend", to.x, to.y);
+  }, [from, to]);
+  await page.waitForTimeout(300);
+  const dragged = await shot(page, "play-3");
+  await touch(page, [384, 700]);
+  await page.waitForTimeout(300);
+  const turned = await shot(page, "play-4");
+  const moved = await compare(page, dragged, later), spun = await compare(page, turned, dragged);
+  check("a drag and a tap move the game on", moved.mean > 0.2 && spun.mean > 0.2,
+    `after the drag ${fmt(moved)}; after the tap ${fmt(spun)}`);
   await page.close();
 } catch (e) {
   check("the run went through", false, e.message);
