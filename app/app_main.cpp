@@ -155,8 +155,8 @@ int run_app(int argc, char** argv) {
         ScriptSetup now;
         now.clock_us = qv_now();
         now.frame_time = frame_time;
-        now.window_width = static_cast<int>(director.frame_size().x);
-        now.window_height = static_cast<int>(director.frame_size().y);
+        now.window_width = static_cast<int>(director.drawable_size().x);
+        now.window_height = static_cast<int>(director.drawable_size().y);
         recorder->write_setup(now);
         director.set_input_observer(recorder.get());
         loop.recorder = recorder.get();

@@ -166,10 +166,13 @@ QvScene::QvScene(const char* name, engine::Layer* layer, QvCloneFunc clone)
     : sceneName_(name),
       sceneLayer_(layer),
       cloneFunc_(clone),
-      viewGeneration_(director().view_generation()) {}
+      viewGeneration_(director().view_generation()),
+      builtForSize_(director().visible_size()),
+      builtForOrigin_(director().visible_origin()) {}
 
 bool QvScene::isLaidOutForView() const {
-    return viewGeneration_ == director().view_generation();
+    // A scene holding its view shows the view it was built for, whatever the window does.
+    return holdsView_ || viewGeneration_ == director().view_generation();
 }
 
 void QvScene::setLaidOutForView() {
@@ -190,7 +193,25 @@ void qv_relayout_screens() {
     relayout_top();
 }
 
-QvScene::~QvScene() = default;
+QvScene::~QvScene() {
+    if (holdsView_) director().release_view(this);
+}
+
+void QvScene::on_enter() {
+    engine::Scene::on_enter();
+    auto* layer = dynamic_cast<QvLayer*>(sceneLayer_);
+    if (holdsView_ || !layer || !layer->keeps_its_view()) return;
+    holdsView_ = true;
+    director().hold_view(this, builtForSize_, builtForOrigin_);
+}
+
+void QvScene::cleanup() {
+    if (holdsView_) {
+        holdsView_ = false;
+        director().release_view(this);
+    }
+    engine::Scene::cleanup();
+}
 
 QvScene* QvScene::create(const char* name, engine::Layer* layer, QvCloneFunc clone) {
     QvScene* scene = new QvScene(name, layer, clone);

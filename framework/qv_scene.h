@@ -52,6 +52,9 @@ public:
     void setLaidOutForView();
     // A scene that arrives out of date lays itself out again as soon as it is on top.
     void on_enter_transition_did_finish() override;
+    // A screen that keeps its view holds it from its first entrance until it leaves for good.
+    void on_enter() override;
+    void cleanup() override;
 
 private:
     const char* sceneName_;
@@ -62,6 +65,8 @@ private:
     SLIDE_ARRAY backSceneArray_ = SLIDE_NORMAL;
     bool globalBackTo_ = false;
     uint64_t viewGeneration_;
+    engine::Vec2f builtForSize_, builtForOrigin_;  // the visible area it was laid out for
+    bool holdsView_ = false;
 };
 
 // One entry of the scene stack.

@@ -23,6 +23,10 @@ public:
     // Called on the rebuilt layer with the one it replaces, for what the record does not hold
     // but a player would miss (the help page being read, say).
     virtual void take_over_from(QvLayer* /*previous*/) {}
+    // A screen whose layout is part of what it holds (the play screen: its board's height comes
+    // from the view) keeps the view it was built for while it is on the stack: a window that
+    // changes shape then shows that view whole, scaled to fit, and nothing is rebuilt.
+    virtual bool keeps_its_view() const { return false; }
 };
 
 // Builds screen X's scene: drops frames no longer in use, makes the layer and its scene (which

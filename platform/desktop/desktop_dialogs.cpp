@@ -1,7 +1,5 @@
 #include "platform/desktop/desktop_dialogs.h"
 
-#include <cstdio>
-
 #include "platform/desktop/web_pages.h"
 #include "platform/engine/choice_box.h"
 #include "platform/engine/log.h"
@@ -87,8 +85,7 @@ bool confirm_purchase(const std::string& product_title) {
         {"Get it", "Cancel"});
     if (answer == 0) return true;
     if (answer < 0 && !engine::has_display()) {
-        std::fprintf(stderr, "rainfold: store: %s given without asking (no display)\n",
-                     product_title.c_str());
+        engine::log_info("store: %s given without asking (no display)", product_title.c_str());
         return true;
     }
     return false;

@@ -221,11 +221,27 @@ void Director::set_widest_shape(float width_over_height) {
 }
 
 SDL_Rect Director::game_column() const {
-    return {bar_width_, 0, static_cast<int>(frame_size_.x), static_cast<int>(frame_size_.y)};
+    return {bar_width_, bar_height_, static_cast<int>(frame_size_.x),
+            static_cast<int>(frame_size_.y)};
 }
 
-bool Director::compute_view() {
-    const Vec2f old_frame = frame_size_, old_visible = visible_size_;
+void Director::hold_view(const void* holder, Vec2f visible_size, Vec2f visible_origin) {
+    if (!holder || visible_size.x <= 0 || visible_size.y <= 0) return;
+    view_holder_ = holder;
+    held_size_ = visible_size;
+    held_origin_ = visible_origin;
+    view_policy_changed_ = true;
+}
+
+void Director::release_view(const void* holder) {
+    if (!holder || holder != view_holder_) return;
+    view_holder_ = nullptr;
+    view_policy_changed_ = true;
+}
+
+Director::ViewChange Director::compute_view() {
+    const Vec2f old_drawable = drawable_size_, old_frame = frame_size_;
+    const Vec2f old_visible = visible_size_, old_origin = visible_origin_;
     int w = static_cast<int>(design_.x), h = static_cast<int>(design_.y);
     if (surface_) {
         w = surface_->w;
@@ -240,28 +256,51 @@ bool Director::compute_view() {
     w = std::max(1, w);
     h = std::max(1, h);
     drawable_size_ = {static_cast<float>(w), static_cast<float>(h)};
-    // Wider than the widest shape the game is made for: it gets a centred column of that
-    // shape, and what is left over on each side stays black.
-    bar_width_ = 0;
-    if (widest_ > 0 && w > h * widest_) {
-        const int column = std::max(1, static_cast<int>(std::lround(h * widest_)));
-        bar_width_ = (w - column) / 2;
-        w = column;
+    bar_width_ = bar_height_ = 0;
+    if (view_holder_) {
+        // A held view keeps its part of the design area, scaled to fit the drawable whole and
+        // centred, with black where the shapes differ.
+        const float fit = std::min(w / held_size_.x, h / held_size_.y);
+        const int fw = std::clamp(static_cast<int>(std::lround(held_size_.x * fit)), 1, w);
+        const int fh = std::clamp(static_cast<int>(std::lround(held_size_.y * fit)), 1, h);
+        bar_width_ = (w - fw) / 2;
+        bar_height_ = (h - fh) / 2;
+        frame_size_ = {static_cast<float>(fw), static_cast<float>(fh)};
+        scale_ = fit;
+        visible_size_ = held_size_;
+        visible_origin_ = held_origin_;
+    } else {
+        // Wider than the widest shape the game is made for: it gets a centred column of that
+        // shape, and what is left over on each side stays black.
+        if (widest_ > 0 && w > h * widest_) {
+            const int column = std::max(1, static_cast<int>(std::lround(h * widest_)));
+            bar_width_ = (w - column) / 2;
+            w = column;
+        }
+        frame_size_ = {static_cast<float>(w), static_cast<float>(h)};
+        // No border: cover the window, crop the overflow equally on both sides.
+        scale_ = std::max(frame_size_.x / design_.x, frame_size_.y / design_.y);
+        visible_size_ = {frame_size_.x / scale_, frame_size_.y / scale_};
+        visible_origin_ = {(design_.x - visible_size_.x) / 2, (design_.y - visible_size_.y) / 2};
     }
-    frame_size_ = {static_cast<float>(w), static_cast<float>(h)};
-    bars_dirty_ = bar_width_ > 0;
-    // No border: cover the window, crop the overflow equally on both sides.
-    scale_ = std::max(frame_size_.x / design_.x, frame_size_.y / design_.y);
-    visible_size_ = {frame_size_.x / scale_, frame_size_.y / scale_};
-    visible_origin_ = {(design_.x - visible_size_.x) / 2, (design_.y - visible_size_.y) / 2};
-    return frame_size_ != old_frame || visible_size_ != old_visible;
+    bars_dirty_ = bar_width_ > 0 || bar_height_ > 0;
+    ViewChange change;
+    change.drawable = drawable_size_ != old_drawable || frame_size_ != old_frame;
+    change.layout = visible_size_ != old_visible || visible_origin_ != old_origin;
+    return change;
 }
 
 void Director::refresh_view() {
-    if (!compute_view() || !started_) return;
+    view_policy_changed_ = false;
+    const ViewChange change = compute_view();
+    if (!started_) return;
+    if (change.drawable && observer_)
+        observer_->frame_resized(static_cast<int>(drawable_size_.x),
+                                 static_cast<int>(drawable_size_.y));
+    // Only a new visible area asks for new layouts; a window that grew or shrank at the same
+    // shape (or around a held view) shows the same layout at another scale.
+    if (!change.layout) return;
     ++view_generation_;
-    if (observer_)
-        observer_->frame_resized(static_cast<int>(frame_size_.x), static_cast<int>(frame_size_.y));
     if (hooks_) hooks_->view_did_change();
 }
 
@@ -391,6 +430,8 @@ void Director::step_frame(float dt) {
         // A drawable can change size without a size event of its own (a move to a display of
         // another density, some full-screen switches); asking costs next to nothing.
         refresh_view();
+    } else if (view_policy_changed_) {
+        refresh_view();
     }
     last_dt_ = std::max(0.0f, dt);
     if (!paused_ && !ending_) scheduler_->update(last_dt_);
@@ -438,12 +479,13 @@ void Director::draw_frame() {
     // column through a viewport.
     SDL_Renderer* sdl = renderer_->sdl();
     renderer_->clear({0, 0, 0, 255});
-    if (bar_width_ > 0) {
+    const bool bars = bar_width_ > 0 || bar_height_ > 0;
+    if (bars) {
         const SDL_Rect column = game_column();
         SDL_RenderSetViewport(sdl, &column);
     }
     renderer_->render(list_, view);
-    if (bar_width_ > 0) SDL_RenderSetViewport(sdl, nullptr);
+    if (bars) SDL_RenderSetViewport(sdl, nullptr);
     changed_pixels_ = static_cast<size_t>(frame_size_.x) * static_cast<size_t>(frame_size_.y);
 }
 
@@ -464,16 +506,18 @@ void Director::draw_soft(const ViewTransform& view) {
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
     // The game's column of the surface (all of it unless there are bars beside it).
     const SDL_Rect column = game_column();
-    if (column.x + column.w > surface->w || column.h > surface->h) {
+    if (column.x + column.w > surface->w || column.y + column.h > surface->h) {
         if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
         return;  // the surface has not caught up with a new size yet
     }
     if (bars_dirty_) {
         bars_dirty_ = false;
         present_all_ = true;
-        const SDL_Rect bars[2] = {
+        const SDL_Rect bars[4] = {
             {0, 0, column.x, surface->h},
-            {column.x + column.w, 0, surface->w - column.x - column.w, surface->h}};
+            {column.x + column.w, 0, surface->w - column.x - column.w, surface->h},
+            {column.x, 0, column.w, column.y},
+            {column.x, column.y + column.h, column.w, surface->h - column.y - column.h}};
         for (const SDL_Rect& bar : bars)
             if (bar.w > 0) SDL_FillRect(surface, &bar, SDL_MapRGB(surface->format, 0, 0, 0));
     }
@@ -481,19 +525,21 @@ void Director::draw_soft(const ViewTransform& view) {
     target.width = column.w;
     target.height = column.h;
     if (direct) {
-        target.pixels = static_cast<uint32_t*>(surface->pixels) + column.x;
         target.pitch = surface->pitch / 4;
+        target.pixels = static_cast<uint32_t*>(surface->pixels) +
+                        static_cast<size_t>(column.y) * target.pitch + column.x;
     } else {
         soft_buffer_.resize(static_cast<size_t>(surface->w) * surface->h);
-        target.pixels = soft_buffer_.data() + column.x;
         target.pitch = surface->w;
+        target.pixels =
+            soft_buffer_.data() + static_cast<size_t>(column.y) * target.pitch + column.x;
     }
     soft_->render(list_, view, target, changed_);
     for (const PixelRect& r : changed_) {
         changed_pixels_ += static_cast<size_t>(r.x1 - r.x0) * (r.y1 - r.y0);
         if (direct) continue;
         auto* dst = static_cast<uint8_t*>(surface->pixels) +
-                    static_cast<size_t>(r.y0) * surface->pitch +
+                    static_cast<size_t>(r.y0 + column.y) * surface->pitch +
                     static_cast<size_t>(r.x0 + column.x) * 4;
         SDL_ConvertPixels(r.x1 - r.x0, r.y1 - r.y0, SDL_PIXELFORMAT_ARGB8888,
                           target.pixels + static_cast<size_t>(r.y0) * target.pitch + r.x0,
@@ -518,7 +564,7 @@ void Director::present() {
     std::vector<SDL_Rect>& rects = present_rects_;
     rects.clear();
     for (const PixelRect& r : changed_)
-        rects.push_back({r.x0 + bar_width_, r.y0, r.x1 - r.x0, r.y1 - r.y0});
+        rects.push_back({r.x0 + bar_width_, r.y0 + bar_height_, r.x1 - r.x0, r.y1 - r.y0});
     SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
 }
 

@@ -112,6 +112,12 @@ public:
     // centred column of that shape (the frame size) with black bars beside it; 0, the
     // default, takes any shape.
     void set_widest_shape(float width_over_height);
+    // Holds the visible part of the design area as it is (a game in progress keeps its layout):
+    // until `holder` lets go, a window of any size shows that part whole, scaled to fit and
+    // centred. The change applies at the start of the next frame.
+    void hold_view(const void* holder, Vec2f visible_size, Vec2f visible_origin);
+    void release_view(const void* holder);  // only the holder can let go
+    bool is_view_held() const { return view_holder_ != nullptr; }
     float content_scale() const { return scale_; }  // pixels per design point
     // Resizes the window (or the headless surface) and recomputes the view.
     void set_frame_size(int width, int height);
@@ -220,7 +226,11 @@ private:
     void begin_run(SDL_Renderer* sdl, bool headless, bool soft);
     void draw_soft(const ViewTransform& view);
     void present();
-    bool compute_view();           // true when the frame size or the visible area changed
+    struct ViewChange {
+        bool drawable = false;  // the window's or the game's pixel size
+        bool layout = false;    // the visible part of the design area
+    };
+    ViewChange compute_view();
     SDL_Rect game_column() const;  // the game's part of the drawable, in pixels
     void refresh_view();           // compute_view(), and tell the app and the observer of a change
     void handle_key_event(const SDL_Event& event);
@@ -251,7 +261,11 @@ private:
     Vec2f window_points_{kDesignWidth, kDesignHeight};  // window size in SDL's units (mouse)
     Vec2f drawable_size_{kDesignWidth, kDesignHeight};
     float widest_ = 0;
-    int bar_width_ = 0;        // pixels of black left and right of the game's column
+    int bar_width_ = 0;   // pixels of black left and right of the game's column
+    int bar_height_ = 0;  // and above and below it (a held view)
+    const void* view_holder_ = nullptr;
+    Vec2f held_size_, held_origin_;
+    bool view_policy_changed_ = false;
     bool bars_dirty_ = false;  // the software path paints the bars black once after a change
     Vec2f visible_size_{kDesignWidth, kDesignHeight};
     Vec2f visible_origin_;

@@ -79,12 +79,12 @@ void Director::handle_event(const SDL_Event& event) {
     // the game's column may stand between black bars.
     const float px_per_unit_x = drawable_size_.x / std::max(1.0f, window_points_.x);
     const float px_per_unit_y = drawable_size_.y / std::max(1.0f, window_points_.y);
-    const float bar = static_cast<float>(bar_width_);
+    const float bar_x = static_cast<float>(bar_width_), bar_y = static_cast<float>(bar_height_);
     auto mouse_point = [&](int x, int y) {
-        return pixel_to_design({x * px_per_unit_x - bar, y * px_per_unit_y});
+        return pixel_to_design({x * px_per_unit_x - bar_x, y * px_per_unit_y - bar_y});
     };
     auto finger_point = [&](float x, float y) {
-        return pixel_to_design({x * drawable_size_.x - bar, y * drawable_size_.y});
+        return pixel_to_design({x * drawable_size_.x - bar_x, y * drawable_size_.y - bar_y});
     };
     switch (event.type) {
         case SDL_QUIT:

@@ -63,9 +63,13 @@ public:
     const std::string& window() const { return window_; }
     std::string path(const std::string& name) const { return (dir_ / name).string(); }
 
+    // Runs a program (xdotool, xprop) on the game's display.
+    ChildResult run(const std::vector<std::string>& argv, int timeout_ms = 10000) {
+        return run_child(argv, env_, timeout_ms);
+    }
     ChildResult xdotool(std::vector<std::string> args, int timeout_ms = 10000) {
         args.insert(args.begin(), "xdotool");
-        return run_child(args, env_, timeout_ms);
+        return run(args, timeout_ms);
     }
     // Waits until the game has written picture `name` (the script's `shot`).
     bool wait_for(const std::string& name, int timeout_ms = 60000) {
@@ -86,13 +90,16 @@ public:
         return image;
     }
     // Waits for the game to end by itself (its script quits).
-    ChildResult finish() {
-        ChildResult r = stop_child(game_, 60000, /*ask_first=*/false);
+    ChildResult finish() { return end_game(60000, /*ask_first=*/false); }
+    // Asks the game to end (SIGTERM) and waits for it.
+    ChildResult stop(int grace_ms = 10000) { return end_game(grace_ms, /*ask_first=*/true); }
+
+private:
+    ChildResult end_game(int grace_ms, bool ask_first) {
+        ChildResult r = stop_child(game_, grace_ms, ask_first);
         game_.pid = -1;
         return r;
     }
-
-private:
     bool fail(const std::string& why) {
         failure_ = why;
         return false;

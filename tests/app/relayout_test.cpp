@@ -1,5 +1,6 @@
 // A window that changes shape lays the screen on show out again at once, keeps what the player
 // had there, and a screen kept below comes back laid out for the new shape too.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -15,6 +16,26 @@ namespace testing_app {
 namespace {
 
 using engine::Vec2f;
+
+// A screen that keeps its view, as the play screen does, and notes where touches land.
+class Holder : public QvLayer {
+public:
+    static QvScene* qv_clone() {
+        ++built;
+        return qv_scene1<Holder>("Holder", &Holder::qv_clone);
+    }
+    bool init() {
+        set_touch_enabled(true);
+        return true;
+    }
+    bool keeps_its_view() const override { return true; }
+    bool touch_began(engine::Touch* t) override {
+        touched = t->location();
+        return true;
+    }
+    static inline int built = 0;
+    Vec2f touched{-1, -1};
+};
 
 class Relayout : public TitleRun {
 protected:
@@ -119,6 +140,51 @@ TEST_F(Relayout, ATitleResizedDuringItsEntrancePlaysItAgain) {
     EXPECT_NE(node(0)->position(), qv_pos(classic.x, classic.y));
     seconds(1.0f);
     EXPECT_EQ(node(0)->position(), qv_pos(classic.x, classic.y));
+}
+
+TEST_F(Relayout, AScreenThatKeepsItsViewIsScaledToFitAndTheScreensAfterItGetTheNewShape) {
+    start(720, 1280);
+    seconds(1);
+    Holder::built = 0;
+    qv_push_scene_from_normal(Holder::qv_clone());
+    run().step(2);  // in, and the view held from the next frame on
+    QvScene* holding = scene();
+    ASSERT_EQ(scene_name(), "Holder");
+    ASSERT_TRUE(run().director().is_view_held());
+
+    resize(960, 1280);  // wider: the held 720 x 1280 points stand between bars
+    EXPECT_EQ(scene(), holding);
+    EXPECT_EQ(Holder::built, 1);
+    EXPECT_NEAR(qv_view_size().x, 720, 0.01);
+    EXPECT_NEAR(qv_view_size().y, 1280, 0.01);
+    EXPECT_EQ(run().director().frame_size(), (Vec2f{720, 1280}));
+    EXPECT_EQ(run().capture().width, 720);
+    // The mouse in the middle of the window is the middle of the held view.
+    SDL_Event down{};
+    down.type = SDL_MOUSEBUTTONDOWN;
+    down.button.button = SDL_BUTTON_LEFT;
+    down.button.x = 480;
+    down.button.y = 640;
+    run().director().handle_event(down);
+    auto* holder = dynamic_cast<Holder*>(holding->getSceneLayer());
+    EXPECT_NEAR(holder->touched.x, 384, 0.5);
+    EXPECT_NEAR(holder->touched.y, 640, 0.5);
+    down.type = SDL_MOUSEBUTTONUP;
+    run().director().handle_event(down);
+
+    resize(720, 640);  // shorter: scaled to half, bars left and right again
+    EXPECT_EQ(run().director().frame_size(), (Vec2f{360, 640}));
+    EXPECT_NEAR(qv_view_size().y, 1280, 0.01);
+
+    // Leaving it lets the view go: the title below comes back for the window's shape.
+    __qv_pop_scene(nullptr, 0);
+    run().step(2);
+    EXPECT_FALSE(run().director().is_view_held());
+    ASSERT_NE(title(), nullptr);
+    EXPECT_NEAR(qv_view_size().x, 768, 0.01);  // 720 x 640 is wider than 3:4: a 480 column
+    EXPECT_NEAR(qv_view_size().y, 1024, 0.01);
+    EXPECT_EQ(run().director().frame_size(), (Vec2f{480, 640}));
+    EXPECT_EQ(node(Block_Main::kTagSound)->position(), sound_home());
 }
 
 TEST_F(Relayout, ManySizesInOneFrameBuildTheScreenOnce) {

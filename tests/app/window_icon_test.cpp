@@ -2,19 +2,14 @@
 // task bars and switchers show the game's picture and group the window with its entry.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
-#include <thread>
 
 #include "platform/engine/image.h"
-#include "tests/app/child_process.h"
+#include "tests/app/real_window.h"
 
 namespace testing_app {
 namespace {
-
-namespace fs = std::filesystem;
 
 // The numbers of an xprop CARDINAL line: "_NET_WM_ICON(CARDINAL) = 128, 128, 4279...".
 std::vector<unsigned long> cardinals(const std::string& line) {
@@ -37,35 +32,16 @@ TEST(WindowIcon, TheWindowShowsTheBuiltIconAndTheMenuEntrysClass) {
                                         icon, error))
         << error;
 
-    XServer x;
-    ASSERT_TRUE(x.running()) << x.failure();
-    fs::path dir = fs::path(RAINFOLD_TEST_OUTPUT_DIR) / "window_icon";
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    auto env = environment_with({{"DISPLAY", x.display()},
-                                 {"SDL_VIDEODRIVER", ""},
-                                 {"SDL_AUDIODRIVER", "dummy"},
-                                 {"RAINFOLD_DATA_DIR", ""},
-                                 {"ASAN_OPTIONS", "detect_leaks=0"}});
+    RealWindowRun game(std::filesystem::path(RAINFOLD_TEST_OUTPUT_DIR) / "window_icon");
     // The window is named before start-up sets its icon: look once a frame is drawn.
-    std::string shot = (dir / "first.png").string(), script = (dir / "script.txt").string();
-    std::ofstream(script) << "10 shot " << shot << "\n";
-    RunningChild game = start_child(
-        {RAINFOLD_APP_PATH, "--window", "450x800", "--data", dir.string(), "--script", script},
-        env);
-    ASSERT_GE(game.pid, 0);
-    ChildResult found =
-        run_child({"xdotool", "search", "--sync", "--name", "^Rainfold$"}, env, 20000);
-    ASSERT_EQ(found.status, 0) << found.output;
-    std::string window = found.output.substr(0, found.output.find('\n'));
-    for (int i = 0; i < 2000 && !fs::exists(shot); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_TRUE(fs::exists(shot));
+    ASSERT_TRUE(game.start("10 shot " + game.path("first.png") + "\n", {"--window", "450x800"},
+                           /*window_manager=*/false))
+        << game.failure();
+    ASSERT_TRUE(game.wait_for("first.png"));
     // xprop draws icons as text art unless told to print the numbers.
-    ChildResult props = run_child({"xprop", "-id", window, "-f", "_NET_WM_ICON", "32c", " = $0+\n",
-                                   "WM_CLASS", "_NET_WM_ICON"},
-                                  env, 10000);
-    ChildResult ended = stop_child(game, 10000);
+    ChildResult props = game.run({"xprop", "-id", game.window(), "-f", "_NET_WM_ICON", "32c",
+                                  " = $0+\n", "WM_CLASS", "_NET_WM_ICON"});
+    ChildResult ended = game.stop();
     EXPECT_TRUE(ended.exited) << ended.output;
     ASSERT_EQ(props.status, 0) << props.output;
 

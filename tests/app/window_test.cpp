@@ -2,13 +2,8 @@
 // by the mouse through xdotool as a player would.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <filesystem>
-#include <fstream>
-#include <thread>
-
 #include "platform/engine/image.h"
-#include "tests/app/child_process.h"
+#include "tests/app/real_window.h"
 #include "tests/app/title_fixture.h"
 
 namespace testing_app {
@@ -30,53 +25,30 @@ TEST_F(RealWindow, ClickingTheSoundButtonShowsTheMarkAndSavesSoundOff) {
     engine::Vec2f pixel = run().director().design_to_pixel(button);
     TearDown();
 
-    XServer x;
-    ASSERT_TRUE(x.running()) << x.failure();
-    std::filesystem::path dir = data_dir_ / "window";
-    std::filesystem::create_directories(dir);
-    std::string before = (dir / "before.png").string(), after = (dir / "after.png").string();
-    std::string script = (dir / "script.txt").string();
+    RealWindowRun game(data_dir_ / "window");
     // A picture before the click (which waits for it) and one well after, then quit.
-    std::ofstream(script) << "30 shot " << before << "\n270 shot " << after << "\n280 quit\n";
-    // The windowed game loads the X server's GL driver, which LeakSanitizer cannot name
-    // once it is unloaded; our own code's leaks are checked by the headless runs.
-    auto env = environment_with({{"DISPLAY", x.display()},
-                                 {"SDL_VIDEODRIVER", ""},
-                                 {"SDL_AUDIODRIVER", "dummy"},
-                                 {"RAINFOLD_DATA_DIR", ""},
-                                 {"ASAN_OPTIONS", "detect_leaks=0"}});
-    RunningChild game = start_child(
-        {RAINFOLD_APP_PATH, "--window", "450x800", "--data", dir.string(), "--script", script},
-        env);
-    ASSERT_GE(game.pid, 0);
-
-    ChildResult found =
-        run_child({"xdotool", "search", "--sync", "--name", "^Rainfold$"}, env, 20000);
-    ASSERT_EQ(found.status, 0) << found.output;
-    std::string window = found.output.substr(0, found.output.find('\n'));
+    ASSERT_TRUE(game.start("30 shot " + game.path("before.png") + "\n270 shot " +
+                               game.path("after.png") + "\n280 quit\n",
+                           {"--window", "450x800"}, /*window_manager=*/false))
+        << game.failure();
     // Click once the game has drawn its "before" picture.
-    for (int i = 0; i < 2000 && !std::filesystem::exists(before); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_TRUE(std::filesystem::exists(before));
-    ChildResult click = run_child(
-        {"xdotool", "mousemove", "--window", window, std::to_string(static_cast<int>(pixel.x)),
-         std::to_string(static_cast<int>(pixel.y)), "mousedown", "1", "sleep", "0.2", "mouseup",
-         "1"},
-        env, 10000);
+    ASSERT_TRUE(game.wait_for("before.png"));
+    ChildResult click = game.xdotool({"mousemove", "--window", game.window(),
+                                      std::to_string(static_cast<int>(pixel.x)),
+                                      std::to_string(static_cast<int>(pixel.y)), "mousedown", "1",
+                                      "sleep", "0.2", "mouseup", "1"});
     EXPECT_EQ(click.status, 0) << click.output;
 
-    ChildResult ended = stop_child(game, 30000, /*ask_first=*/false);  // the script quits by itself
+    ChildResult ended = game.finish();  // the script quits by itself
     EXPECT_TRUE(ended.exited) << ended.output;
     EXPECT_EQ(ended.status, 0) << ended.output;
 
-    engine::Image shot_before, shot_after;
-    std::string error;
-    ASSERT_TRUE(engine::load_image_file(before, shot_before, error)) << error;
-    ASSERT_TRUE(engine::load_image_file(after, shot_after, error)) << error;
+    engine::Image shot_before = game.picture("before.png"), shot_after = game.picture("after.png");
     EXPECT_FALSE(reddish(shot_before, mark));
     EXPECT_TRUE(reddish(shot_after, mark));
 
-    engine::KeyValueStore::shared().reopen((dir / engine::KeyValueStore::kFileName).string());
+    engine::KeyValueStore::shared().reopen(game.path("data") + "/" +
+                                           engine::KeyValueStore::kFileName);
     PageData::load();
     EXPECT_EQ(PageData::shareData()->sound_on, 0);
 }

@@ -12,6 +12,8 @@
 #include <stb_image.h>
 #pragma GCC diagnostic pop
 
+#include "tools/assetc/picture_read.h"
+
 namespace built {
 
 std::string asset_dir() {
@@ -19,14 +21,8 @@ std::string asset_dir() {
 }
 
 std::optional<Image> load_image(const std::string& path) {
-    int w = 0, h = 0, n = 0;
-    unsigned char* data = stbi_load(path.c_str(), &w, &h, &n, 4);
-    if (!data) return std::nullopt;
     Image img;
-    img.width = w;
-    img.height = h;
-    img.rgba.assign(data, data + static_cast<size_t>(w) * h * 4);
-    stbi_image_free(data);
+    if (!assetc::read_picture_rgba(path, img.width, img.height, img.rgba)) return std::nullopt;
     return img;
 }
 

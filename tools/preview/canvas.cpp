@@ -18,20 +18,17 @@
 #include <stb_image_write.h>
 #pragma GCC diagnostic pop
 
+#include "tools/assetc/picture_read.h"
+
 namespace fs = std::filesystem;
 
 namespace preview {
 namespace {
 
 Picture load_png(const std::string& path) {
-    int w = 0, h = 0, n = 0;
-    unsigned char* data = stbi_load(path.c_str(), &w, &h, &n, 4);
-    if (!data) throw std::runtime_error(path + ": cannot decode");
     Picture p;
-    p.width = w;
-    p.height = h;
-    p.rgba.assign(data, data + static_cast<size_t>(w) * h * 4);
-    stbi_image_free(data);
+    if (!assetc::read_picture_rgba(path, p.width, p.height, p.rgba))
+        throw std::runtime_error(path + ": cannot decode");
     return p;
 }
 

@@ -10,14 +10,7 @@
 
 namespace {
 
-class BoardTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        board.rows = 25;
-        board.cols = 10;
-    }
-    Board_entity board;
-};
+using BoardTest = EmptyBoardTest;
 
 TEST_F(BoardTest, FitTestAtTheEdges) {
     struct Case {

@@ -2,6 +2,8 @@
 // the last string row 0; '.' is empty, any other character is that cell's letter.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstring>
 #include <initializer_list>
 #include <string>
@@ -33,3 +35,13 @@ inline Block_entity piece(char kind, Rotation rotation, int x, int y) {
     p.getBlock_array();
     return p;
 }
+
+// A test on an empty board of the design's size: 25 rows of 10 columns.
+class EmptyBoardTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        board.rows = 25;
+        board.cols = 10;
+    }
+    Board_entity board;
+};

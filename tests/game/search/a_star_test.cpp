@@ -22,14 +22,7 @@ Walk search(Board_entity& board, const Block_entity& p, polar_coor target) {
     return w;
 }
 
-class AStarTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        board.rows = 25;
-        board.cols = 10;
-    }
-    Board_entity board;
-};
+using AStarTest = EmptyBoardTest;
 
 TEST_F(AStarTest, HorizontalWalk) {
     const Walk w = search(board, piece('O', 0, 2, 10), polar_coor(6, 10));

@@ -11,14 +11,9 @@
 
 namespace {
 
-class PlannerTest : public ::testing::Test {
+class PlannerTest : public EmptyBoardTest {
 protected:
-    void SetUp() override {
-        board.rows = 25;
-        board.cols = 10;
-    }
     void plan(Block_entity& p) { planner.plan(&board, &p); }
-    Board_entity board;
     one_touch_block planner;
 };
 

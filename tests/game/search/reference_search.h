@@ -56,25 +56,21 @@ inline Route route(const Board_entity& board, const Block_entity& piece, const p
     auto fits = [&](const polar_coor& p, Rotation r) {
         return board.can_add_block(piece, p - shift, r);
     };
+    // Relaxation as the rules give it: the orientations tried are `rot` alone when the piece
+    // fits so, else 0 to 3 in turn. Each fitting one is recorded in the cell's turns, and the
+    // first one that lowers the cell's cost sets cost and parent and ends the tries.
     auto relax = [&](const polar_coor& from, const polar_coor& to, Rotation rot) {
         Route_cell& t = grid[to.y][to.x];
         const int reached = grid[from.y][from.x].cost + 1;
-        if (fits(to, rot)) {
-            t.turns.push_back(rot);
-            if (reached < t.cost) {
-                t.cost = reached;
-                t.parent = from;
-            }
-            return;
-        }
-        for (Rotation r = 0; r < 4; ++r) {
+        const std::vector<Rotation> tries =
+            fits(to, rot) ? std::vector<Rotation>{rot} : std::vector<Rotation>{0, 1, 2, 3};
+        for (Rotation r : tries) {
             if (!fits(to, r)) continue;
             t.turns.push_back(r);
-            if (reached < t.cost) {
-                t.cost = reached;
-                t.parent = from;
-                return;
-            }
+            if (reached >= t.cost) continue;
+            t.cost = reached;
+            t.parent = from;
+            break;
         }
     };
     std::multiset<weight_polar, setCMPw_polar> open;

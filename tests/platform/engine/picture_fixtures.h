@@ -31,6 +31,11 @@ inline std::vector<uint8_t> read_bytes(const std::string& path) {
     return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
+// Channel i (0 red, 1 green, 2 blue, 3 alpha) of a probed 0xRRGGBBAA colour.
+inline int channel(uint32_t rgba, int i) {
+    return static_cast<int>((rgba >> (24 - 8 * i)) & 0xff);
+}
+
 // A picture filled with one colour, with an optional differently coloured rectangle.
 inline engine::Image solid(int w, int h, uint32_t rgba) {
     engine::Image img;

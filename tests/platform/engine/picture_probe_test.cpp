@@ -99,13 +99,12 @@ TEST_F(HeadlessFrames, TintAndOpacityMultiply) {
     faded->set_opacity(128);
     scene_->add_child(tinted);
     scene_->add_child(faded);
-    auto ch = [](uint32_t c, int i) { return static_cast<int>((c >> (24 - 8 * i)) & 0xff); };
     const uint32_t t = probe(50, 12), f = probe(50, 22);
-    EXPECT_NEAR(ch(t, 0), 0x40 * 128 / 255, 2);
-    EXPECT_NEAR(ch(t, 1), 0x80, 2);
-    EXPECT_NEAR(ch(t, 2), 0xc0 * 64 / 255, 2);
-    EXPECT_NEAR(ch(f, 0), 0x40 * 128 / 255, 2);
-    EXPECT_NEAR(ch(f, 2), 0xc0 * 128 / 255, 2);
+    EXPECT_NEAR(fixtures::channel(t, 0), 0x40 * 128 / 255, 2);
+    EXPECT_NEAR(fixtures::channel(t, 1), 0x80, 2);
+    EXPECT_NEAR(fixtures::channel(t, 2), 0xc0 * 64 / 255, 2);
+    EXPECT_NEAR(fixtures::channel(f, 0), 0x40 * 128 / 255, 2);
+    EXPECT_NEAR(fixtures::channel(f, 2), 0xc0 * 128 / 255, 2);
 }
 
 TEST_F(HeadlessFrames, PositiveRotationTurnsClockwise) {

@@ -91,12 +91,11 @@ TEST_F(SoftwareCanvas, ColourAndOpacityMultiplyTheStraightAlphaPicture) {
     draw(t, engine::sprite_quad(f, false, false), {128, 255, 64, 255}, 0, 0);
     draw(t, engine::sprite_quad(f, false, false), {255, 255, 255, 128}, 20, 0);
     const uint32_t tinted = probe(4, 4), faded = probe(24, 4);
-    auto ch = [](uint32_t c, int i) { return static_cast<int>((c >> (24 - 8 * i)) & 0xff); };
-    EXPECT_NEAR(ch(tinted, 0), 0xc0 * 128 / 255, 2);
-    EXPECT_NEAR(ch(tinted, 1), 0x80, 2);
-    EXPECT_NEAR(ch(tinted, 2), 0x40 * 64 / 255, 2);
-    EXPECT_NEAR(ch(faded, 0), 0xc0 * 128 / 255, 2);
-    EXPECT_NEAR(ch(faded, 1), 0x80 * 128 / 255, 2);
+    EXPECT_NEAR(fixtures::channel(tinted, 0), 0xc0 * 128 / 255, 2);
+    EXPECT_NEAR(fixtures::channel(tinted, 1), 0x80, 2);
+    EXPECT_NEAR(fixtures::channel(tinted, 2), 0x40 * 64 / 255, 2);
+    EXPECT_NEAR(fixtures::channel(faded, 0), 0xc0 * 128 / 255, 2);
+    EXPECT_NEAR(fixtures::channel(faded, 1), 0x80 * 128 / 255, 2);
 }
 
 TEST_F(SoftwareCanvas, RenderTextureCapturesAndSaves) {
