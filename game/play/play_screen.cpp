@@ -7,6 +7,7 @@
 #include "framework/qv_menu.h"
 #include "framework/qv_particle.h"
 #include "framework/qv_sprite.h"
+#include "game/play/block_pause.h"
 #include "game/play/block_play.h"
 #include "game/play/play_routes.h"
 #include "game/record/page_data.h"
@@ -239,4 +240,10 @@ void Block_play::do_MoreApps(QvMenu*) {
     qv_show_moreapps();
 }
 
-void Block_play::do_pause(QvMenu*) {}
+void Block_play::do_pause(QvMenu*) {
+    if (__qv_can_pop_to("Block_Pause")) {
+        __qv_pop_to(nullptr, 0, "Block_Pause", true, nullptr, SLIDE_NORMAL, 0, 0);
+        return;
+    }
+    qv_push_scene_from_normal(Block_Pause::__scene2(nullptr, 0));
+}

@@ -17,8 +17,8 @@ QvScene* Block_Help::qv_clone() {
 }
 
 bool Block_Help::init() {
-    QvSprite* background = screens::add_sprite(this, "p1-01.png");
-    screens::add_button(this, "p2-04.png1", &Block_Help::back_to_main, -1, kBackZ);
+    QvSprite* background = qv_add_sprite(this, "p1-01.png");
+    qv_add_button(this, "p2-04.png1", &Block_Help::back_to_main, -1, kBackZ);
 
     scroll_ = QvScrollLayer::create();
     scroll_->setDelegate(this);
@@ -32,7 +32,7 @@ bool Block_Help::init() {
         scroll_->addPage(page);
         engine::Node* holder = screens::add_page_holder(page, background);
         std::snprintf(name, sizeof name, "p13-0%d.png", i + 1);
-        screens::add_sprite(holder, name);
+        qv_add_sprite(holder, name);
     }
     return true;
 }

@@ -5,8 +5,8 @@
 #include "framework/qv_layout.h"
 #include "game/record/page_data.h"
 #include "game/screens/block_type_sel.h"
+#include "game/screens/play_start.h"
 #include "game/screens/screen_parts.h"
-#include "game/screens/screen_routes.h"
 #include "game/screens/store.h"
 
 using namespace screens;
@@ -28,14 +28,14 @@ bool Block_level::init() {
     type_ = record->game_type >= 1 && record->game_type <= 3 ? record->game_type : 1;
     pack_ = record->pack >= 0 && record->pack < kPacksPerType ? record->pack : 0;
 
-    background_ = add_sprite(this, "p1-01.png");
-    lives_bar_ = add_sprite(this, "p2-02.png1");
-    store_ = add_button(this, "p2-03.png1", &Block_level::go_coin_store);
-    add_button(this, "p2-04.png1", &Block_level::back_to_type);
+    background_ = qv_add_sprite(this, "p1-01.png");
+    lives_bar_ = qv_add_sprite(this, "p2-02.png1");
+    store_ = qv_add_button(this, "p2-03.png1", &Block_level::go_coin_store);
+    qv_add_button(this, "p2-04.png1", &Block_level::back_to_type);
     add_dimming(this, kDimZ, kTagDim);
     char backdrop[32];
     std::snprintf(backdrop, sizeof backdrop, "p%d-01.png1", type_ + 1);
-    add_sprite(this, backdrop);
+    qv_add_sprite(this, backdrop);
 
     show_life_coin();
     init_scroll_ly();
@@ -49,11 +49,11 @@ void Block_level::show_life_coin() {
     remove_child_by_tag(kTagLives);
     char text[24];
     std::snprintf(text, sizeof text, "%u", record->coins);
-    add_label(this, text, QV_FNT_64, kWhite, store_->position() + engine::Vec2f{10, -3}, kLabelZ,
-              kTagCoins);
+    qv_add_label(this, text, QV_FNT_64, kWhite, store_->position() + engine::Vec2f{10, -3}, kLabelZ,
+                 kTagCoins);
     std::snprintf(text, sizeof text, "%d", record->lives);
-    add_label(this, text, QV_FNT_64, kWhite, lives_bar_->position() + engine::Vec2f{0, -5}, kLabelZ,
-              kTagLives);
+    qv_add_label(this, text, QV_FNT_64, kWhite, lives_bar_->position() + engine::Vec2f{0, -5},
+                 kLabelZ, kTagLives);
 }
 
 void Block_level::init_scroll_ly() {
@@ -87,20 +87,21 @@ void Block_level::show_level() {
             int index = level_index(type_, pack_, n);
             engine::Vec2f at = entry_position(j);
             if (!record->level_open[index]) {
-                QvMenu* locked = add_button(this, holder, "p5-02.png1", &Block_level::do_play, n);
+                QvMenu* locked =
+                    qv_add_button(this, holder, "p5-02.png1", &Block_level::do_play, n);
                 locked->set_position(at);
                 continue;
             }
-            QvMenu* button = add_button(this, holder, "p5-01.png1", &Block_level::do_play, n);
+            QvMenu* button = qv_add_button(this, holder, "p5-01.png1", &Block_level::do_play, n);
             button->set_position(at);
             std::snprintf(text, sizeof text, "%d", n + 1);
-            add_label(holder, text, QV_FNT_32, engine::Color3b{255, 241, 223},
-                      at + engine::Vec2f{-5, 9.428572f});
+            qv_add_label(holder, text, QV_FNT_32, engine::Color3b{255, 241, 223},
+                         at + engine::Vec2f{-5, 9.428572f});
             // Stars outside 0 to 5 (a damaged record) show as the nearest real count.
             int stars = record->level_stars[index];
             stars = stars < 0 ? 0 : stars > 5 ? 5 : stars;
             std::snprintf(text, sizeof text, "p5-0%d.png1", stars + 3);
-            add_sprite(holder, text)->set_position(at + engine::Vec2f{0, -47});
+            qv_add_sprite(holder, text)->set_position(at + engine::Vec2f{0, -47});
         }
     }
 }

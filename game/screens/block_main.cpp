@@ -10,8 +10,8 @@
 #include "game/record/page_data.h"
 #include "game/screens/block_help.h"
 #include "game/screens/block_type_sel.h"
+#include "game/screens/play_start.h"
 #include "game/screens/screen_parts.h"
-#include "game/screens/screen_routes.h"
 #include "platform/engine/actions.h"
 #include "platform/engine/sprite_frame.h"
 #include "platform/engine/texture.h"
@@ -64,14 +64,14 @@ QvScene* Block_Main::__scene2(const char* file, int line) {
 
 bool Block_Main::init() {
     using namespace engine;
-    add_sprite(this, "p1-01.png");
-    titleA_ = add_sprite(this, "p1-02.png1");
-    titleB_ = add_sprite(this, "p1-03.png1");
+    qv_add_sprite(this, "p1-01.png");
+    titleA_ = qv_add_sprite(this, "p1-02.png1");
+    titleB_ = qv_add_sprite(this, "p1-03.png1");
 
     char name[32];
     for (int type = 0; type < 4; ++type) {
         std::snprintf(name, sizeof name, "p1-0%d.png1", type + 4);
-        QvMenu* button = add_button(this, name, &Block_Main::do_play, type, 1);
+        QvMenu* button = qv_add_button(this, name, &Block_Main::do_play, type, 1);
         // Kids and Unblock come in from the right, Classic and Speed from the left.
         Vec2f home = button->position();
         types_[type] = button;
@@ -79,11 +79,11 @@ bool Block_Main::init() {
         button->set_position(home.x + (type % 2 == 1 ? 600 : -600), home.y);
         button->run_action(Sequence::create({DelayTime::create(0.5f), MoveTo::create(0.5f, home)}));
     }
-    add_button(this, "p1-08.png1", &Block_Main::do_Share, kTagShare);
-    add_button(this, "p1-11.png1", &Block_Main::do_MoreApps, kTagMoreApps);
-    add_button(this, "p1-12.png1", &Block_Main::do_help, kTagHelp);
-    add_button(this, "p1-09.png1", &Block_Main::do_sound, kTagSound);
-    QvSprite* mark = add_sprite(this, "p1-10.png1", kTagSoundOff);
+    qv_add_button(this, "p1-08.png1", &Block_Main::do_Share, kTagShare);
+    qv_add_button(this, "p1-11.png1", &Block_Main::do_MoreApps, kTagMoreApps);
+    qv_add_button(this, "p1-12.png1", &Block_Main::do_help, kTagHelp);
+    qv_add_button(this, "p1-09.png1", &Block_Main::do_sound, kTagSound);
+    QvSprite* mark = qv_add_sprite(this, "p1-10.png1", kTagSoundOff);
     // The mark mirrors the saved switch.
     bool silent = PageData::shareData()->sound_on == 0;
     mark->set_visible(silent);
@@ -113,7 +113,7 @@ void Block_Main::BG(float) {
     char name[32];
     for (int i = 13; i <= 15; ++i) {
         std::snprintf(name, sizeof name, "p1-%02d.png1", i);
-        add_sprite(this, name);
+        qv_add_sprite(this, name);
     }
 }
 

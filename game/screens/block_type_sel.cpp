@@ -45,14 +45,14 @@ bool Block_type_sel::init() {
     // frames that do not exist.
     type_shown_ = record->game_type >= 1 && record->game_type <= 3 ? record->game_type : 1;
 
-    QvSprite* background = add_sprite(this, "p1-01.png");
-    lives_bar_ = add_sprite(this, "p2-02.png1");
-    store_ = add_button(this, "p2-03.png1", &Block_type_sel::go_store);
-    back_ = add_button(this, "p2-04.png1", &Block_type_sel::back_to_main);
+    QvSprite* background = qv_add_sprite(this, "p1-01.png");
+    lives_bar_ = qv_add_sprite(this, "p2-02.png1");
+    store_ = qv_add_button(this, "p2-03.png1", &Block_type_sel::go_store);
+    back_ = qv_add_button(this, "p2-04.png1", &Block_type_sel::back_to_main);
     add_dimming(this, kDimZ, kTagDim);
     char backdrop[32];
     std::snprintf(backdrop, sizeof backdrop, "p%d-01.png1", type_shown_ + 1);
-    add_sprite(this, backdrop);
+    qv_add_sprite(this, backdrop);
 
     scroll_ = QvScrollLayer::create();
     scroll_->setDelegate(this);
@@ -64,16 +64,16 @@ bool Block_type_sel::init() {
         scroll_->addPage(page);
         engine::Node* holder = add_page_holder(page, background);
         for (int pack = first; pack < (first == 0 ? 4 : kPacksPerType); ++pack)
-            packs_[pack] = add_button(this, holder, pack_frame(type_shown_, pack).c_str(),
-                                      &Block_type_sel::do_play, pack);
+            packs_[pack] = qv_add_button(this, holder, pack_frame(type_shown_, pack).c_str(),
+                                         &Block_type_sel::do_play, pack);
     }
 
     panel_ = engine::Node::create();
     panel_->set_visible(false);
     add_child(panel_, kPanelZ, kTagPanel);
-    add_sprite(panel_, "p11-01.png1");
-    close_ = add_button(this, panel_, "p11-02.png1", &Block_type_sel::notbuy_life, kTagClose);
-    add_button(this, panel_, "p11-03.png1", &Block_type_sel::buy_life);
+    qv_add_sprite(panel_, "p11-01.png1");
+    close_ = qv_add_button(this, panel_, "p11-02.png1", &Block_type_sel::notbuy_life, kTagClose);
+    qv_add_button(this, panel_, "p11-03.png1", &Block_type_sel::buy_life);
 
     show_life_coin();
     if (record->store_return == kStoreReturnPlay) {
@@ -91,13 +91,13 @@ void Block_type_sel::show_life_coin() {
     char text[24];
     std::snprintf(text, sizeof text, "%u", record->coins);
     engine::Vec2f store = store_->position();
-    QvLabelBMFont* coins =
-        add_label(this, text, QV_FNT_32, kWhite,
-                  {store.x - half_size_of("p2-03.png1").x + 70, store.y - 5}, kLabelZ, kTagCoins);
+    QvLabelBMFont* coins = qv_add_label(this, text, QV_FNT_32, kWhite,
+                                        {store.x - half_size_of("p2-03.png1").x + 70, store.y - 5},
+                                        kLabelZ, kTagCoins);
     coins->setAnchorPoint({0, 0.5f});
     std::snprintf(text, sizeof text, "%d", record->lives);
-    add_label(this, text, QV_FNT_32, kWhite, lives_bar_->position() + engine::Vec2f{0, -5}, kLabelZ,
-              kTagLives);
+    qv_add_label(this, text, QV_FNT_32, kWhite, lives_bar_->position() + engine::Vec2f{0, -5},
+                 kLabelZ, kTagLives);
 }
 
 void Block_type_sel::do_play(QvMenu* button) {
@@ -180,8 +180,8 @@ void Block_type_sel::show_next_life_time() {
 void Block_type_sel::show_countdown(int seconds) {
     panel_->remove_child_by_tag(kTagCountdown);
     QvLabelBMFont* label =
-        add_label(panel_, countdown_text(seconds), QV_FNT_64, engine::Color3b{255, 0, 0},
-                  close_->position() + engine::Vec2f{0, -30}, kCountdownZ, kTagCountdown);
+        qv_add_label(panel_, countdown_text(seconds), QV_FNT_64, engine::Color3b{255, 0, 0},
+                     close_->position() + engine::Vec2f{0, -30}, kCountdownZ, kTagCountdown);
     label->set_scale(0.7f);
 }
 

@@ -1,11 +1,9 @@
 #include "game/screens/play_routes_setup.h"
 
-#include "game/play/block_play.h"
 #include "game/play/play_routes.h"
 #include "game/screens/block_level.h"
 #include "game/screens/block_main.h"
 #include "game/screens/block_type_sel.h"
-#include "game/screens/screen_routes.h"
 #include "game/screens/store.h"
 #include "game/screens/top_score.h"
 
@@ -16,5 +14,4 @@ void register_play_routes() {
     routes.packs = &Block_type_sel::qv_clone;
     routes.top_scores = &Top_Score::qv_clone;
     routes.store = &Store::qv_clone;
-    screen_routes().play = [] { return Block_play::__scene2(nullptr, 0); };
 }

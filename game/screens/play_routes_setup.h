@@ -1,5 +1,4 @@
-// Tells the play scene where its buttons lead (the screens outside play, by their factories),
-// and the screens how to start a game.
+// Tells the play scene where its buttons lead: the screens outside play, by their factories.
 #pragma once
 
 void register_play_routes();

@@ -5,6 +5,7 @@
 
 #include "framework/qv_layout.h"
 #include "framework/qv_msg.h"
+#include "game/play/block_play.h"
 #include "game/record/page_data.h"
 #include "game/screens/block_level.h"
 #include "game/screens/block_main.h"
@@ -14,16 +15,11 @@
 using namespace screens;
 
 namespace {
-Store_play_refresh g_play_refresh = nullptr;
 void leave_to_title() {
     qv_replace_scene_from_left(Block_Main::__scene2(nullptr, 0), kSlide, kGap);
 }
 
 }  // namespace
-
-void set_store_play_refresh(Store_play_refresh refresh) {
-    g_play_refresh = refresh;
-}
 
 QvScene* Store::__scene1() {
     return qv_scene1<Store>("Store", &Store::qv_clone);
@@ -37,27 +33,27 @@ QvScene* Store::__scene2(const char* file, int line) {
 
 bool Store::init() {
     const Game_record* record = PageData::shareData();
-    add_sprite(this, "p1-01.png");
-    QvSprite* panel = add_sprite(this, "p12-01.png1");
-    QvSprite* decoration = add_sprite(this, "p12-03.png1");
+    qv_add_sprite(this, "p1-01.png");
+    QvSprite* panel = qv_add_sprite(this, "p12-01.png1");
+    QvSprite* decoration = qv_add_sprite(this, "p12-03.png1");
     qv_a_to_b("p12-01.png1", panel, "p12-03.png1", decoration);
-    bar_ = add_sprite(this, "p12-02.png1");
-    add_button(this, "p2-04.png1", &Store::back);
+    bar_ = qv_add_sprite(this, "p12-02.png1");
+    qv_add_button(this, "p2-04.png1", &Store::back);
 
     char frame[32];
     for (int n = 1; n <= kCoinProducts; ++n) {
         std::snprintf(frame, sizeof frame, "p12-0%d.png1", n + 3);
-        QvMenu* button = add_button(this, frame, &Store::buy, n - 1);
+        QvMenu* button = qv_add_button(this, frame, &Store::buy, n - 1);
         qv_a_to_b("p12-01.png1", panel, frame, button);
         engine::Vec2f at = button->position();
         // The price slot is the record's: never read past its end, whatever it holds.
         char price[kCoinPriceSize + 1] = {};
         std::memcpy(price, record->coin_prices[n - 1], kCoinPriceSize);
-        add_label(this, price, QV_FNT_32, engine::Color3b{245, 231, 137},
-                  at + engine::Vec2f{-10, -5}, kLabelZ);
+        qv_add_label(this, price, QV_FNT_32, engine::Color3b{245, 231, 137},
+                     at + engine::Vec2f{-10, -5}, kLabelZ);
         QvLabelBMFont* amount =
-            add_label(this, kAmountTexts[n - 1], QV_FNT_32, engine::Color3b{215, 134, 18},
-                      at + engine::Vec2f{-half_size_of(frame).x - 130, -14}, kLabelZ);
+            qv_add_label(this, kAmountTexts[n - 1], QV_FNT_32, engine::Color3b{215, 134, 18},
+                         at + engine::Vec2f{-half_size_of(frame).x - 130, -14}, kLabelZ);
         amount->set_scale(0.8f);
     }
     showMoney();
@@ -69,9 +65,9 @@ void Store::showMoney() {
     char text[24];
     std::snprintf(text, sizeof text, "%u", PageData::shareData()->coins);
     QvLabelBMFont* coins =
-        add_label(this, text, QV_FNT_64, kWhite,
-                  bar_->position() + engine::Vec2f{-half_size_of("p12-02.png1").x + 83, -5},
-                  kLabelZ, kTagCoins);
+        qv_add_label(this, text, QV_FNT_64, kWhite,
+                     bar_->position() + engine::Vec2f{-half_size_of("p12-02.png1").x + 83, -5},
+                     kLabelZ, kTagCoins);
     coins->setAnchorPoint({0, 0.5f});
 }
 
@@ -126,8 +122,8 @@ void Store::back(QvMenu*) {
         case kStoreReturnPlay:
             record->store_return = kStoreReturnNone;
             PageData::save();
-            if (engine::Layer* play = __qv_find_scene_in_statck("Block_play")) {
-                if (g_play_refresh) g_play_refresh(play);
+            if (engine::Layer* below = __qv_find_scene_in_statck("Block_play")) {
+                if (auto* play = dynamic_cast<Block_play*>(below)) play->update_coin_or_score();
                 __qv_pop_scene(nullptr, 0);
                 return;
             }

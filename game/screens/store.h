@@ -39,8 +39,3 @@ public:
 private:
     engine::Node* bar_ = nullptr;
 };
-
-// What a store pushed over the play scene tells it when it goes back: refresh the coins.
-// The app points it at the play scene's coin display.
-using Store_play_refresh = void (*)(engine::Layer* play_layer);
-void set_store_play_refresh(Store_play_refresh refresh);

@@ -42,9 +42,9 @@ QvScene* Top_Score::__scene2(const char* file, int line) {
 
 bool Top_Score::init() {
     const Game_record* record = PageData::shareData();
-    add_sprite(this, "p18-01.png");
-    QvSprite* panel = add_sprite(this, "p18-02.png1");
-    add_button(this, "p18-03.png1", &Top_Score::back_play);
+    qv_add_sprite(this, "p18-01.png");
+    QvSprite* panel = qv_add_sprite(this, "p18-02.png1");
+    qv_add_button(this, "p18-03.png1", &Top_Score::back_play);
 
     engine::Vec2f origin = qv_pos_origin(), p = panel->position();
     float panel_height = panel->content_size().y;
@@ -55,14 +55,14 @@ bool Top_Score::init() {
         uint32_t score = record->top_scores[i];
 
         std::snprintf(text, sizeof text, "%d. ", i + 1);
-        QvLabelBMFont* rank = add_label(this, text, QV_FNT_64, kWhite, {0, y});
+        QvLabelBMFont* rank = qv_add_label(this, text, QV_FNT_64, kWhite, {0, y});
         rank->set_scale(kNumberScale);
         float rank_x = origin.x + rank->content_size().x;
         rank->set_position({rank_x, y});
 
         text[0] = 0;
         if (score) std::snprintf(text, sizeof text, "%u ", score);
-        QvLabelBMFont* score_label = add_label(this, text, QV_FNT_64, kGold, {0, y});
+        QvLabelBMFont* score_label = qv_add_label(this, text, QV_FNT_64, kGold, {0, y});
         score_label->set_scale(kNumberScale);
         // Scores stand 80 points right of their rank; a long score moves right until it
         // keeps clear of the rank, the panel's art stays where it is.
@@ -78,7 +78,7 @@ bool Top_Score::init() {
             std::memcpy(date, record->top_dates[i], kTopDateSize);
             std::snprintf(text, sizeof text, "%s ", date);
         }
-        QvLabelBMFont* date_label = add_label(this, text, QV_FNT_64, kGold, {p.x + 160, y});
+        QvLabelBMFont* date_label = qv_add_label(this, text, QV_FNT_64, kGold, {p.x + 160, y});
         date_label->set_scale(kDateScale);
         keep_date_clear(date_label, score_x + half_score + kRankGap,
                         origin.x + qv_view_width() - kRankGap);

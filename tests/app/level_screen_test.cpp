@@ -3,20 +3,12 @@
 
 #include "game/screens/block_level.h"
 #include "game/screens/block_type_sel.h"
-#include "game/screens/top_score.h"
 #include "tests/app/screens_fixture.h"
 
 namespace testing_app {
 namespace {
 
 using engine::Node;
-
-// Stands in for the play scene: a screen the level screen can start.
-int g_games_started = 0;
-QvScene* fake_play() {
-    ++g_games_started;
-    return Top_Score::qv_clone();
-}
 
 class LevelScreen : public ScreensRun {
 protected:
@@ -109,8 +101,6 @@ TEST_F(LevelScreen, TheGridSharesTheWidthInFourEqualGaps) {
 
 TEST_F(LevelScreen, ALockedLevelDoesNothingAnOpenOneIsSavedAndStartsTheGame) {
     start();
-    g_games_started = 0;
-    screen_routes().play = fake_play;
     Game_record* r = PageData::shareData();
     r->level_open[level_index(2, 4, 12)] = 1;
     open_levels(2, 4);
@@ -123,7 +113,6 @@ TEST_F(LevelScreen, ALockedLevelDoesNothingAnOpenOneIsSavedAndStartsTheGame) {
     EXPECT_EQ(PageData::save_count(), saves);
     EXPECT_EQ(PageData::shareData()->level, 0);
     EXPECT_EQ(scene_name(), "Block_level");
-    EXPECT_EQ(g_games_started, 0);
 
     tap(level_button(12));
     EXPECT_EQ(PageData::shareData()->level, 12);
@@ -133,8 +122,11 @@ TEST_F(LevelScreen, ALockedLevelDoesNothingAnOpenOneIsSavedAndStartsTheGame) {
                           PageData::shareData()->level),
               210);
     after_slide();
-    EXPECT_EQ(g_games_started, 1);
-    EXPECT_EQ(scene_name(), "Top_Score");  // what the stand-in play scene shows
+    ASSERT_EQ(scene_name(), "Block_play");
+    ASSERT_NE(Block_play::running(), nullptr);
+    EXPECT_EQ(Block_play::running()->game_type(), 2);
+    EXPECT_EQ(Block_play::running()->pack(), 4);
+    EXPECT_EQ(Block_play::running()->level(), 12);
 }
 
 TEST_F(LevelScreen, StoreAndBackButtons) {

@@ -10,7 +10,7 @@
 #include "framework/qv_menu.h"
 #include "framework/qv_msg.h"
 #include "framework/qv_sprite.h"
-#include "game/screens/screen_routes.h"
+#include "game/play/block_play.h"
 #include "platform/engine/sprite_frame.h"
 #include "tests/app/title_fixture.h"
 
@@ -26,7 +26,6 @@ protected:
     }
     void TearDown() override {
         qv_set_msg_presenter(nullptr);
-        screen_routes() = Screen_routes{};
         TitleRun::TearDown();
     }
     // Message boxes shown since the test began (a box within half a second of the last one

@@ -11,14 +11,6 @@
 namespace testing_app {
 namespace {
 
-// A stand-in for the play scene below a store pushed over it.
-class FakePlay : public QvLayer {
-public:
-    static QvScene* qv_clone() { return qv_scene1<FakePlay>("Block_play", &FakePlay::qv_clone); }
-    bool init() { return true; }
-    int refreshed = 0;
-};
-
 class StoreScreen : public ScreensRun {
 protected:
     Store* store() { return layer<Store>(); }
@@ -110,6 +102,7 @@ TEST_F(StoreScreen, BackGoesToThePacksOrTheLevels) {
     } cases[] = {{kStoreReturnPacks, "Block_type_sel"},
                  {kStoreReturnLevels, "Block_level"},
                  {kStoreReturnNone, "Block_Main"},
+                 {kStoreReturnPlay, "Block_Main"},  // but no game below to go back to
                  {kStoreReturnUnset, "Block_Main"}};
     PageData::shareData()->game_type = 1;
     for (const auto& c : cases) {
@@ -125,24 +118,24 @@ TEST_F(StoreScreen, BackGoesToThePacksOrTheLevels) {
     }
 }
 
-TEST_F(StoreScreen, BackPopsToTheSameGameWhichRefreshesItsCoins) {
+TEST_F(StoreScreen, FromAGameBackPopsToTheSameGameShowingTheNewBalance) {
     start();
-    open(FakePlay::qv_clone());
-    FakePlay* game = layer<FakePlay>();
-    ASSERT_NE(game, nullptr);
-    set_store_play_refresh([](engine::Layer* play) { ++static_cast<FakePlay*>(play)->refreshed; });
-    PageData::shareData()->store_return = kStoreReturnPlay;
+    PageData::shareData()->game_type = 1;
     PageData::save();
-    qv_push_scene_from_right(Store::__scene2(nullptr, 0), 0.5f, 8);
+    open(Block_play::__scene2(nullptr, 0));
+    Block_play* game = Block_play::running();
+    ASSERT_NE(game, nullptr);
+    ASSERT_TRUE(run().step_until([&] { return game->play_state == Block_play::kPlaying; }, 240));
+    tap(game->store_button);
+    EXPECT_EQ(PageData::shareData()->store_return, kStoreReturnPlay);
     after_slide();
     ASSERT_EQ(scene_name(), "Store");
     tap(product(2));
     tap(button_at(store(), "p2-04.png1"));
     after_slide();
-    set_store_play_refresh(nullptr);
     EXPECT_EQ(scene_name(), "Block_play");
-    EXPECT_EQ(layer<FakePlay>(), game);  // the same game, not a new one
-    EXPECT_EQ(game->refreshed, 1);
+    EXPECT_EQ(Block_play::running(), game);  // the same game, not a new one
+    EXPECT_EQ(text_of(game->child_by_tag(Block_play::kTagCounter)), "250");
     EXPECT_EQ(PageData::shareData()->coins, 250u);
     EXPECT_EQ(PageData::shareData()->store_return, kStoreReturnNone);
 }

@@ -10,7 +10,6 @@
 #include "framework/qv_plist.h"
 #include "framework/qv_sprite.h"
 #include "game/screens/block_help.h"
-#include "game/screens/screen_routes.h"
 #include "platform/desktop/desktop_dialogs.h"
 #include "platform/engine/image.h"
 #include "platform/engine/sound.h"
@@ -256,17 +255,8 @@ TEST_F(TitleScreen, AnyNonZeroSoundSwitchCountsAsOnAndTheFirstTapTurnsItOff) {
     EXPECT_TRUE(node(21)->is_visible());
 }
 
-// Stands in for the play scene that classic play starts.
-int g_classic_games = 0;
-QvScene* fake_play() {
-    ++g_classic_games;
-    return Block_Help::qv_clone();
-}
-
 TEST_F(TitleScreen, GameTypeButtonsStoreTheirTypeAndLeadToPacksOrPlay) {
     start();
-    screen_routes().play = fake_play;
-    g_classic_games = 0;
     for (int type : {2, 0, 3, 1}) {
         SCOPED_TRACE(type);
         qv_replace_scene_from_normal(Block_Main::__scene2(nullptr, 0));
@@ -278,10 +268,8 @@ TEST_F(TitleScreen, GameTypeButtonsStoreTheirTypeAndLeadToPacksOrPlay) {
         reload_saved();
         EXPECT_EQ(PageData::shareData()->game_type, type);  // saved before the next screen
         seconds(0.6f);
-        EXPECT_EQ(scene_name(), type == 0 ? "Block_Help" : "Block_type_sel");
+        EXPECT_EQ(scene_name(), type == 0 ? "Block_play" : "Block_type_sel");
     }
-    EXPECT_EQ(g_classic_games, 1);
-    screen_routes() = Screen_routes{};
 }
 
 }  // namespace

@@ -56,7 +56,7 @@ grep -q "<svg" "$usr/share/icons/hicolor/scalable/apps/$icon.svg" || fail "no sc
 # Started the way the menu starts it: a bare name found on PATH, from another folder.
 mkdir -p "$scratch/elsewhere" "$scratch/data"
 cd "$scratch/elsewhere"
-PATH="$usr/bin:$PATH" rainfold --headless --window 720x1280 --script "$title_script" \
+PATH="$usr/bin:$PATH" rainfold --headless --window 720x1280 --seed 3 --script "$title_script" \
   --data "$scratch/data" --screenshot "$scratch/title.png" > "$scratch/run.log" 2>&1 ||
   { cat "$scratch/run.log" >&2; fail "the installed program did not run"; }
 cmp -s "$scratch/title.png" "$expected_title" ||
