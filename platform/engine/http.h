@@ -70,6 +70,15 @@ private:
     };
     void run();
     HttpResponse perform(const HttpRequest& request);
+    // Runs the callbacks of `ready` in order; how many ran.
+    static int run_answers(std::deque<Answer>& ready) {
+        int ran = 0;
+        for (Answer& a : ready) {
+            if (a.done) a.done(a.response);
+            ++ran;
+        }
+        return ran;
+    }
 
     mutable std::mutex mutex_;
     std::condition_variable wake_;

@@ -119,12 +119,7 @@ void HttpClient::send(HttpRequest request, Callback done) {
 int HttpClient::dispatch() {
     std::deque<Answer> ready;
     ready.swap(answers_);
-    int ran = 0;
-    for (Answer& a : ready) {
-        if (a.done) a.done(a.response);
-        ++ran;
-    }
-    return ran;
+    return run_answers(ready);
 }
 
 size_t HttpClient::pending() const {
