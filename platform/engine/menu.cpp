@@ -119,7 +119,7 @@ void Menu::add_item(MenuItem* item, int z, int tag) {
 MenuItem* Menu::item_for_touch(Touch* touch) const {
     const Vec2f local = convert_to_node_space(touch->location());
     for (auto it = children().rbegin(); it != children().rend(); ++it) {
-        auto* item = dynamic_cast<MenuItem*>(*it);
+        auto* item = dynamic_cast<MenuItem*>(it->get());
         if (!item || !item->is_visible() || !item->is_enabled()) continue;
         if (item->rect().contains(local)) return item;
     }

@@ -70,10 +70,8 @@ Node* Node::create() {
 Node::Node() = default;
 
 Node::~Node() {
-    for (Node* child : children_) {
-        child->parent_ = nullptr;
-        child->release();
-    }
+    for (Node* child : children_) child->parent_ = nullptr;
+    children_.clear();
     Director& director = Director::shared();
     if (uses_scheduler_ && director.scheduler()) director.scheduler()->unschedule_all(this);
     if (uses_actions_ && director.action_manager())
@@ -148,7 +146,7 @@ void Node::insert_child(Node* child, int z) {
     child->z_order_ = z;
     auto at = std::upper_bound(children_.begin(), children_.end(), z,
                                [](int zz, const Node* n) { return zz < n->z_order_; });
-    children_.insert(at, child);
+    children_.emplace(at, child);
 }
 
 void Node::add_child(Node* child) {
@@ -161,7 +159,6 @@ void Node::add_child(Node* child, int z, int tag) {
     // A child belongs to one parent; adding it twice (or to itself) is refused.
     if (!child || child == this || child->parent_) return;
     if (children_.capacity() == 0) children_.reserve(4);
-    child->retain();
     child->tag_ = tag;
     child->parent_ = this;
     insert_child(child, z);
@@ -178,7 +175,7 @@ Node* Node::child_by_tag(int tag) const {
 }
 
 void Node::detach_child(size_t index, bool cleanup) {
-    Node* child = children_[index];
+    RefPtr<Node> child = children_[index];  // let go of last, after the list has changed
     if (child->running_) {
         child->on_exit_transition_did_start();
         child->on_exit();
@@ -192,7 +189,6 @@ void Node::detach_child(size_t index, bool cleanup) {
         if (it != children_.end()) children_.erase(it);
     }
     child->parent_ = nullptr;
-    child->release();
 }
 
 void Node::remove_child(Node* child, bool cleanup) {
@@ -216,6 +212,7 @@ void Node::remove_from_parent(bool cleanup) {
 void Node::reorder_child(Node* child, int z) {
     auto it = std::find(children_.begin(), children_.end(), child);
     if (it == children_.end()) return;
+    RefPtr<Node> keep = std::move(*it);
     children_.erase(it);
     insert_child(child, z);
 }

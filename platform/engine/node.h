@@ -87,7 +87,7 @@ public:
     void remove_all_children(bool cleanup = true);
     void remove_from_parent(bool cleanup = true);
     void reorder_child(Node* child, int z);
-    const std::vector<Node*>& children() const { return children_; }
+    const std::vector<RefPtr<Node>>& children() const { return children_; }
     size_t child_count() const { return children_.size(); }
     Node* parent() const { return parent_; }
     int z_order() const { return z_order_; }
@@ -205,7 +205,7 @@ private:
     Color3b displayed_color_;
     Node* parent_ = nullptr;
     void* user_data_ = nullptr;
-    std::vector<Node*> children_;  // sorted by z, ties in order of addition
+    std::vector<RefPtr<Node>> children_;  // sorted by z, ties in order of addition
 };
 
 inline constexpr int kNodeTagInvalid = -1;

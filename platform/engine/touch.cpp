@@ -45,7 +45,6 @@ void TouchDispatcher::add_delegate(TouchDelegate* delegate, int priority, bool s
 void TouchDispatcher::remove_delegate(TouchDelegate* delegate) {
     Handler* h = find(delegate);
     if (!h) return;
-    for (Touch* t : h->claimed) t->release();
     h->claimed.clear();
     h->dead = true;
     has_dead_ = true;
@@ -54,7 +53,6 @@ void TouchDispatcher::remove_delegate(TouchDelegate* delegate) {
 
 void TouchDispatcher::remove_all_delegates() {
     for (Handler& h : handlers_) {
-        for (Touch* t : h.claimed) t->release();
         h.claimed.clear();
         h.dead = true;
     }
@@ -106,13 +104,12 @@ bool TouchDispatcher::drop_claim(Handler& handler, Touch* touch) {
     auto it = std::find(handler.claimed.begin(), handler.claimed.end(), touch);
     if (it == handler.claimed.end()) return false;
     handler.claimed.erase(it);
-    touch->release();
     return true;
 }
 
 void TouchDispatcher::touch_began(Touch* touch) {
     if (!enabled_ || !touch) return;
-    touch->retain();
+    RefPtr<Touch> keep(touch);  // handlers may let go of it during the calls
     ++depth_;
     for (size_t i = 0; i < handlers_.size(); ++i) {
         if (handlers_[i].dead) continue;
@@ -121,18 +118,15 @@ void TouchDispatcher::touch_began(Touch* touch) {
         // The handler list may have changed during the call (not its order: changes wait).
         Handler& h = handlers_[i];
         if (h.dead) continue;
-        if (std::find(h.claimed.begin(), h.claimed.end(), touch) == h.claimed.end()) {
-            touch->retain();
-            h.claimed.push_back(touch);
-        }
+        if (std::find(h.claimed.begin(), h.claimed.end(), touch) == h.claimed.end())
+            h.claimed.emplace_back(touch);
         if (h.swallows) break;
     }
     if (--depth_ == 0) end_dispatch();
-    touch->release();
 }
 
 void TouchDispatcher::deliver(Phase phase, Touch* touch) {
-    touch->retain();
+    RefPtr<Touch> keep(touch);
     ++depth_;
     for (size_t i = 0; i < handlers_.size(); ++i) {
         Handler& h = handlers_[i];
@@ -157,7 +151,6 @@ void TouchDispatcher::deliver(Phase phase, Touch* touch) {
         if (swallows) break;
     }
     if (--depth_ == 0) end_dispatch();
-    touch->release();
 }
 
 void TouchDispatcher::touch_moved(Touch* touch) {
@@ -174,7 +167,7 @@ void TouchDispatcher::touch_cancelled(Touch* touch) {
 
 void TouchDispatcher::cancel_touch(Touch* touch) {
     if (!touch) return;
-    touch->retain();
+    RefPtr<Touch> keep(touch);
     ++depth_;
     // Every claiming handler, swallowing or not.
     for (size_t i = 0; i < handlers_.size(); ++i) {
@@ -183,29 +176,22 @@ void TouchDispatcher::cancel_touch(Touch* touch) {
         h.delegate->touch_cancelled(touch);
     }
     if (--depth_ == 0) end_dispatch();
-    touch->release();
 }
 
 void TouchDispatcher::cancel_all_touches() {
-    std::vector<Touch*> touches;
+    std::vector<RefPtr<Touch>> touches;
     for (Handler& h : handlers_)
         for (Touch* t : h.claimed)
-            if (std::find(touches.begin(), touches.end(), t) == touches.end()) {
-                t->retain();
-                touches.push_back(t);
-            }
-    for (Touch* t : touches) {
-        cancel_touch(t);
-        t->release();
-    }
+            if (std::find(touches.begin(), touches.end(), t) == touches.end())
+                touches.emplace_back(t);
+    for (Touch* t : touches) cancel_touch(t);
 }
 
 void TouchDispatcher::claim(TouchDelegate* delegate, Touch* touch) {
     Handler* h = find(delegate);
     if (!h || !touch) return;
     if (std::find(h->claimed.begin(), h->claimed.end(), touch) != h->claimed.end()) return;
-    touch->retain();
-    h->claimed.push_back(touch);
+    h->claimed.emplace_back(touch);
 }
 
 bool TouchDispatcher::has_claimed(const TouchDelegate* delegate, const Touch* touch) const {
@@ -213,8 +199,9 @@ bool TouchDispatcher::has_claimed(const TouchDelegate* delegate, const Touch* to
     return h && std::find(h->claimed.begin(), h->claimed.end(), touch) != h->claimed.end();
 }
 
-const std::vector<Touch*>& TouchDispatcher::claimed_touches(const TouchDelegate* delegate) const {
-    static const std::vector<Touch*> kNone;
+const std::vector<RefPtr<Touch>>& TouchDispatcher::claimed_touches(
+    const TouchDelegate* delegate) const {
+    static const std::vector<RefPtr<Touch>> kNone;
     const Handler* h = find(delegate);
     return h ? h->claimed : kNone;
 }

@@ -73,7 +73,7 @@ public:
     void claim(TouchDelegate* delegate, Touch* touch);
     bool has_claimed(const TouchDelegate* delegate, const Touch* touch) const;
     // The touches `delegate` holds now (empty when it is not registered).
-    const std::vector<Touch*>& claimed_touches(const TouchDelegate* delegate) const;
+    const std::vector<RefPtr<Touch>>& claimed_touches(const TouchDelegate* delegate) const;
 
     // While disabled (during transitions) touches reach nobody.
     void set_enabled(bool enabled);
@@ -86,7 +86,7 @@ private:
         bool swallows;
         bool dead;
         uint64_t order;
-        std::vector<Touch*> claimed;  // retained
+        std::vector<RefPtr<Touch>> claimed;
     };
     enum class Phase { Moved, Ended, Cancelled };
 

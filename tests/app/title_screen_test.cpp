@@ -38,7 +38,7 @@ TEST_F(TitleScreen, StartsOnTheTitleWithEveryNodeOfTheTable) {
     ASSERT_NE(layer, nullptr);
 
     // Children are kept by z order, ties in order of creation.
-    const std::vector<Node*>& kids = layer->children();
+    const auto& kids = layer->children();
     ASSERT_EQ(kids.size(), 13u);
     const int z0_tags[] = {-1, -1, -1, 10, 30, 40, 20, 21};
     for (int i = 0; i < 8; ++i) {
@@ -47,14 +47,15 @@ TEST_F(TitleScreen, StartsOnTheTitleWithEveryNodeOfTheTable) {
             EXPECT_EQ(kids[i]->tag(), z0_tags[i]) << i;
         }
     }
-    EXPECT_NE(dynamic_cast<QvSprite*>(kids[0]), nullptr);  // background
-    EXPECT_NE(dynamic_cast<QvSprite*>(kids[1]), nullptr);  // title A
-    EXPECT_NE(dynamic_cast<QvSprite*>(kids[2]), nullptr);  // title B
-    EXPECT_NE(dynamic_cast<QvSprite*>(kids[7]), nullptr);  // the sound-off mark, over the button
+    EXPECT_NE(dynamic_cast<QvSprite*>(kids[0].get()), nullptr);  // background
+    EXPECT_NE(dynamic_cast<QvSprite*>(kids[1].get()), nullptr);  // title A
+    EXPECT_NE(dynamic_cast<QvSprite*>(kids[2].get()), nullptr);  // title B
+    EXPECT_NE(dynamic_cast<QvSprite*>(kids[7].get()),
+              nullptr);  // the sound-off mark, over the button
     for (int t = 0; t < 4; ++t) {
         EXPECT_EQ(kids[8 + t]->tag(), t);
         EXPECT_EQ(kids[8 + t]->z_order(), 1);
-        EXPECT_NE(dynamic_cast<QvMenu*>(kids[8 + t]), nullptr);
+        EXPECT_NE(dynamic_cast<QvMenu*>(kids[8 + t].get()), nullptr);
     }
     for (int tag : {10, 20, 30, 40}) EXPECT_NE(dynamic_cast<QvMenu*>(node(tag)), nullptr) << tag;
     Node* privacy = kids[12];
