@@ -1,8 +1,9 @@
 // The browser build on a phone's screen in headless Chromium: it loads cleanly, draws the title
 // screen as the desktop does, a touch switches the sound off (and that survives a reload and a
 // closed tab), a touch opens the help pages, and a touch on Classic starts a game whose pieces
-// fall and answer the finger. The title and help pictures are compared with the desktop's
-// headless picture of the same moment. Pictures land in --out.
+// fall and answer the finger, and a damaged save is kept aside while the game starts clean. The
+// title and help pictures are compared with the desktop's headless picture of the same moment.
+// Pictures land in --out.
 //
 //   node browser_test.mjs --page DIR --tools DIR --desktop PROGRAM --out DIR
 import { spawnSync } from "node:child_process";
@@ -247,6 +248,21 @@ try {
   const moved = await compare(page, dragged, later), spun = await compare(page, turned, dragged);
   check("a drag and a tap move the game on", moved.mean > 0.2 && spun.mean > 0.2,
     `after the drag ${fmt(moved)}; after the tap ${fmt(spun)}`);
+
+  // A damaged save (as a crash of the browser's storage could leave): the game starts clean,
+  // and the damaged file is kept aside, never deleted.
+  await page.evaluate(() => new Promise((done) => {
+    FS.writeFile("/save/store.json", "{\"sound\": tru");
+    FS.syncfs(false, done);
+  }));
+  await page.reload();
+  await firstFrame(page);
+  await page.waitForTimeout(1500);
+  const fresh = await compare(page, await shot(page, "after-damage"), refPng("title"));
+  const asides = await page.evaluate(() => FS.readdir("/save").filter((n) => n.startsWith("store.json.damaged-"))
+    .map((n) => new TextDecoder().decode(FS.readFile("/save/" + n))));
+  check("a damaged save is kept aside and the game starts clean", alike(fresh) && asides.includes("{\"sound\": tru"),
+    `${fmt(fresh)}; kept: ${JSON.stringify(asides)}`);
   await page.close();
 } catch (e) {
   check("the run went through", false, e.message);
