@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "platform/desktop/desktop_platform.h"
 #include "platform/engine/desktop_window.h"
 #include "platform/engine/director.h"
+#include "platform/engine/kv_store.h"
 #include "platform/engine/log.h"
 #include "platform/engine/message_box.h"
 #include "platform/engine/program_dir.h"
@@ -88,9 +90,8 @@ int run_app(int argc, char** argv) {
         return 1;
     }
     engine::add_resource_directory(assets.dir);
-    // The saved-data store reads its folder from the environment, as tests and portable
-    // installs set it.
-    if (!o.data_dir.empty()) setenv("RAINFOLD_DATA_DIR", o.data_dir.c_str(), 1);
+    // Before anything reads or writes saved data.
+    engine::set_user_data_directory(find_data_dir(o.data_dir));
 
     engine::Director& director = engine::Director::shared();
     std::string error;
@@ -131,7 +132,16 @@ int run_app(int argc, char** argv) {
     }
 
     desktop::install_platform();
-    if (o.has_seed) qv_seed_override(o.seed);
+    // The seed: the command line's, else the replayed recording's, else (a recorded run must
+    // be replayable) one drawn from the clock and written at the head of the recording.
+    std::optional<uint32_t> seed;
+    if (o.has_seed)
+        seed = o.seed;
+    else if (setup.seed)
+        seed = setup.seed;
+    else if (!o.record.empty())
+        seed = static_cast<uint32_t>(qv_now()) & 0x7fffffffu;
+    if (seed) qv_seed_override(*seed);
 
     auto delegate = std::make_shared<AppDelegate>();
     if (!delegate->application_did_finish_launching()) {
@@ -153,6 +163,7 @@ int run_app(int argc, char** argv) {
     const bool recording = !o.record.empty();
     if (recording) {
         ScriptSetup now;
+        now.seed = seed;
         now.clock_us = qv_now();
         now.frame_time = frame_time;
         now.window_width = static_cast<int>(director.drawable_size().x);

@@ -1,6 +1,7 @@
 #include "app/asset_paths.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
@@ -53,6 +54,19 @@ AssetDir find_asset_dir(const std::string& chosen, const std::string& program_di
     for (const std::string& c : candidates) found.error += "\n  " + c;
     found.error += "\nBuild them (cmake --build), or name their folder with --assets DIR.";
     return found;
+}
+
+std::string find_data_dir(const std::string& chosen) {
+    if (!chosen.empty()) return chosen;
+    auto env = [](const char* name) {
+        const char* v = std::getenv(name);
+        return v ? std::string(v) : std::string();
+    };
+    if (std::string dir = env("RAINFOLD_DATA_DIR"); !dir.empty()) return dir;
+    if (std::string xdg = env("XDG_DATA_HOME"); !xdg.empty() && xdg[0] == '/')
+        return xdg + "/rainfold";
+    if (std::string home = env("HOME"); !home.empty()) return home + "/.local/share/rainfold";
+    return "rainfold-data";
 }
 
 }  // namespace app

@@ -22,4 +22,10 @@ bool holds_assets(const std::string& dir);
 AssetDir find_asset_dir(const std::string& chosen, const std::string& program_dir,
                         const std::string& build_dir);
 
+// Where the player's saved data lives: the --data folder (`chosen`, may be empty), else
+// $RAINFOLD_DATA_DIR (tests and portable installs), else $XDG_DATA_HOME/rainfold (an absolute
+// one; a relative value is ignored), else ~/.local/share/rainfold, else rainfold-data in the
+// working folder. Not created here.
+std::string find_data_dir(const std::string& chosen);
+
 }  // namespace app

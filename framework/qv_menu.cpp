@@ -160,6 +160,11 @@ void QvMenu::clicked(engine::MenuItem*) {
     if (target_ && selector_) (target_->*selector_)(this);
 }
 
+bool QvMenu::press() {
+    if (tracking_) return false;
+    return engine::Menu::press(getMenuItemSprite());
+}
+
 void QvMenu::setQvMenuPriority(int priority) {
     priority_ = priority;
     set_touch_priority(priority);

@@ -71,6 +71,9 @@ public:
     // Whether an ancestor is a QvScrollView (worked out once).
     bool isInScrollView();
     bool isTracking() const { return tracking_; }
+    // What a tap on the button does, for a key that stands for it; false when a tap would not
+    // reach it (greyed, hidden, not the newest screen's: then nothing happens either).
+    bool press();
 
     bool touch_began(engine::Touch* touch) override;
     void touch_moved(engine::Touch* touch) override;

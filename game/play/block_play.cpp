@@ -74,6 +74,7 @@ bool Block_play::init() {
     show_buttons_block();
     getnextBlock();
     set_touch_enabled(true);
+    set_keys_enabled(true);
     paint_board();
     Game_record& r = record();
     if (r.store_return != kStoreReturnNone) {

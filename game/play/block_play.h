@@ -62,6 +62,7 @@ public:
     static constexpr int kTagReady = 54321;
     static constexpr int kTagGo = 543210;
     static constexpr int kTagProgress = 63;
+    static constexpr int kTagHighlight = 64;  // the picked suggestion's rim
     static constexpr int kTagBestBlockSprite = 1314;
     // Overlay tags.
     static constexpr int kTagResultMenu = 200;  // 201 level list, 202 retry, 203 next level
@@ -130,6 +131,23 @@ public:
     void one_touch_put_blk(polar_coor& target, Rotation rotation);
     void do_hint(float dt);
     void update_one_touch();
+
+    // ---- keys and game controllers (key_controls.cpp) ---------------------------------------
+    // Each key does what its touch counterpart does, through the same functions, and only
+    // when that touch or button would be taken.
+    void key_pressed(engine::Key key) override;
+    void key_released(engine::Key key) override;
+    // The game keeps the view it was laid out for: its board's height comes from it.
+    bool keeps_its_view() const override { return true; }
+    // The suggestion the keys have picked: its page and slot in planner.pages (-1: none yet).
+    // Shown once a key has been used in this game; it rests on the first suggestion of the
+    // page on show until the keys move it.
+    int highlight_slot() const;
+    // Chooses the picked suggestion as a touch on it does; false when there is none.
+    bool choose_highlighted();
+    // Seconds before a held arrow acts again the first time, and then between times.
+    static constexpr float kKeyRepeatDelay = 0.17f;
+    static constexpr float kKeyRepeatEvery = 0.05f;
 
     // ---- line clearing and rising rows -----------------------------------------------------
     void kill_line();
@@ -289,6 +307,17 @@ public:
     function_set functions;
 
 private:
+    void key_action(engine::Key key);
+    bool key_repeats(engine::Key key) const;
+    void key_repeat_tick(float dt);
+    void move_highlight(int step);
+    bool takes_touch() const;
+    bool suggestion_at(int page, int slot) const;
+    bool keys_used_ = false;
+    int highlight_slot_ = -1;
+    int highlight_page_ = -1;
+    engine::Key repeat_key_ = engine::Key::None;
+    double repeat_wait_ = 0;
     bool level_based() const { return game_type_ != 0; }
     Game_record& record() const;
     // Spawns `current` anew: kind letter and orientation, at the spawn place, lifted when

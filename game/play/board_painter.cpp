@@ -72,6 +72,9 @@ void Block_play::paint_demo_blk() {
     char ghost_frame[32], fill_frame[32];
     std::snprintf(ghost_frame, sizeof ghost_frame, "p14-0%d-01.png", number);
     std::snprintf(fill_frame, sizeof fill_frame, "p14-0%d-01a.png1", number);
+    char highlight_frame[32];
+    std::snprintf(highlight_frame, sizeof highlight_frame, "p14-0%d-01h.png", number);
+    const int highlighted = highlight_slot();
     const char kind = current->kind;
     const bool turns_half = kind == 'J' || kind == 'L' || kind == 'T';
     for (int slot = 0; slot < one_touch_block::kSlotRoom; ++slot) {
@@ -106,5 +109,14 @@ void Block_play::paint_demo_blk() {
         fill->set_percentage(left);
         fill->set_position(at);
         board_layer->add_child(fill, 34, kTagProgress);
+
+        if (slot == highlighted) {
+            // The suggestion the keys have picked: its golden rim over the ghost and the fill.
+            QvSprite* rim = QvSprite::qvcreate(nullptr, 0, nullptr, highlight_frame);
+            set_demo_bl_anchor_p(rim, unused);
+            rim->set_rotation(static_cast<float>(-a));
+            rim->set_position(at);
+            board_layer->add_child(rim, 35, kTagHighlight);
+        }
     }
 }

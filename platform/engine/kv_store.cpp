@@ -143,14 +143,21 @@ bool read_file(const std::string& path, std::string& out, int& error) {
 
 }  // namespace
 
+namespace {
+std::string& chosen_data_directory() {
+    static std::string dir;
+    return dir;
+}
+}  // namespace
+
+void set_user_data_directory(const std::string& dir) {
+    chosen_data_directory() = dir;
+}
+
 std::string user_data_directory() {
+    if (!chosen_data_directory().empty()) return chosen_data_directory();
     std::string dir = env("RAINFOLD_DATA_DIR");
-    if (!dir.empty()) return dir;
-    std::string xdg = env("XDG_DATA_HOME");
-    if (!xdg.empty() && xdg[0] == '/') return xdg + "/rainfold";  // relative values are ignored
-    std::string home = env("HOME");
-    if (!home.empty()) return home + "/.local/share/rainfold";
-    return "rainfold-data";
+    return dir.empty() ? "rainfold-data" : dir;
 }
 
 bool make_directories(const std::string& path) {

@@ -15,9 +15,11 @@
 
 namespace engine {
 
-// Where the player's saved data lives: $RAINFOLD_DATA_DIR, else $XDG_DATA_HOME/rainfold,
-// else ~/.local/share/rainfold. Not created here.
+// Where the player's saved data lives: the folder the program chose at start-up (the game's
+// choice is app::find_data_dir); until then, or after an empty choice, $RAINFOLD_DATA_DIR as
+// the tests and tools set it, else rainfold-data in the working folder. Not created here.
 std::string user_data_directory();
+void set_user_data_directory(const std::string& dir);
 
 // Creates the directory and its parents; true when it exists afterwards.
 bool make_directories(const std::string& path);

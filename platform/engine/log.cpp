@@ -1,5 +1,6 @@
 #include "platform/engine/log.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,9 +26,13 @@ LogLevel level_from_environment() {
     return LogLevel::Info;  // an unknown word: the default, so nothing goes missing
 }
 
-LogLevel& current_level() {
-    static LogLevel level = level_from_environment();
+// Atomic: the HTTP worker may log while the main thread changes the level.
+std::atomic<LogLevel>& level_slot() {
+    static std::atomic<LogLevel> level{level_from_environment()};
     return level;
+}
+LogLevel current_level() {
+    return level_slot().load(std::memory_order_relaxed);
 }
 
 std::mutex& write_lock() {
@@ -35,8 +40,13 @@ std::mutex& write_lock() {
     return m;
 }
 
+// Off is a level to set, not one to write at: a message given it is never written.
+bool dropped(LogLevel level) {
+    return level == LogLevel::Off || level < current_level();
+}
+
 void write_line(LogLevel level, const std::string& text) {
-    if (level < current_level()) return;
+    if (dropped(level)) return;
     static const char* const kWords[] = {"debug: ", "", "warning: ", "error: ", ""};
     std::string line = "rainfold: ";
     line += kWords[static_cast<int>(level)];
@@ -48,7 +58,7 @@ void write_line(LogLevel level, const std::string& text) {
 }
 
 void vlog(LogLevel level, const char* format, va_list args) {
-    if (level < current_level()) return;  // no formatting for a dropped message
+    if (dropped(level)) return;  // no formatting for a dropped message
     write_line(level, vformat(format, args));
 }
 }  // namespace
@@ -58,9 +68,7 @@ LogLevel log_level() {
 }
 
 LogLevel set_log_level(LogLevel level) {
-    LogLevel previous = current_level();
-    current_level() = level;
-    return previous;
+    return level_slot().exchange(level, std::memory_order_relaxed);
 }
 
 std::string vformat(const char* format, va_list args) {

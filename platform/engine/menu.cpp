@@ -1,5 +1,7 @@
 #include "platform/engine/menu.h"
 
+#include "platform/engine/director.h"
+
 namespace engine {
 
 namespace {
@@ -134,6 +136,16 @@ bool Menu::touch_began(Touch* touch) {
     if (!selected_) return false;
     selected_->selected();
     state_ = State::TrackingTouch;
+    return true;
+}
+
+bool Menu::press(MenuItem* item) {
+    if (!item || item->parent() != this || !item->is_visible() || !item->is_enabled()) return false;
+    if (state_ != State::Waiting || !is_visible() || !enabled_ || !is_running()) return false;
+    if (!is_touch_enabled() || !Director::shared().touch_dispatcher().is_enabled()) return false;
+    for (const Node* n = parent(); n; n = n->parent())
+        if (!n->is_visible()) return false;
+    item->activate();
     return true;
 }
 

@@ -92,6 +92,11 @@ public:
     void touch_cancelled(Touch* touch) override;
     void on_exit() override;
 
+    // Presses `item` as a tap on it would, for a key that stands for a button: false, and
+    // nothing happens, when a tap could not reach it (the menu or the item hidden or switched
+    // off, not on screen, input off during a transition, or a touch already on it).
+    bool press(MenuItem* item);
+
 protected:
     // The enabled, visible item under a touch, or null.
     MenuItem* item_for_touch(Touch* touch) const;

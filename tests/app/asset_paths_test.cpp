@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <string>
 
 namespace app {
 namespace {
@@ -70,6 +73,42 @@ TEST_F(AssetPaths, ChosenFolderMustHoldTheAssets) {
     EXPECT_TRUE(bad.dir.empty());  // never falls back behind the player's back
     EXPECT_NE(bad.error.find("image/Block_main.plist is missing"), std::string::npos);
     EXPECT_EQ(find_asset_dir(build_assets(), "", "").dir, build_assets());
+}
+
+// The saved-data folder: --data, then the environment, in that order.
+TEST(DataDir, TheCommandLineThenTheEnvironmentChooseTheFolder) {
+    struct Case {
+        const char *chosen, *data_dir, *xdg, *home, *expected;
+    } cases[] = {
+        {"/tmp/given", "/tmp/portable", "/x", "/h", "/tmp/given"},
+        {"", "/tmp/portable", "/x", "/h", "/tmp/portable"},
+        {"", "", "/x", "/h", "/x/rainfold"},
+        {"", nullptr, "relative/xdg", "/h", "/h/.local/share/rainfold"},
+        {"", nullptr, nullptr, "/h", "/h/.local/share/rainfold"},
+        {"", nullptr, nullptr, nullptr, "rainfold-data"},
+    };
+    auto keep = [](const char* name) {
+        const char* v = std::getenv(name);
+        return v ? std::optional<std::string>(v) : std::nullopt;
+    };
+    auto put = [](const char* name, const std::optional<std::string>& v) {
+        if (v)
+            ::setenv(name, v->c_str(), 1);
+        else
+            ::unsetenv(name);
+    };
+    auto given = [](const char* v) { return v ? std::optional<std::string>(v) : std::nullopt; };
+    const auto saved_data = keep("RAINFOLD_DATA_DIR"), saved_xdg = keep("XDG_DATA_HOME"),
+               saved_home = keep("HOME");
+    for (const Case& c : cases) {
+        put("RAINFOLD_DATA_DIR", given(c.data_dir));
+        put("XDG_DATA_HOME", given(c.xdg));
+        put("HOME", given(c.home));
+        EXPECT_EQ(find_data_dir(c.chosen), c.expected) << c.expected;
+    }
+    put("RAINFOLD_DATA_DIR", saved_data);
+    put("XDG_DATA_HOME", saved_xdg);
+    put("HOME", saved_home);
 }
 
 }  // namespace

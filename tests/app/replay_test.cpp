@@ -65,11 +65,11 @@ TEST_F(Replay, ARecordedRunPlaysAgainToTheSamePictureAndTheSameSave) {
     std::istringstream lines(rec);
     std::string line;
     std::getline(lines, line);
-    EXPECT_EQ(line.rfind("clock ", 0), 0u) << rec;
-    for (const char* part : {"\nframe-time 0.01666666", "\nwindow 450 800\n", "\n60 down 594 243\n",
-                             "\n61 up 594 243\n", "\n104 move 450 640\n", "\n130 size 960 1280\n",
-                             "\n140 keydown left\n", "\n150 keyup left\n", "\n200 background\n",
-                             "\n200 foreground\n", "\n300 quit\n"})
+    EXPECT_EQ(line.rfind("seed ", 0), 0u) << rec;  // the seed comes first
+    for (const char* part : {"\nclock ", "\nframe-time 0.01666666", "\nwindow 450 800\n",
+                             "\n60 down 594 243\n", "\n61 up 594 243\n", "\n104 move 450 640\n",
+                             "\n130 size 960 1280\n", "\n140 keydown left\n", "\n150 keyup left\n",
+                             "\n200 background\n", "\n200 foreground\n", "\n300 quit\n"})
         EXPECT_NE(rec.find(part), std::string::npos) << part << " in\n" << rec;
 
     // The replay starts from nothing saved, as the recorded run did, and records itself.

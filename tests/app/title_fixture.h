@@ -17,6 +17,7 @@
 #include "platform/desktop/desktop_platform.h"
 #include "platform/engine/kv_store.h"
 #include "platform/engine/texture.h"
+#include "tests/game/record/fresh_record.h"
 #include "tests/support/headless_run.h"
 
 namespace testing_app {
@@ -25,20 +26,9 @@ class TitleRun : public ::testing::Test {
 protected:
     // Every test keeps its saved data apart (ctest runs them side by side), starting
     // from a first start unless it saves something before start().
-    void SetUp() override {
-        data_dir_ = std::filesystem::path(RAINFOLD_TEST_OUTPUT_DIR) / "title-data" /
-                    ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        std::filesystem::remove_all(data_dir_);
-        std::filesystem::create_directories(data_dir_);
-        setenv("RAINFOLD_DATA_DIR", data_dir_.c_str(), 1);
-        reload_saved();
-    }
+    void SetUp() override { data_dir_ = test_record::fresh_folder("title-data"); }
     // Reads the saved record back from the store file, as the next start would.
-    static void reload_saved() {
-        engine::KeyValueStore::shared().reopen(engine::user_data_directory() + "/" +
-                                               engine::KeyValueStore::kFileName);
-        PageData::load();
-    }
+    static void reload_saved() { test_record::reload(); }
     // Starts the game in a window of the given pixels and draws its first frame.
     void start(int width = 720, int height = 1280) {
         static bool assets_added = false;

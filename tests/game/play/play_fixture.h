@@ -26,6 +26,7 @@
 #include "platform/engine/progress_timer.h"
 #include "platform/engine/texture.h"
 #include "services/qv_random.h"
+#include "tests/game/record/fresh_record.h"
 #include "tests/support/headless_run.h"
 
 namespace play_test {
@@ -42,16 +43,7 @@ struct Game_setup {
 
 class PlayRun : public ::testing::Test {
 protected:
-    void SetUp() override {
-        data_dir_ = std::filesystem::path(RAINFOLD_TEST_OUTPUT_DIR) / "play-data" /
-                    ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        std::filesystem::remove_all(data_dir_);
-        std::filesystem::create_directories(data_dir_);
-        setenv("RAINFOLD_DATA_DIR", data_dir_.c_str(), 1);
-        engine::KeyValueStore::shared().reopen(engine::user_data_directory() + "/" +
-                                               engine::KeyValueStore::kFileName);
-        PageData::load();
-    }
+    void SetUp() override { data_dir_ = test_record::fresh_folder("play-data"); }
     void TearDown() override {
         if (run_) run_.reset();
         qv::reset_scene_stack();

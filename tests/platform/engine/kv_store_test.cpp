@@ -350,37 +350,18 @@ TEST_F(KvStore, TwoProcessesFlushingTheSameFileNeverTearIt) {
     EXPECT_TRUE(engine::KeyValueStore(file_.string()).set_aside_path().empty());
 }
 
-TEST(UserDataDirectory, EnvironmentChoosesTheFolder) {
-    struct Case {
-        const char *data_dir, *xdg, *home, *expected;
-    } cases[] = {
-        {"/tmp/portable", "/x", "/h", "/tmp/portable"},
-        {"", "/x", "/h", "/x/rainfold"},
-        {nullptr, "relative/xdg", "/h", "/h/.local/share/rainfold"},
-        {nullptr, nullptr, "/h", "/h/.local/share/rainfold"},
-    };
-    auto keep = [](const char* name) {
-        const char* v = std::getenv(name);
-        return v ? std::optional<std::string>(v) : std::nullopt;
-    };
-    auto put = [](const char* name, const std::optional<std::string>& v) {
-        if (v)
-            ::setenv(name, v->c_str(), 1);
-        else
-            ::unsetenv(name);
-    };
-    auto saved_data = keep("RAINFOLD_DATA_DIR"), saved_xdg = keep("XDG_DATA_HOME"),
-         saved_home = keep("HOME");
-    for (const Case& c : cases) {
-        put("RAINFOLD_DATA_DIR",
-            c.data_dir ? std::optional<std::string>(c.data_dir) : std::nullopt);
-        put("XDG_DATA_HOME", c.xdg ? std::optional<std::string>(c.xdg) : std::nullopt);
-        put("HOME", c.home ? std::optional<std::string>(c.home) : std::nullopt);
-        EXPECT_EQ(engine::user_data_directory(), c.expected);
-    }
-    put("RAINFOLD_DATA_DIR", saved_data);
-    put("XDG_DATA_HOME", saved_xdg);
-    put("HOME", saved_home);
+TEST(UserDataDirectory, TheProgramsChoiceWinsOverTheEnvironment) {
+    const char* before = std::getenv("RAINFOLD_DATA_DIR");
+    const std::string saved = before ? before : "";
+    ::setenv("RAINFOLD_DATA_DIR", "/tmp/from-env", 1);
+    EXPECT_EQ(engine::user_data_directory(), "/tmp/from-env");
+    engine::set_user_data_directory("/tmp/chosen");
+    EXPECT_EQ(engine::user_data_directory(), "/tmp/chosen");
+    engine::set_user_data_directory("");  // no choice: the environment again
+    EXPECT_EQ(engine::user_data_directory(), "/tmp/from-env");
+    ::unsetenv("RAINFOLD_DATA_DIR");
+    EXPECT_EQ(engine::user_data_directory(), "rainfold-data");
+    ::setenv("RAINFOLD_DATA_DIR", saved.c_str(), 1);
 }
 
 }  // namespace

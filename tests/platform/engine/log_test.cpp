@@ -27,8 +27,10 @@ TEST(Log, MessagesBelowTheLevelAreDropped) {
     engine::set_log_level(engine::LogLevel::Warning);
     engine::log_info("not shown");
     engine::log_warning("shown");
+    engine::log_message(engine::LogLevel::Off, "Off is no level to write at");
     engine::set_log_level(engine::LogLevel::Off);
     engine::log_error("not shown either");
+    engine::log_message(engine::LogLevel::Off, "nor here");
     EXPECT_EQ(capture.take(), "rainfold: warning: shown\n");
 }
 
