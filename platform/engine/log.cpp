@@ -1,5 +1,6 @@
 #include "platform/engine/log.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -48,9 +49,12 @@ bool dropped(LogLevel level) {
 void write_line(LogLevel level, const std::string& text) {
     if (dropped(level)) return;
     static const char* const kWords[] = {"debug: ", "", "warning: ", "error: ", ""};
-    std::string line = "rainfold: ";
+    // Blank lines a text starts with (the version banner's) stand before the prefix.
+    const size_t lead = std::min(text.find_first_not_of('\n'), text.size());
+    std::string line(lead, '\n');
+    line += "rainfold: ";
     line += kWords[static_cast<int>(level)];
-    line += text;
+    line.append(text, lead, std::string::npos);
     if (line.back() != '\n') line += '\n';
     std::lock_guard<std::mutex> hold(write_lock());
     std::fwrite(line.data(), 1, line.size(), stderr);

@@ -15,11 +15,13 @@ TEST(Log, EveryLevelWritesOneLineInTheSameFormat) {
     engine::log_info("i %s", "two");
     engine::log_warning("w");
     engine::log_error("e\n");  // a text that ends its own line gets no second newline
+    engine::log_info("\n\nV%d.%03d\n\n", 2, 168);  // leading blank lines stay in front
     EXPECT_EQ(capture.take(),
               "rainfold: debug: d 1\n"
               "rainfold: i two\n"
               "rainfold: warning: w\n"
-              "rainfold: error: e\n");
+              "rainfold: error: e\n"
+              "\n\nrainfold: V2.168\n\n");
 }
 
 TEST(Log, MessagesBelowTheLevelAreDropped) {
