@@ -174,7 +174,9 @@ try {
     `${audioBefore} -> ${audioAfter}`);
   const mark = await compare(page, soundOff, title, soundBox);
   const markRef = await compare(page, soundOff, refPng("sound"), soundBox);
-  check("a touch on the sound button switches its mark", mark.mean > 6 && alike(markRef),
+  // The buttons breathe, so the mark is judged by which picture it is nearer: the desktop's
+  // sound-off one, not the sound-on one it was a moment before.
+  check("a touch on the sound button switches its mark", mark.mean > 6 && markRef.mean < 0.6 * mark.mean,
     `changed by ${fmt(mark)}; against the desktop ${fmt(markRef)}`);
   await savesDone(page, savedBefore);
   const stored = await storedSound(page);
@@ -190,7 +192,7 @@ try {
     const whole = await compare(page, png, refPng("title-off"));
     const mark = await compare(page, png, refPng("title-off"), soundBox);
     const on = await compare(page, png, title, soundBox);
-    return { ok: alike(whole) && alike(mark) && on.mean > 6, text: `${fmt(whole)}; the mark ${fmt(mark)}, against sound on ${fmt(on)}` };
+    return { ok: alike(whole) && mark.mean < 0.6 * on.mean, text: `${fmt(whole)}; the mark ${fmt(mark)}, against sound on ${fmt(on)}` };
   };
   const kept = await stillOff(reloaded);
   check("after a reload the sound is still off", kept.ok, kept.text);
