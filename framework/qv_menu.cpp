@@ -247,6 +247,8 @@ void QvMenu::touch_moved(engine::Touch* touch) {
 
 void QvMenu::touch_ended(engine::Touch* touch) {
     if (!tracking_) return;
+    // The press may take this button away (a panel closing itself): keep it until we are done.
+    const engine::RefPtr<QvMenu> keep(this);
     engine::Menu::touch_ended(touch);
     if (touch->id() == trackedTouch_) stopTracking();
 }

@@ -9,6 +9,7 @@
 #include "framework/qv_texts.h"
 #include "framework/qv_transition.h"
 #include "platform/engine/director.h"
+#include "platform/engine/log.h"
 #include "platform/engine/scene.h"
 
 namespace {
@@ -181,6 +182,8 @@ void QvScene::setLaidOutForView() {
 
 void QvScene::on_enter_transition_did_finish() {
     engine::Scene::on_enter_transition_did_finish();
+    // Which screens a run went through (RAINFOLD_LOG=debug), for bug reports and soak runs.
+    engine::log_debug("screen %s", getSceneName());
     if (isLaidOutForView()) return;
     // The transition that brought it is still the running scene at this moment: catch up at
     // the start of the next frame.

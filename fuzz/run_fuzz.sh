@@ -23,8 +23,9 @@ execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
 cov=$(grep -o 'cov: [0-9]*' "$log" | tail -n 1 | cut -d' ' -f2)
 features=$(grep -o 'ft: [0-9]*' "$log" | tail -n 1 | cut -d' ' -f2)
 corpus=$(grep -o 'corp: [0-9]*' "$log" | tail -n 1 | cut -d' ' -f2)
+counters=$(sed -n 's/.*Loaded 1 modules *(\([0-9]*\) inline 8-bit counters).*/\1/p' "$log" | head -n 1)
 findings=$(find "$work/findings" -type f | wc -l)
-line="fuzz $name: ${execs:-0} executions, coverage ${cov:-0} edges (${features:-0} features), corpus ${corpus:-0}, $findings findings"
+line="fuzz $name: ${execs:-0} executions, coverage ${cov:-0} of ${counters:-0} instrumented edges (${features:-0} features), corpus ${corpus:-0}, $findings findings"
 echo "$line"
 echo "$line" >"$work/summary.txt"
 if [ "$status" -ne 0 ] || [ "$findings" -ne 0 ]; then

@@ -94,6 +94,20 @@ TEST_P(ScreenPictures, PacksLevelsTopScoresAndStore) {
     r->store_return = kStoreReturnPacks;
     open(Store::__scene2(nullptr, 0));
     shoot("store");
+
+    // A game under way, paused: its picture greyed behind the panel.
+    r->game_type = 3;
+    r->pack = 2;
+    r->level = 4;
+    run().seed(77);
+    open(Block_play::__scene2(nullptr, 0));
+    ASSERT_TRUE(run().step_until(
+        [] { return Block_play::running()->play_state == Block_play::kPlaying; }, 240));
+    seconds(3);
+    shoot("game");
+    tap(Block_play::running()->pause_button);
+    ASSERT_EQ(scene_name(), "Block_Pause");
+    shoot("pause", 8);
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowShapes, ScreenPictures,

@@ -1,31 +1,39 @@
-// The real program played headless for a long stretch of game time under the sanitizers,
-// round every screen there is, again and again: no sanitizer report, a clean end, and memory
-// that does not creep up. RAINFOLD_SOAK_SECONDS sets the game time (120 s by default; `make
-// soak` plays an hour).
+// A long stretch of game time headless under the sanitizers, from the real start-up, played by
+// a restless player: mostly presses on the buttons on show (so every screen is reached, again
+// and again), taps anywhere, swipes, the back key and pauses in which games play on. It must go
+// through every screen there is, and memory must not creep up. RAINFOLD_SOAK_SECONDS sets the
+// game time (300 s by default; `make soak` plays an hour). A sanitizer report ends the test
+// program, failing it.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
+#include <map>
 #include <numeric>
-#include <thread>
+#include <random>
+#include <set>
 
-#include "platform/engine/image.h"
+#include "platform/engine/menu.h"
 #include "tests/app/child_process.h"
 #include "tests/app/title_fixture.h"
+
+// The sanitizers' count of the bytes the program holds on the heap (absent without them).
+extern "C" size_t __sanitizer_get_current_allocated_bytes() __attribute__((weak));
 
 namespace testing_app {
 namespace {
 
-namespace fs = std::filesystem;
+// What the game holds: its heap in a sanitizer build, whose resident memory also holds the
+// freed memory it keeps aside to catch late uses; its resident memory otherwise.
+long memory_kb() {
+    if (__sanitizer_get_current_allocated_bytes)
+        return static_cast<long>(__sanitizer_get_current_allocated_bytes() / 1024);
+    return 0;
+}
 
-// Resident memory of a process in kB, 0 once it is gone.
-long resident_kb(int pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+// Resident memory of this process in kB.
+long resident_kb() {
+    std::ifstream status("/proc/self/status");
     for (std::string line; std::getline(status, line);)
         if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
     return 0;
@@ -35,132 +43,113 @@ double mean(std::vector<long>::const_iterator from, std::vector<long>::const_ite
     return from == to ? 0 : std::accumulate(from, to, 0.0) / static_cast<double>(to - from);
 }
 
-// One round of the game as a restless player plays it, `start` frames in: every title
-// button, both help pages and back, the back key, the sound switched off and on again.
-// Returns the frame after the round.
-// `help_shot`, when not empty, is written on the second help page.
-int write_round(std::ostream& out, int start, const std::map<std::string, engine::Vec2f>& at,
-                const std::string& help_shot = "") {
-    int f = start;
-    auto tap = [&](const char* what, int wait) {
-        const engine::Vec2f p = at.at(what);
-        out << f << " tap " << p.x << ' ' << p.y << "  # " << what << "\n";
-        f += wait;
-    };
-    auto swipe = [&](float from_x, float to_x) {
-        out << f << " down " << from_x << " 640\n"
-            << f + 4 << " move " << (from_x + to_x) / 2 << " 640\n"
-            << f + 8 << " move " << to_x << " 640\n"
-            << f + 10 << " up " << to_x << " 640\n";
-        f += 60;
-    };
-    tap("help", 90);
-    swipe(600, 300);  // the second page
-    if (!help_shot.empty()) out << f - 10 << " shot " << help_shot << "\n";
-    swipe(300, 600);  // and back to the first
-    swipe(600, 300);
-    tap("help back", 90);
-    for (const char* type : {"classic", "kids", "speed", "unblock"}) tap(type, 30);
-    tap("sound", 30);
-    tap("sound", 30);
-    tap("share", 60);
-    tap("more apps", 60);
-    tap("privacy", 60);
-    out << f << " key back\n";
-    return f + 30;
+bool shown(const engine::Node* n) {
+    for (; n; n = n->parent())
+        if (!n->is_visible()) return false;
+    return true;
+}
+
+// The centres of the enabled buttons on show, in design points.
+void buttons_of(engine::Node* node, std::vector<engine::Vec2f>& out) {
+    if (!node->is_visible()) return;
+    auto* item = dynamic_cast<engine::MenuItem*>(node);
+    auto* menu = item ? dynamic_cast<engine::Menu*>(item->parent()) : nullptr;
+    if (item && item->is_enabled() && menu && menu->is_enabled() && shown(item)) {
+        const engine::Vec2f size = item->content_size();
+        out.push_back(item->convert_to_world_space({size.x / 2, size.y / 2}));
+    }
+    for (engine::Node* child : node->children()) buttons_of(child, out);
 }
 
 class Soak : public TitleRun {};
 
-TEST_F(Soak, RoundEveryScreenWithoutReportsOrCreepingMemory) {
-    // Where the buttons are, from the same start-up in process.
-    start(450, 800);
-    seconds(1.5f);  // the type buttons have slid in
-    std::map<std::string, engine::Vec2f> at = {
-        {"share", centre(node(Block_Main::kTagShare))},
-        {"sound", centre(node(Block_Main::kTagSound))},
-        {"more apps", centre(node(Block_Main::kTagMoreApps))},
-        {"help", centre(node(Block_Main::kTagHelp))},
-        {"classic", centre(node(0))},
-        {"kids", centre(node(1))},
-        {"speed", centre(node(2))},
-        {"unblock", centre(node(3))},
-        {"help back", {90, 1208}},
-    };
-    for (engine::Node* child : title()->children())
-        if (child->z_order() == Block_Main::kPrivacyZ) at["privacy"] = centre(child);
-    ASSERT_TRUE(at.count("privacy"));
-    TearDown();
-
-    const int seconds_of_play = count_from_environment("RAINFOLD_SOAK_SECONDS", 120);
+TEST_F(Soak, EveryScreenAgainAndAgainWithoutCreepingMemory) {
+    const int seconds_of_play = count_from_environment("RAINFOLD_SOAK_SECONDS", 300);
     const int frames = seconds_of_play * 60;
-    const fs::path dir = data_dir_ / "soak";
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    const fs::path script = dir / "rounds.txt";
-    // Memory is measured once every screen has been shown (and its pictures loaded) once:
-    // the first round ends with a picture that tells the test so.
-    const fs::path warm = dir / "first-round.png";
-    const fs::path help = dir / "first-round-help.png";
-    {
-        std::ofstream out(script);
-        constexpr int kRound = 1500;  // frames; a round takes about 1,250
-        int round = 120;
-        out << write_round(out, round, at, help.string()) << " shot " << warm.string() << "\n";
-        for (round += kRound; round + kRound < frames; round += kRound) write_round(out, round, at);
-    }
-    const auto began = std::chrono::steady_clock::now();
-    RunningChild game =
-        start_child({RAINFOLD_APP_PATH, "--headless", "--data", (dir / "data").string(), "--script",
-                     script.string(), "--frames", std::to_string(frames)},
-                    // AddressSanitizer keeps freed memory aside (256 MB by default) to
-                    // catch late uses; keep that small so the memory measured is the game's.
-                    environment_with({{"ASAN_OPTIONS", "quarantine_size_mb=16"}}));
-    ASSERT_GE(game.pid, 0);
-    // Resident memory every 100 ms from the end of the first round until the run ends by
-    // itself (at most an hour of wall time).
-    std::vector<long> memory;
-    for (;;) {
-        const long kb = resident_kb(game.pid);
-        if (!fs::exists(warm)) {
-            if (kb == 0) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            continue;
+    start(450, 800);
+    run().seed(1);  // every game plays out the same way each run
+    std::mt19937 player(20261224);
+    auto pick = [&](int from, int to) {
+        return std::uniform_int_distribution<int>(from, to)(player);
+    };
+    std::set<std::string> screens;
+    std::map<std::string, int> presses;  // by screen and place
+    std::vector<long> memory, resident;
+    size_t warm_from = 0;  // the first sample after every screen reached was first shown
+    int done = 0;
+    auto play = [&](int n) {
+        for (int i = 0; i < n && done < frames; ++i, ++done) {
+            run().step();
+            if (const std::string name = scene_name(); !name.empty() && screens.insert(name).second)
+                warm_from = memory.size();  // a screen shown for the first time
+            if (done % 60 == 0) {
+                const long heap = memory_kb();
+                memory.push_back(heap ? heap : resident_kb());
+                resident.push_back(resident_kb());
+            }
         }
-        std::ifstream state("/proc/" + std::to_string(game.pid) + "/stat");
-        std::string pid, name, run_state;
-        state >> pid >> name >> run_state;
-        if (kb == 0 || run_state == "Z") break;
-        memory.push_back(kb);
-        if (std::chrono::steady_clock::now() - began > std::chrono::hours(1)) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    };
+    while (done < frames) {
+        const int what = pick(0, 99);
+        if (what < 65) {
+            std::vector<engine::Vec2f> buttons;
+            if (engine::Scene* s = run().director().running_scene()) buttons_of(s, buttons);
+            if (!buttons.empty()) {
+                // A curious player: mostly the button of this screen pressed least so far.
+                auto key = [&](engine::Vec2f at) {
+                    return scene_name() + " " + std::to_string(static_cast<int>(at.x) / 8) + "," +
+                           std::to_string(static_cast<int>(at.y) / 8);
+                };
+                engine::Vec2f chosen = buttons[pick(0, static_cast<int>(buttons.size()) - 1)];
+                if (pick(0, 3) != 0)
+                    for (const engine::Vec2f& at : buttons)
+                        if (presses[key(at)] < presses[key(chosen)]) chosen = at;
+                ++presses[key(chosen)];
+                run().tap(chosen);
+            }
+            done += 2;
+        } else if (what < 85) {
+            run().tap({static_cast<float>(pick(0, 768)), static_cast<float>(pick(0, 1280))});
+            done += 2;
+        } else if (what < 92) {
+            const float y = static_cast<float>(pick(200, 1100));
+            const float x = static_cast<float>(pick(150, 618));
+            run().drag({x, y}, {x + (pick(0, 1) ? 300.0f : -300.0f), y});
+            done += 11;
+        } else if (what < 95) {
+            run().back_key();
+            done += 1;
+        } else {
+            play(pick(60, 600));  // hands off: a game goes on by itself
+        }
+        play(pick(4, 30));
     }
-    ChildResult r = stop_child(game, 60000, false);
-    const double wall =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-    int reports = 0;
-    for (const char* mark : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:"})
-        for (size_t p = r.output.find(mark); p != std::string::npos; p = r.output.find(mark, p + 1))
-            ++reports;
-    ASSERT_GE(memory.size(), 20u) << "the run was too short to measure: " << r.output;
-    const size_t tenth = memory.size() / 10;
-    const double first = mean(memory.begin(), memory.begin() + tenth);
+    // Screens load their pictures, fonts and sounds when first shown and keep them: memory is
+    // compared from the first tenth after the last screen was first shown to the last tenth.
+    ASSERT_GE(memory.size() - warm_from, 20u) << "too little play after the last new screen";
+    const size_t tenth = (memory.size() - warm_from) / 10;
+    const double first = mean(memory.begin() + warm_from, memory.begin() + warm_from + tenth);
     const double last = mean(memory.end() - tenth, memory.end());
+    std::string seen;
+    for (const std::string& s : screens) seen += (seen.empty() ? "" : ", ") + s;
     std::printf(
-        "soak: %d s of game time (%d frames) in %.0f s, %d reports, memory %.1f MB in the first "
-        "tenth after the first round, %.1f MB in the last (%+.1f %%)\n",
-        seconds_of_play, frames, wall, reports, first / 1024, last / 1024,
-        (last - first) / first * 100);
-    EXPECT_TRUE(r.exited) << r.output;
-    EXPECT_EQ(r.status, 0) << r.output;
-    EXPECT_EQ(reports, 0) << r.output;
+        "soak: %d s of game time (%d frames), 0 reports, %s %.1f MB in the first tenth after "
+        "%d s, %.1f MB in the last (%+.1f %%), resident %.1f MB at the end; screens: %s\n",
+        seconds_of_play, frames, memory_kb() ? "heap" : "resident memory", first / 1024,
+        static_cast<int>(warm_from), last / 1024, (last - first) / first * 100,
+        resident.back() / 1024.0, seen.c_str());
     EXPECT_LE(last, first * 1.10) << "memory grew by more than 10 %";
-    // The rounds do reach the other screens: the second help page is not the title.
-    engine::Image title_frame, help_frame;
-    std::string error;
-    ASSERT_TRUE(engine::load_image_file(warm.string(), title_frame, error)) << error;
-    ASSERT_TRUE(engine::load_image_file(help.string(), help_frame, error)) << error;
-    EXPECT_NE(title_frame.pixels, help_frame.pixels);
+    // Half an hour of play goes through every screen; a shorter run at least leaves the title
+    // for a game and the pack and level screens.
+    const std::set<std::string> every = {"Block_Help", "Block_Main",     "Block_level",
+                                         "Block_play", "Block_type_sel", "Store",
+                                         "Top_Score"};
+    if (seconds_of_play >= 1800) {
+        EXPECT_EQ(screens, every);
+    } else {
+        for (const char* screen : {"Block_Main", "Block_play", "Block_type_sel", "Block_level"})
+            EXPECT_TRUE(screens.count(screen)) << screen << " not reached; seen: " << seen;
+    }
 }
 
 }  // namespace

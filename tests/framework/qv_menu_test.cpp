@@ -21,6 +21,11 @@ public:
         last = button;
     }
     void other(QvMenu*) { ++others; }
+    // A button that closes the panel it stands on, as a result panel's buttons do.
+    void close_panel(QvMenu* button) {
+        ++taps;
+        button->parent()->remove_from_parent(true);
+    }
     int taps = 0, others = 0;
     QvMenu* last = nullptr;
 };
@@ -89,6 +94,21 @@ TEST_F(Buttons, PressShowsTheImageMovedRightAndDownUntilRelease) {
     EXPECT_TRUE(b->getNormalSprite()->is_visible());
     EXPECT_EQ(target_->taps, 1);
     EXPECT_EQ(target_->last, b) << "the callback gets the button";
+}
+
+// The press may take the button away with its panel; the release must not touch it after.
+TEST_F(Buttons, AButtonWhoseCallbackRemovesItsPanelIsNotUsedAfterwards) {
+    launch<0>();
+    engine::Layer* panel = engine::Layer::create();
+    const size_t before = running()->getSceneLayer()->child_count();
+    running()->getSceneLayer()->add_child(panel);
+    QvMenu* b = button("p1-12.png1", &Target::close_panel);
+    panel->add_child(b);
+    frames(1);
+    const engine::Vec2f at = b->position();
+    tap(at);
+    EXPECT_EQ(target_->taps, 1);
+    EXPECT_EQ(running()->getSceneLayer()->child_count(), before) << "the panel is gone";
 }
 
 TEST_F(Buttons, ASelectorPassedWithoutARecordFiresAndTheRecordedOneWins) {
