@@ -80,6 +80,10 @@ void QvSprite::__addState(const char*, int, const char* plist, const char* state
     }
 }
 
+void QvSprite::addStateFrame(const char* state, engine::SpriteFrame* frame, float delay) {
+    if (frame) addFrame(state, frame, delay, QvStateTable::Callback{});
+}
+
 void QvSprite::addFrame(const char* state, engine::SpriteFrame* frame, float delay,
                         QvStateTable::Callback callback) {
     // The second frame of the sprite makes it an animation.

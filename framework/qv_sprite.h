@@ -44,6 +44,11 @@ public:
                     const char* frame, float delay, engine::Ref* target = nullptr,
                     SEL_QvSprite selector = nullptr);
 
+    // Appends a frame already looked up (painters that build many sprites of the same frames
+    // look them up once): as __addState, without the sheet and name lookups, and without
+    // placing the sprite.
+    void addStateFrame(const char* state, engine::SpriteFrame* frame, float delay);
+
     // Without the calling site nothing is added; frames go in through __addState.
     void addState(const char*, const char*, const char*, float, engine::Ref* = nullptr,
                   SEL_QvSprite = nullptr) {}

@@ -6,9 +6,10 @@
 #include "framework/qv_texts.h"
 #include "platform/engine/sprite_frame.h"
 
-QvStateTable::QvStateTable() {
-    table_.resize(static_cast<size_t>(capacity_));
-}
+// The records are made as they are used, inside storage reserved for the table's capacity: a
+// board repaint makes hundreds of sprites of one or eight states each, and building all 32
+// records of every one of them up front was most of the repaint's cost.
+QvStateTable::QvStateTable() = default;
 
 QvStateTable::~QvStateTable() = default;
 
@@ -24,9 +25,11 @@ void QvStateTable::add(const char* state_name, engine::SpriteFrame* frame, float
     if (delay <= 0) delay = 0.25f;
     checkName(state.c_str());
     // Room for a header and a frame record: a new state takes two at once.
-    if (count_ + 1 >= capacity_) {
-        capacity_ *= 2;
-        table_.resize(static_cast<size_t>(capacity_));
+    if (count_ + 1 >= capacity_) capacity_ *= 2;
+    const size_t needed = static_cast<size_t>(count_) + 2;
+    if (table_.size() < needed) {
+        if (table_.capacity() < needed) table_.reserve(static_cast<size_t>(capacity_));
+        table_.resize(needed);
     }
     const bool known = index_.count(state) != 0;
     if (!lastState_.empty() && lastState_ != state && known) {

@@ -312,6 +312,10 @@ void Block_play::getnextBlock() {
 
 void Block_play::turn_next_blk(float) {
     if (current) board->add_block(*current);
+    // The rows this piece completes are cleared now, before the next piece is planned: a touch
+    // in the moment before the tick's own line check would otherwise choose a place on rows
+    // that are about to collapse, and the piece would end up hanging in the air.
+    kill_line();
     stop_tick();
     begin_next_proc(0);
     placing = 0;

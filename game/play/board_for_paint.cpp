@@ -2,9 +2,11 @@
 
 #include <cstring>
 
+#include "framework/qv_plist.h"
 #include "framework/qv_sprite.h"
 #include "platform/engine/scene.h"
 #include "platform/engine/sprite.h"
+#include "platform/engine/sprite_frame.h"
 
 namespace {
 constexpr const char* kSheet = "image/game_block.plist";
@@ -57,9 +59,36 @@ void board_for_paint::fresh_board(const Board_entity* board, Block_entity* const
         if (const Block_entity* p = pieces[k]) put(p->position.x, p->position.y, p->map[0]);
 }
 
+namespace {
+// The cell frames, looked up once while the frame cache keeps them: a repaint makes hundreds
+// of cell sprites.
+struct Cell_frames {
+    engine::SpriteFrame* looks[8] = {};
+    engine::SpriteFrame* shadow = nullptr;
+    uint64_t generation = ~uint64_t{0};
+};
+
+Cell_frames& cell_frames() {
+    static Cell_frames frames;
+    engine::SpriteFrameCache& cache = engine::SpriteFrameCache::shared();
+    if (frames.generation != cache.generation() || !frames.shadow) {
+        qv_add_plist(kSheet, -1, -1);
+        for (int i = 0; i < 8; ++i) frames.looks[i] = cache.frame(kLooks[i].frame);
+        frames.shadow = cache.frame("p14-08-00.png");
+        frames.generation = cache.generation();
+    }
+    return frames;
+}
+}  // namespace
+
 void board_for_paint::setgrid_sprite(QvSprite* sprite) {
-    for (const Cell_look& look : kLooks)
-        sprite->__addState(nullptr, 0, kSheet, look.state, look.frame, kStateDelay);
+    Cell_frames& frames = cell_frames();
+    for (int i = 0; i < 8; ++i) {
+        if (frames.looks[i])
+            sprite->addStateFrame(kLooks[i].state, frames.looks[i], kStateDelay);
+        else  // not loaded: the usual path says which frame is missing
+            sprite->__addState(nullptr, 0, kSheet, kLooks[i].state, kLooks[i].frame, kStateDelay);
+    }
 }
 
 void board_for_paint::paintBoard(engine::Layer* layer, float centre_x, float centre_y) {
@@ -78,7 +107,10 @@ void board_for_paint::paintBoard(engine::Layer* layer, float centre_x, float cen
             cell->set_position(x, y);
             cell_batch->add_sprite(cell);
             QvSprite* shadow = QvSprite::qvcreate(nullptr, 0);
-            shadow->__addState(nullptr, 0, kSheet, "shadows", "p14-08-00.png", kStateDelay);
+            if (engine::SpriteFrame* f = cell_frames().shadow)
+                shadow->addStateFrame("shadows", f, kStateDelay);
+            else
+                shadow->__addState(nullptr, 0, kSheet, "shadows", "p14-08-00.png", kStateDelay);
             shadow->set_position(x, y);
             shadow_batch->add_sprite(shadow);
             if (ch >= 'B' && ch <= 'Z') {

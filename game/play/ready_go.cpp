@@ -144,6 +144,7 @@ void Block_play::processBar(float) {
         if (current) {
             block_step_down(0);
             board->add_block(*current);
+            kill_line();  // as after a chosen placement: cleared before the next piece is planned
         }
         stop_tick();
         schedule_once(&Block_play::begin_next_proc, 0.2f);

@@ -1,5 +1,6 @@
 // Touch controls: taps, drags and drop strokes in the classic type; a touch on a suggested place
 // and the walk along the searched route in the level-based types.
+#include <algorithm>
 #include <cmath>
 
 #include "framework/qv_menu.h"
@@ -25,8 +26,12 @@ bool Block_play::touch_began(engine::Touch* touch) {
     if (!level_based() || !current) return true;
     if (current->position.y < board->rows - 1) return true;  // already placed
 
-    const int x = static_cast<int>((p.x - board_origin.x) / 50);
-    const int y = static_cast<int>((p.y - board_origin.y) / 50);
+    // A point far off the screen (a script can say anything) must still make a whole number.
+    const auto cell_of = [](float offset) {
+        return static_cast<int>(std::clamp(offset / 50, -100.0f, 100.0f));
+    };
+    const int x = cell_of(p.x - board_origin.x);
+    const int y = cell_of(p.y - board_origin.y);
     Result_node r = planner.getblock_ori(x, y, page);
     if (r.empty()) {
         if (planner.page_count > 0) {
@@ -61,7 +66,8 @@ void Block_play::touch_moved(engine::Touch* touch) {
         return;
     }
     const engine::Vec2f d = p - last_touch;
-    const int steps = static_cast<int>((p.x - drag_anchor.x) / kColumnStep);
+    const int steps =
+        static_cast<int>(std::clamp((p.x - drag_anchor.x) / kColumnStep, -20.0f, 20.0f));
     if (std::fabs(d.y) > std::fabs(2 * d.x) && d.y < -kDropStroke &&
         current->position.y < board->rows - 1) {
         drop_pending = 1;

@@ -216,6 +216,7 @@ bool SpriteFrameCache::add_frames(const std::string& plist_name, const SheetInfo
 
 void SpriteFrameCache::add_frame(SpriteFrame* frame, const std::string& name) {
     if (!frame) return;
+    if (frames_.count(name)) ++generation_;  // a name now stands for another frame
     frames_[name] = frame;
     sheet_of_.erase(name);
 }
@@ -234,6 +235,7 @@ void SpriteFrameCache::remove_frame(const std::string& name) {
         sheet_of_.erase(sheet);
     }
     frames_.erase(it);
+    ++generation_;
 }
 
 void SpriteFrameCache::remove_unused_frames() {
@@ -244,6 +246,7 @@ void SpriteFrameCache::remove_unused_frames() {
 }
 
 void SpriteFrameCache::remove_all() {
+    ++generation_;
     frames_.clear();
     sheet_of_.clear();
     sheets_.clear();

@@ -9,6 +9,8 @@
 //   as its content size and draws the trimmed picture at its place inside it.
 #pragma once
 
+#include <cstdint>
+
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -85,6 +87,9 @@ public:
     void remove_unused_frames();
     void remove_all();
     size_t size() const { return frames_.size(); }
+    // Grows whenever a frame leaves the cache or a name is given another frame: a caller that
+    // keeps frame pointers looked up here keeps them while the number stays the same.
+    uint64_t generation() const { return generation_; }
     bool sheet_loaded(const std::string& plist_name) const { return sheets_.count(plist_name); }
     const std::string& last_error() const { return last_error_; }
 
@@ -96,6 +101,7 @@ private:
     std::unordered_map<std::string, std::string> sheet_of_;  // frame name -> sheet it came from
     std::set<std::string> sheets_;
     std::string last_error_;
+    uint64_t generation_ = 0;
 };
 
 }  // namespace engine

@@ -63,6 +63,7 @@ protected:
         r.coins = s.coins;
         r.lives = s.lives;
         r.sound_on = 0;
+        r.store_return = kStoreReturnUnset;  // entered from another screen, not a retry
         PageData::save();
         Block_play::set_painting(s.painting);
 

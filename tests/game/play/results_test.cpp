@@ -2,6 +2,7 @@
 // life per lost level, the best-score table with its dates, and the overlays.
 #include "framework/qv_label_bmfont.h"
 #include "framework/qv_menu.h"
+#include "platform/engine/sprite_frame.h"
 #include "services/qv_time.h"
 #include "tests/game/play/play_fixture.h"
 
@@ -153,6 +154,33 @@ TEST_F(Results, AClassicGameThatTopsOutEntersTheBestScores) {
         TearDown();
         PageData::load();
     }
+}
+
+TEST_F(Results, RetryOnTheLostOverlayStartsAFreshGameThroughARealTouch) {
+    start({.type = 0});
+    through_countdown();
+    Block_play* old = play();
+    old->score = 12;
+    old->board->cells[old->board->rows * 10 + 3] = 'L';
+    ASSERT_TRUE(until([&] { return old->play_state == Block_play::kLost; }, 1));
+    seconds(0.6f);  // the overlay has slid in
+    // The retry button removes the overlay that holds it, from inside its own touch.
+    QvMenu* retry =
+        static_cast<QvMenu*>(test_support::find_node(old->lost_layer, [](engine::Node* n) {
+            auto* m = dynamic_cast<QvMenu*>(n);
+            return m && m->getNormalSprite() &&
+                   m->getNormalSprite()->sprite_frame() ==
+                       engine::SpriteFrameCache::shared().frame("p17-06.png1");
+        }));
+    ASSERT_NE(retry, nullptr);
+    engine::Node* item = retry->getMenuItemSprite();
+    const engine::Vec2f size = item->content_size();
+    run().tap(item->convert_to_world_space({size.x / 2, size.y / 2}));
+    seconds(0.1f);
+    ASSERT_NE(play(), nullptr);
+    EXPECT_NE(play(), old);
+    EXPECT_EQ(play()->score, 0u);
+    EXPECT_EQ(play()->play_state, Block_play::kCountdown);
 }
 
 TEST(TopScoreDate, EveryDayTakesTh) {
