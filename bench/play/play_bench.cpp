@@ -24,6 +24,7 @@
 #include "platform/engine/texture.h"
 #include "tests/support/headless_run.h"
 #include "tests/support/level_player.h"
+#include "tests/support/play_scene.h"
 
 namespace {
 
@@ -39,15 +40,7 @@ Block_play* start_play(test_support::HeadlessRun& run, int type) {
     r.sound_on = 0;
     r.store_return = kStoreReturnUnset;
     run.seed(7);
-    qv::reset_scene_stack();
-    desktop::install_platform();
-    engine::Director::shared().set_design_resolution(768, 1280);
-    for (const char* sheet : app::kGameSheets) qv_reg_plist(sheet, -1, -1);
-    qv_init();
-    register_play_routes();
-    run.show(qv_get_launch_scene(&Block_play::qv_clone));
-    QvScene* scene = dynamic_cast<QvScene*>(run.director().running_scene());
-    Block_play* play = scene ? dynamic_cast<Block_play*>(scene->getSceneLayer()) : nullptr;
+    Block_play* play = test_support::open_play_scene(run);
     if (!play) std::abort();
     run.step_until([&] { return play->play_state == Block_play::kPlaying; }, 300);
     return play;

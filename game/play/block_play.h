@@ -200,6 +200,9 @@ public:
     void win();
     void lost(float dt);
     int getStar_level() const;
+    // Pays the coins of star level `n` over the best this level had, and keeps `n` as its best;
+    // false (nothing paid) when `n` is no better. The caller saves.
+    bool pay_star_improvement(int n);
     void show_star(int n);
     void init_result_ly();
     void init_hiden_lost_ly();

@@ -85,16 +85,10 @@ void Block_play::win() {
     show_result_inf();
     const int n = getStar_level();
     show_star(n);
-    const int o = std::clamp<int>(r.level_stars[level_index], 0, 5);
     r.level_open[level_index + 1] = 1;
     PageData::save();
-    if (n > o) {
-        const int32_t reward = kStarCoins[n] - kStarCoins[o];
-        reward_step = reward / 5;
-        r.coins += static_cast<uint32_t>(reward);
-        r.level_stars[level_index] = static_cast<int8_t>(n);
+    if (pay_star_improvement(n)) {
         PageData::save();
-        reward_coins = reward;
         reward_target = 1;
         show_result_inf();
         layer_L_in_Coin_reward(result_layer);
@@ -130,19 +124,25 @@ void Block_play::lost(float) {
     PageData::save();
     const int n = getStar_level();
     show_star(n);
-    const int o = std::clamp<int>(r.level_stars[level_index], 0, 5);
-    if (n > o) {
-        const int32_t reward = kStarCoins[n] - kStarCoins[o];
-        reward_step = reward / 5;
-        r.coins += static_cast<uint32_t>(reward);
-        r.level_stars[level_index] = static_cast<int8_t>(n);
+    if (pay_star_improvement(n)) {
         r.level_open[level_index] = 1;
         PageData::save();
-        reward_coins = reward;
         reward_target = 2;
         show_lost_ly_num();
         layer_L_in_Coin_reward(lost_layer);
     }
+}
+
+bool Block_play::pay_star_improvement(int n) {
+    Game_record& r = record();
+    const int o = std::clamp<int>(r.level_stars[level_index], 0, 5);
+    if (n <= o) return false;
+    const int32_t reward = kStarCoins[n] - kStarCoins[o];
+    reward_step = reward / 5;
+    r.coins += static_cast<uint32_t>(reward);
+    r.level_stars[level_index] = static_cast<int8_t>(n);
+    reward_coins = reward;
+    return true;
 }
 
 void Block_play::show_star(int n) {

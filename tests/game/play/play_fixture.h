@@ -28,6 +28,7 @@
 #include "services/qv_random.h"
 #include "tests/game/record/fresh_record.h"
 #include "tests/support/headless_run.h"
+#include "tests/support/play_scene.h"
 
 namespace play_test {
 
@@ -72,19 +73,7 @@ protected:
         assets_added = true;
         run_ = std::make_unique<test_support::HeadlessRun>(width, height);
         run_->seed(s.seed);
-        if (qv_is_initialised()) {
-            engine::Director& d = run_->director();
-            QvScheduler* clamping = new QvScheduler(d.scheduler());
-            d.set_scheduler(clamping);
-            clamping->release();
-        }
-        qv::reset_scene_stack();
-        desktop::install_platform();
-        engine::Director::shared().set_design_resolution(768, 1280);
-        for (const char* sheet : app::kGameSheets) qv_reg_plist(sheet, -1, -1);
-        qv_init();
-        register_play_routes();
-        run_->show(qv_get_launch_scene(&Block_play::qv_clone));
+        test_support::open_play_scene(*run_);
     }
 
     test_support::HeadlessRun& run() { return *run_; }
