@@ -13,7 +13,7 @@ struct Shape {
 };
 constexpr Shape kShapes[] = {{"9x16", 450, 800}, {"3x5", 480, 800}, {"3x4", 600, 800}};
 
-class Pictures : public PlayRun {
+class Pictures : public PlayRun, public ::testing::WithParamInterface<Shape> {
 protected:
     void shoot(const std::string& what, const Shape& shape) {
         std::filesystem::create_directories(test_output_path("play-pictures"));
@@ -36,9 +36,10 @@ protected:
     }
 };
 
-TEST_F(Pictures, EveryTypeInPlayTheCountdownAndTheEnds) {
-    for (const Shape& shape : kShapes) {
-        SCOPED_TRACE(shape.name);
+// One window shape a test, so that the shapes are pictured side by side.
+TEST_P(Pictures, EveryTypeInPlayTheCountdownAndTheEnds) {
+    {
+        const Shape& shape = GetParam();
         PageData::reset();  // every shape shows a first game: the same stars and rewards
         // The countdown, the go sprite at its largest.
         start({.type = 1}, shape.width, shape.height);
@@ -100,6 +101,11 @@ TEST_F(Pictures, EveryTypeInPlayTheCountdownAndTheEnds) {
         PageData::load();
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(WindowShapes, Pictures, ::testing::ValuesIn(kShapes),
+                         [](const ::testing::TestParamInfo<Shape>& shape) {
+                             return std::string("w") + shape.param.name;
+                         });
 
 }  // namespace
 }  // namespace play_test
