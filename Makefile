@@ -24,7 +24,7 @@ PEER_PACKAGES := ltris quadrapassel xvfb x11-utils
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 .PHONY: play test bench peers package deps peer-deps configure-play configure-test \
-  configure-fuzz fuzz durability soak preview clean
+  configure-fuzz fuzz durability soak autoplay preview clean
 
 deps:
 	@missing=$$(for p in $(PACKAGES); do \
@@ -68,7 +68,7 @@ fuzz: configure-fuzz
 	cd $(FUZZ_DIR) && FUZZ_SECONDS=600 FUZZ_RUNS=10000000 ctest --output-on-failure -j $(JOBS) -L fuzz; \
 	  status=$$?; cat fuzz/work/*/summary.txt; exit $$status
 
-bench: configure-play
+bench: configure-play peer-deps
 	cmake --build $(PLAY_DIR) -j $(JOBS) --target run_benchmarks
 	@if [ -f $(WEB_DIR)/index.html ]; then $(MAKE) --no-print-directory web-tools && \
 	  node bench/web/bench_web.mjs $(WEB_DIR) $(WEB_TOOLS); fi
@@ -77,6 +77,13 @@ bench: configure-play
 durability: configure-test
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	cd $(TEST_DIR) && RAINFOLD_DURABILITY_KILLS=1000 ctest -V -R '^Durability\.'
+
+# The balance, measured: 100 autoplayed games of each game type headless under the sanitizers,
+# each with its own seed (the test command plays one of each); the figures go in the README.
+AUTOPLAY_GAMES ?= 100
+autoplay: configure-test
+	cmake --build $(TEST_DIR) -j $(JOBS) --target rainfold
+	tools/autoplay/balance.sh $(TEST_DIR)/app/rainfold $(AUTOPLAY_GAMES) $(TEST_DIR)/autoplay
 
 # An hour of game time headless under the sanitizers, round every screen (the test command
 # plays two minutes).

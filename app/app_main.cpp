@@ -9,11 +9,13 @@
 
 #include "app/app_delegate.h"
 #include "app/asset_paths.h"
+#include "app/autoplay.h"
 #include "app/command_line.h"
 #include "app/display_check.h"
 #include "app/game_loop.h"
 #include "app/input_recorder.h"
 #include "app/input_script.h"
+#include "game/play/block_play.h"
 #include "platform/desktop/desktop_platform.h"
 #include "platform/engine/desktop_window.h"
 #include "platform/engine/director.h"
@@ -172,9 +174,21 @@ int run_app(int argc, char** argv) {
         director.set_input_observer(recorder.get());
         loop.recorder = recorder.get();
     }
-    auto finish = [delegate, recorder, recording, program](const LoopOutcome& outcome) {
+    auto autoplayer = std::make_shared<Autoplayer>(o.games, o.autoplay_type);
+    const bool autoplay = o.autoplay;
+    if (autoplay) {
+        // Played headless for numbers only, nobody looks at the board: it is not drawn.
+        if (o.headless && o.screenshot.empty() && script.events.empty())
+            Block_play::set_painting(false);
+        loop.before_frame = [autoplayer](int frame, double dt) {
+            autoplayer->before_frame(frame, dt);
+        };
+    }
+    auto finish = [delegate, recorder, recording, autoplayer, autoplay,
+                   program](const LoopOutcome& outcome) {
         engine::Director& d = engine::Director::shared();
         bool recorded = true;
+        if (autoplay) autoplayer->report_unfinished();
         d.set_input_observer(nullptr);
         if (recording) recorded = recorder->finish(outcome.frames);
         if (d.is_started()) d.shutdown();

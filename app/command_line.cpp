@@ -112,6 +112,22 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
              o.renderer = v;
              return "";
          }},
+        {"--games",
+         [&](const std::string& v) -> std::string {
+             int n = 0;
+             if (!parse_int(v, n) || n < 1)
+                 return "--games wants a whole number of at least 1, not '" + v + "'";
+             o.games = n;
+             return "";
+         }},
+        {"--autoplay-type",
+         [&](const std::string& v) -> std::string {
+             int n = 0;
+             if (!parse_int(v, n) || n < 0 || n > 3)
+                 return "--autoplay-type wants a game type from 0 to 3, not '" + v + "'";
+             o.autoplay_type = n;
+             return "";
+         }},
         {"--record",
          [&](const std::string& v) -> std::string {
              if (v.empty()) return "--record wants a file name";
@@ -122,7 +138,8 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
     const std::map<std::string, bool*> flags = {
         {"--help", &o.help},         {"-h", &o.help},
         {"--version", &o.version},   {"--fullscreen", &o.fullscreen},
-        {"--headless", &o.headless}, {"--verbose", &o.verbose},
+        {"--headless", &o.headless}, {"--autoplay", &o.autoplay},
+        {"--verbose", &o.verbose},
     };
 
     for (size_t i = 0; i < args.size(); ++i) {
@@ -161,6 +178,8 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
     }
     if (o.headless && o.fullscreen)
         cl.error = "--fullscreen needs a window; it cannot go with --headless";
+    else if ((o.games > 0 || o.autoplay_type >= 0) && !o.autoplay)
+        cl.error = "--games and --autoplay-type go with --autoplay";
     else if (!o.record.empty() && o.record == o.script)
         cl.error = "--record " + o.record + " would write over the script being played";
     return cl;
@@ -192,6 +211,9 @@ std::string usage_text(const std::string& program) {
            "  --screenshot FILE   write the last frame as a PNG\n"
            "  --script FILE       play an input script (see README: \"Input scripts\")\n"
            "  --record FILE       write the run's input as a script that replays it\n"
+           "  --autoplay          the game plays itself, as a player would\n"
+           "  --games N           with --autoplay: end the run after N games\n"
+           "  --autoplay-type T   with --autoplay: choose game type T (0 to 3) on the title\n"
            "Other:\n"
            "  --help              show this text\n"
            "  --version           show the version\n"

@@ -23,9 +23,12 @@ struct AppOptions {
     std::string script;      // input script, see input_script.h
     bool has_seed = false;   // --seed given: every restart of the random sequence uses it
     uint32_t seed = 0;
-    std::string renderer;  // empty = chosen by the machine; "software", "opengl", ...
-    bool verbose = false;  // say on stderr what was chosen and how long start-up took
-    std::string record;    // where the run's input is written as an input script
+    std::string renderer;    // empty = chosen by the machine; "software", "opengl", ...
+    bool verbose = false;    // say on stderr what was chosen and how long start-up took
+    std::string record;      // where the run's input is written as an input script
+    bool autoplay = false;   // the game plays itself
+    int games = 0;           // autoplay: games before the run ends (0: on and on)
+    int autoplay_type = -1;  // autoplay: the game type to choose on the title (-1: the record's)
 };
 
 struct CommandLine {

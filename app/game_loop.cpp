@@ -136,7 +136,7 @@ public:
         if (s_.recorder) s_.recorder->set_frame(out_.frames);
         if (!s_.headless && !animating_() && script_.finished()) {
             // In the background: no frames, but the window still closes and still shows
-            // the last_ frame when it is uncovered.
+            // the last frame when it is uncovered.
             engine::wait_for_window_events(paced ? 0 : 100);
             if (d.is_ending()) {
                 d.shutdown();
@@ -156,7 +156,7 @@ public:
         double now = engine::steady_seconds();
         double dt = fixed_ > 0 ? fixed_ : now - last_;
         last_ = now;
-        if (s_.before_frame) s_.before_frame(out_.frames);
+        if (s_.before_frame) s_.before_frame(out_.frames, dt);
         std::vector<std::string> shots;
         quit_ = !feed(script_.take(out_.frames), shots);
         engine::SoundEngine::shared().update();

@@ -22,7 +22,7 @@ struct LoopSettings {
     double started = 0;                 // engine::steady_seconds() when the program started
     InputRecorder* recorder = nullptr;  // told the frame every event belongs to
     // Called before each frame's input is handed over (the autoplayer plays from here).
-    std::function<void(int frame)> before_frame;
+    std::function<void(int frame, double dt)> before_frame;
 };
 
 struct LoopOutcome {

@@ -18,12 +18,6 @@
 
 namespace engine {
 
-void Image::resize(int w, int h) {
-    width = w > 0 ? w : 0;
-    height = h > 0 ? h : 0;
-    pixels.assign(static_cast<size_t>(width) * height * 4, 0);
-}
-
 namespace {
 
 constexpr uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
@@ -158,9 +152,33 @@ bool decode_image(const uint8_t* data, size_t size, Image& out, std::string& err
     return true;
 }
 
-bool load_image_file(const std::string& path, Image& out, std::string& error) {
+bool png_is_prepared(const uint8_t* data, size_t size) {
+    if (!data || size < sizeof kPngSignature ||
+        std::memcmp(data, kPngSignature, sizeof kPngSignature) != 0)
+        return false;
+    // Chunks: length (4 bytes, big-endian), type (4), data, CRC (4). Ours comes before the
+    // picture data.
+    size_t at = sizeof kPngSignature;
+    while (at + 8 <= size) {
+        const uint32_t length = big_endian(data + at);
+        const uint8_t* type = data + at + 4;
+        if (std::memcmp(type, "IDAT", 4) == 0 || std::memcmp(type, "IEND", 4) == 0) return false;
+        if (std::memcmp(type, kPreparedChunk, 4) == 0) {
+            const size_t n = sizeof kPreparedText - 1;
+            return length == n && at + 8 + n <= size &&
+                   std::memcmp(data + at + 8, kPreparedText, n) == 0;
+        }
+        if (length > size - at - 8 || size - at - 8 - length < 4) return false;
+        at += 12 + static_cast<size_t>(length);
+    }
+    return false;
+}
+
+bool load_image_file(const std::string& path, Image& out, std::string& error, bool* prepared) {
     std::string bytes;
     if (!read_whole_file(path, kMaxImageFileBytes, bytes, error)) return false;
+    if (prepared)
+        *prepared = png_is_prepared(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
     std::string why;
     if (!decode_image(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), out, why)) {
         error = path + ": " + why;
@@ -197,68 +215,6 @@ bool save_png(const std::string& path, const Image& image, std::string& error) {
         return false;
     }
     return true;
-}
-
-namespace {
-// 4x4 Bayer matrix: thresholds 0..15 spread evenly over every 2x2 and 4x4 tile.
-constexpr uint8_t kBayer4[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
-
-// Quantises an 8-bit value to `levels` steps (levels - 1 = top code) with a threshold in (0, 1)
-// taken from the dither cell, and expands the code back to 8 bits.
-inline uint8_t dither_channel(uint8_t value, int top, int cell) {
-    // threshold = (cell + 0.5) / 16 scaled to 0..255, so 0 stays 0 and 255 stays 255.
-    const int threshold = ((cell * 2 + 1) * 255) / 32;
-    const int code = (value * top + threshold) / 255;
-    return static_cast<uint8_t>((code * 255 + top / 2) / top);
-}
-
-void dither(Image& image, int top_r, int top_g, int top_b, int top_a) {
-    for (int y = 0; y < image.height; ++y) {
-        for (int x = 0; x < image.width; ++x) {
-            uint8_t* p = image.pixel(x, y);
-            const int cell = kBayer4[y & 3][x & 3];
-            p[0] = dither_channel(p[0], top_r, cell);
-            p[1] = dither_channel(p[1], top_g, cell);
-            p[2] = dither_channel(p[2], top_b, cell);
-            p[3] = top_a ? dither_channel(p[3], top_a, cell) : 255;
-        }
-    }
-}
-}  // namespace
-
-void bleed_transparent_edges(Image& image) {
-    const int w = image.width, h = image.height;
-    if (w <= 0 || h <= 0) return;
-    std::vector<uint8_t> out = image.pixels;
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            if (image.pixel(x, y)[3] != 0) continue;
-            int r = 0, g = 0, b = 0, n = 0;
-            for (int dy = -1; dy <= 1; ++dy) {
-                const int yy = y + dy;
-                if (yy < 0 || yy >= h) continue;
-                for (int dx = -1; dx <= 1; ++dx) {
-                    const int xx = x + dx;
-                    if (xx < 0 || xx >= w) continue;
-                    const uint8_t* q = image.pixel(xx, yy);
-                    if (q[3] == 0) continue;
-                    r += q[0], g += q[1], b += q[2], ++n;
-                }
-            }
-            if (!n) continue;
-            uint8_t* o = &out[(static_cast<size_t>(y) * w + x) * 4];
-            o[0] = static_cast<uint8_t>(r / n), o[1] = static_cast<uint8_t>(g / n),
-            o[2] = static_cast<uint8_t>(b / n);
-        }
-    }
-    image.pixels.swap(out);
-}
-
-void quantize_rgba4444(Image& image) {
-    dither(image, 15, 15, 15, 15);
-}
-void quantize_rgb565(Image& image) {
-    dither(image, 31, 63, 31, 0);
 }
 
 }  // namespace engine

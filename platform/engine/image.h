@@ -34,8 +34,19 @@ inline constexpr size_t kMaxImageFileBytes = 64u << 20;
 // `out` is left empty.
 bool decode_image(const uint8_t* data, size_t size, Image& out, std::string& error);
 
-// Reads and decodes a picture file; errors name the file.
-bool load_image_file(const std::string& path, Image& out, std::string& error);
+// Reads and decodes a picture file; errors name the file. `prepared`, when given, says whether
+// the file is a PNG already prepared for RGBA4444 textures (see kPreparedChunk).
+bool load_image_file(const std::string& path, Image& out, std::string& error,
+                     bool* prepared = nullptr);
+
+// The asset compiler bleeds and quantises the sheets for RGBA4444 textures when it builds them
+// (bleed_transparent_edges, then quantize_rgba4444, below) and says so in a PNG chunk of ours,
+// so that loading them skips that work.
+inline constexpr char kPreparedChunk[] = "rfPr";
+inline constexpr char kPreparedText[] = "bled, rgba4444";
+bool png_is_prepared(const uint8_t* data, size_t size);
+// Puts that chunk into a PNG held in memory, after its header chunk; false if it is no PNG.
+bool mark_png_prepared(std::vector<uint8_t>& png);
 
 // Writes `image` as a PNG file; errors name the file.
 bool save_png(const std::string& path, const Image& image, std::string& error);

@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "platform/engine/texture.h"
 
 namespace engine {
@@ -76,6 +80,40 @@ inline void blend(uint32_t& d, uint32_t s) {
     }
 }
 
+// `n` premultiplied source words over the destination with alpha blending: four at a time
+// with SSE2 where the processor has it (every x86-64 does), exactly as blend<Alpha> computes.
+inline void blend_alpha_run(uint32_t* d, const uint32_t* s, int n) {
+    int i = 0;
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i full = _mm_set1_epi32(255);
+    const __m128i half = _mm_set1_epi16(128);
+    for (; i + 4 <= n; i += 4) {
+        const __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        const __m128i alpha = _mm_srli_epi32(src, 24);
+        const int opaque = _mm_movemask_epi8(_mm_cmpeq_epi32(alpha, full));
+        if (opaque == 0xFFFF) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), src);
+            continue;
+        }
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(src, zero)) == 0xFFFF) continue;
+        __m128i inv = _mm_sub_epi32(full, alpha);
+        inv = _mm_or_si128(inv, _mm_slli_epi32(inv, 16));  // both halves of every pixel
+        const __m128i inv_lo = _mm_unpacklo_epi32(inv, inv);
+        const __m128i inv_hi = _mm_unpackhi_epi32(inv, inv);
+        const __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        // Rounded c * (255 - a) / 255 per channel, as scale_lanes does.
+        __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(dst, zero), inv_lo), half);
+        __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(dst, zero), inv_hi), half);
+        lo = _mm_srli_epi16(_mm_add_epi16(lo, _mm_srli_epi16(lo, 8)), 8);
+        hi = _mm_srli_epi16(_mm_add_epi16(hi, _mm_srli_epi16(hi, 8)), 8);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i),
+                         _mm_add_epi8(_mm_packus_epi16(lo, hi), src));
+    }
+#endif
+    for (; i < n; ++i) blend<BlendMode::Alpha>(d[i], s[i]);
+}
+
 // How a vertex colour changes the texel: not at all (white, opaque), by one factor for every
 // channel (opacity only), or by a factor per channel (a tint).
 enum class Tint { None, Uniform, Full };
@@ -92,8 +130,19 @@ inline uint32_t tint(uint32_t s, const Colour& f) {
     } else if constexpr (T == Tint::Uniform) {
         return scale_lanes(s, f.a);
     } else {
+#ifdef __SSE2__
+        // The four channels at once, as scale_channel rounds them.
+        const __m128i factors =
+            _mm_setr_epi16(static_cast<short>(f.b), static_cast<short>(f.g),
+                           static_cast<short>(f.r), static_cast<short>(f.a), 0, 0, 0, 0);
+        __m128i p = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(s)), _mm_setzero_si128());
+        p = _mm_add_epi16(_mm_mullo_epi16(p, factors), _mm_set1_epi16(128));
+        p = _mm_srli_epi16(_mm_add_epi16(p, _mm_srli_epi16(p, 8)), 8);
+        return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(p, p)));
+#else
         return scale_channel(s >> 24, f.a) << 24 | scale_channel((s >> 16) & 255, f.r) << 16 |
                scale_channel((s >> 8) & 255, f.g) << 8 | scale_channel(s & 255, f.b);
+#endif
     }
 }
 
@@ -140,7 +189,9 @@ Plane plane(const PixelVertex& a, const PixelVertex& b, const PixelVertex& c, fl
 }
 
 inline int32_t to_fixed(float texels) {
-    return static_cast<int32_t>(std::lround(texels * 65536.0f));
+    // Rounded to the nearest step, kept inside int32_t (not-a-number gives 0).
+    const float f = std::clamp(texels * 65536.0f, -2.0e9f, 2.0e9f);
+    return f == f ? static_cast<int32_t>(f + (f >= 0 ? 0.5f : -0.5f)) : 0;
 }
 
 // The state of one triangle's spans.
@@ -181,19 +232,7 @@ void textured_span(uint32_t* d, int n, const Setup& s, float xc, float yc) {
         if (x >= 0 && x + n <= t.width && y >= 0 && y < t.height) {
             const uint32_t* src = t.pixels + static_cast<size_t>(y) * t.width + x;
             if constexpr (B == BlendMode::Alpha && T == Tint::None) {
-                // Opaque runs are copies.
-                int i = 0;
-                while (i < n) {
-                    if ((src[i] >> 24) == 255) {
-                        int j = i + 1;
-                        while (j < n && (src[j] >> 24) == 255) ++j;
-                        std::memcpy(d + i, src + i, static_cast<size_t>(j - i) * 4);
-                        i = j;
-                    } else {
-                        blend<B>(d[i], src[i]);
-                        ++i;
-                    }
-                }
+                blend_alpha_run(d, src, n);
             } else {
                 for (int i = 0; i < n; ++i) blend<B>(d[i], tint<T>(src[i], s.factors));
             }
@@ -201,26 +240,58 @@ void textured_span(uint32_t* d, int n, const Setup& s, float xc, float yc) {
         }
     }
     if (dsv == 0) {
-        // One texture row pair for the whole span (every upright sprite): no clamping inside
-        // the picture, and nothing to do where all four texels are clear.
-        const int64_t lo = std::min<int64_t>(su, eu), hi = std::max<int64_t>(su, eu);
+        // One texture row pair for the whole span (every upright sprite and particle), clamped
+        // to the picture once; only the texels past its left or right edge are clamped one by
+        // one. Nothing to do where all four texels are clear.
         const int y = sv >> 16;
-        if (lo >= 0 && (hi >> 16) + 1 < t.width && y >= 0 && y + 1 < t.height) {
-            const uint32_t fy = (static_cast<uint32_t>(sv) >> 8) & 255;
-            const uint32_t* r0 = t.pixels + static_cast<size_t>(y) * t.width;
-            const uint32_t* r1 = r0 + t.width;
-            int32_t u = su;
-            for (int i = 0; i < n; ++i, u += dsu) {
-                const int x = u >> 16;
-                const uint32_t fx = (static_cast<uint32_t>(u) >> 8) & 255;
-                const uint32_t p00 = r0[x], p10 = r0[x + 1], p01 = r1[x], p11 = r1[x + 1];
-                if ((p00 | p10 | p01 | p11) == 0) continue;
-                const uint32_t top = lerp_lanes(p00, p10, fx);
-                const uint32_t px = fy ? lerp_lanes(top, lerp_lanes(p01, p11, fx), fy) : top;
-                blend<B>(d[i], tint<T>(px, s.factors));
+        const uint32_t fy = (static_cast<uint32_t>(sv) >> 8) & 255;
+        const uint32_t* r0 =
+            t.pixels + static_cast<size_t>(std::clamp(y, 0, t.height - 1)) * t.width;
+        const uint32_t* r1 =
+            t.pixels + static_cast<size_t>(std::clamp(y + 1, 0, t.height - 1)) * t.width;
+        int32_t u = su;
+#ifdef __SSE2__
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i wy_top = _mm_set1_epi16(static_cast<short>(256 - fy));
+        const __m128i wy_bottom = _mm_set1_epi16(static_cast<short>(fy));
+#endif
+        for (int i = 0; i < n; ++i, u += dsu) {
+            const int x = u >> 16;
+            const uint32_t fx = (static_cast<uint32_t>(u) >> 8) & 255;
+            int x0 = x, x1 = x + 1;
+            if (x < 0 || x1 >= t.width) {
+                x0 = std::clamp(x0, 0, t.width - 1);
+                x1 = std::clamp(x1, 0, t.width - 1);
             }
-            return;
+#ifdef __SSE2__
+            else {
+                // Two texels side by side in each row: down first, then across, eight channels
+                // a step.
+                const __m128i top = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0 + x0));
+                const __m128i bottom = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(r1 + x0));
+                if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_or_si128(top, bottom), zero)) == 0xFFFF)
+                    continue;
+                __m128i v =
+                    _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(top, zero), wy_top),
+                                  _mm_mullo_epi16(_mm_unpacklo_epi8(bottom, zero), wy_bottom));
+                v = _mm_srli_epi16(v, 8);
+                const short left = static_cast<short>(256 - fx), right = static_cast<short>(fx);
+                __m128i h = _mm_mullo_epi16(
+                    v, _mm_setr_epi16(left, left, left, left, right, right, right, right));
+                h = _mm_srli_epi16(_mm_add_epi16(h, _mm_srli_si128(h, 8)), 8);
+                const uint32_t px =
+                    static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(h, zero)));
+                blend<B>(d[i], tint<T>(px, s.factors));
+                continue;
+            }
+#endif
+            const uint32_t p00 = r0[x0], p10 = r0[x1], p01 = r1[x0], p11 = r1[x1];
+            if ((p00 | p10 | p01 | p11) == 0) continue;
+            const uint32_t top = lerp_lanes(p00, p10, fx);
+            const uint32_t px = fy ? lerp_lanes(top, lerp_lanes(p01, p11, fx), fy) : top;
+            blend<B>(d[i], tint<T>(px, s.factors));
         }
+        return;
     }
     int32_t u = su, v = sv;
     for (int i = 0; i < n; ++i, u += dsu, v += dsv)
@@ -279,6 +350,13 @@ SpanFn span_for(BlendMode mode) {
     return span<BlendMode::Alpha>;
 }
 
+// A pixel coordinate as a whole number, kept far enough inside int's range that sums of two
+// stay there too; not-a-number counts as 0.
+inline int pixel_int(float v) {
+    if (!(v == v)) return 0;
+    return static_cast<int>(std::clamp(v, -1e8f, 1e8f));
+}
+
 // The x where the edge from `lo` to `hi` (lo.y < hi.y) crosses the row centre yc. Computed
 // from the edge's ends in the same order whichever triangle asks, so two triangles sharing an
 // edge split its pixels without a gap or an overlap.
@@ -294,15 +372,15 @@ void fill_triangle(const PixelTarget& target, const PixelRect& area, const Pixel
     std::sort(v, v + 3, [](const PixelVertex* a, const PixelVertex* b) {
         return a->y < b->y || (a->y == b->y && a->x < b->x);
     });
-    const int row0 = std::max(area.y0, static_cast<int>(std::ceil(v[0]->y - 0.5f)));
-    const int row1 = std::min(area.y1, static_cast<int>(std::ceil(v[2]->y - 0.5f)));
+    const int row0 = std::max(area.y0, pixel_int(std::ceil(v[0]->y - 0.5f)));
+    const int row1 = std::min(area.y1, pixel_int(std::ceil(v[2]->y - 0.5f)));
     for (int j = row0; j < row1; ++j) {
         const float yc = j + 0.5f;
         const float x_long = edge_x(*v[0], *v[2], yc);
         const float x_short = yc < v[1]->y ? edge_x(*v[0], *v[1], yc) : edge_x(*v[1], *v[2], yc);
         const float xl = std::min(x_long, x_short), xr = std::max(x_long, x_short);
-        const int i0 = std::max(area.x0, static_cast<int>(std::ceil(xl - 0.5f)));
-        const int i1 = std::min(area.x1, static_cast<int>(std::ceil(xr - 0.5f)));
+        const int i0 = std::max(area.x0, pixel_int(std::ceil(xl - 0.5f)));
+        const int i1 = std::min(area.x1, pixel_int(std::ceil(xr - 0.5f)));
         if (i1 <= i0) continue;
         fn(target.pixels + static_cast<size_t>(j) * target.pitch + i0, i1 - i0, setup, i0 + 0.5f,
            yc);
@@ -347,9 +425,8 @@ void fill_rect(const PixelTarget& t, const PixelRect& r, uint32_t colour) {
 void draw_rect(const SoftRenderer::Point& a, const SoftRenderer::Point& d, const Vertex& c,
                const Texels* texels, const PixelTarget& target, const PixelRect& box, SpanFn fn) {
     const float left = std::min(a.x, d.x), top = std::min(a.y, d.y);
-    const int x = static_cast<int>(left), y = static_cast<int>(top);
-    const int w = static_cast<int>(std::fabs(d.x - a.x)),
-              h = static_cast<int>(std::fabs(d.y - a.y));
+    const int x = pixel_int(left), y = pixel_int(top);
+    const int w = pixel_int(std::fabs(d.x - a.x)), h = pixel_int(std::fabs(d.y - a.y));
     if (w <= 0 || h <= 0) return;
     const PixelRect r = intersect(box, PixelRect{x, y, x + w, y + h});
     if (r.empty()) return;
@@ -460,10 +537,8 @@ void SoftRenderer::find_changes(const DrawList& list, const ViewTransform& view,
             }
             if (rect) k += 3;
             if (!(x0 <= x1 && y0 <= y1)) continue;  // not a number somewhere: nothing to draw
-            PixelRect bounds{static_cast<int>(std::floor(std::max(x0, -1.0f))),
-                             static_cast<int>(std::floor(std::max(y0, -1.0f))),
-                             static_cast<int>(std::ceil(std::min(x1, 1e8f))) + 1,
-                             static_cast<int>(std::ceil(std::min(y1, 1e8f))) + 1};
+            PixelRect bounds{pixel_int(std::floor(x0)), pixel_int(std::floor(y0)),
+                             pixel_int(std::ceil(x1)) + 1, pixel_int(std::ceil(y1)) + 1};
             bounds = intersect(bounds, area);
             if (bounds.empty()) continue;
             triangles_.push_back({first, b, bounds, rect});

@@ -55,7 +55,10 @@ void SoundEngine::open_in_background() {
 #endif
     state_ = State::Opening;
     opened_ = 0;
-    opener_ = std::thread([this] { opened_ = open_device() ? 1 : -1; });
+    opener_ = std::thread([this] {
+        opened_ = open_device() ? 1 : -1;
+        SDL_TLSCleanup();  // SDL's per-thread data (its error text) goes with the thread
+    });
 }
 
 void SoundEngine::update() {

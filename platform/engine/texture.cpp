@@ -21,6 +21,14 @@ std::vector<std::string>& resource_dirs() {
     static std::vector<std::string> dirs;
     return dirs;
 }
+// Whether the renderer lists `format` among the texture formats it holds natively.
+bool takes_format(SDL_Renderer* renderer, Uint32 format) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0) return false;
+    for (Uint32 i = 0; i < info.num_texture_formats; ++i)
+        if (info.texture_formats[i] == format) return true;
+    return false;
+}
 bool file_exists(const std::string& path) {
     struct stat st;
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
@@ -46,12 +54,23 @@ PixelFormat Texture::default_format() {
     return g_default_format;
 }
 
-RefPtr<Texture> Texture::make(Image image, PixelFormat format) {
-    if (image.empty()) return nullptr;
+void Texture::prepare(Image& image, PixelFormat format, bool prepared) {
+    // A sheet the asset compiler prepared for RGBA4444 is already bled and quantised.
+    if (prepared && format == PixelFormat::RGBA4444) return;
     bleed_transparent_edges(image);
     if (format == PixelFormat::RGBA4444) quantize_rgba4444(image);
     if (format == PixelFormat::RGB565) quantize_rgb565(image);
+}
+
+RefPtr<Texture> Texture::make(Image image, PixelFormat format) {
+    return make_prepared(std::move(image), format, false);
+}
+
+RefPtr<Texture> Texture::make_prepared(Image image, PixelFormat format, bool prepared) {
+    if (image.empty()) return nullptr;
+    prepare(image, format, prepared);
     auto t = RefPtr<Texture>::adopt(new Texture());
+    t->prepared_ = prepared;
     t->width_ = image.width;
     t->height_ = image.height;
     t->format_ = format;
@@ -63,8 +82,9 @@ RefPtr<Texture> Texture::make(Image image, PixelFormat format) {
 
 RefPtr<Texture> Texture::load(const std::string& path, std::string& error) {
     Image image;
-    if (!load_image_file(path, image, error)) return nullptr;
-    RefPtr<Texture> t = make(std::move(image), g_default_format);
+    bool prepared = false;
+    if (!load_image_file(path, image, error, &prepared)) return nullptr;
+    RefPtr<Texture> t = make_prepared(std::move(image), g_default_format, prepared);
     if (t) t->path_ = path;
     return t;
 }
@@ -99,9 +119,14 @@ SDL_Texture* Texture::sdl_texture(SDL_Renderer* renderer) {
     if (gpu_ && renderer_ == renderer && !dirty_) return gpu_;
     if (renderer_ != renderer) drop_gpu_copy();
     if (!reload_pixels()) return nullptr;
+    // A picture quantised to 4 bits a channel travels as 16-bit texels where the renderer
+    // keeps such textures itself; elsewhere SDL would only convert them back.
+    const bool sixteen =
+        format_ == PixelFormat::RGBA4444 && takes_format(renderer, SDL_PIXELFORMAT_RGBA4444);
     if (!gpu_) {
-        gpu_ = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, width_,
-                                 height_);
+        gpu_ =
+            SDL_CreateTexture(renderer, sixteen ? SDL_PIXELFORMAT_RGBA4444 : SDL_PIXELFORMAT_RGBA32,
+                              SDL_TEXTUREACCESS_STATIC, width_, height_);
         if (!gpu_) {
             engine::log_warning("texture %s: %s", path_.empty() ? "(made)" : path_.c_str(),
                                 SDL_GetError());
@@ -111,7 +136,18 @@ SDL_Texture* Texture::sdl_texture(SDL_Renderer* renderer) {
         SDL_SetTextureBlendMode(gpu_, SDL_BLENDMODE_BLEND);
         SDL_SetTextureScaleMode(gpu_, SDL_ScaleModeLinear);
     }
-    SDL_UpdateTexture(gpu_, nullptr, image_.pixels.data(), width_ * 4);
+    if (sixteen) {
+        std::vector<uint16_t> texels(static_cast<size_t>(width_) * height_);
+        const uint8_t* p = image_.pixels.data();
+        for (uint16_t& t : texels) {
+            t = static_cast<uint16_t>((p[0] >> 4) << 12 | (p[1] >> 4) << 8 | (p[2] >> 4) << 4 |
+                                      p[3] >> 4);
+            p += 4;
+        }
+        SDL_UpdateTexture(gpu_, nullptr, texels.data(), width_ * 2);
+    } else {
+        SDL_UpdateTexture(gpu_, nullptr, image_.pixels.data(), width_ * 4);
+    }
     dirty_ = false;
     // A file can be read again; keep memory for what only exists here.
     if (!path_.empty()) image_ = Image{};
@@ -126,9 +162,7 @@ bool Texture::reload_pixels() {
             engine::log_warning("texture: %s", error.c_str());
             return false;
         }
-        bleed_transparent_edges(again);
-        if (format_ == PixelFormat::RGBA4444) quantize_rgba4444(again);
-        if (format_ == PixelFormat::RGB565) quantize_rgb565(again);
+        prepare(again, format_, prepared_);
         image_ = std::move(again);
     }
     return !image_.empty();

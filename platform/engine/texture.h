@@ -67,6 +67,10 @@ public:
 
 private:
     Texture() = default;
+    // The picture made ready for `format`: edges bled, quantised, unless `prepared` says the
+    // asset compiler did it already.
+    static void prepare(Image& image, PixelFormat format, bool prepared);
+    static RefPtr<Texture> make_prepared(Image image, PixelFormat format, bool prepared);
     void drop_gpu_copy();
     // Reads a file-backed picture again when its pixels were let go; false without pixels.
     bool reload_pixels();
@@ -79,6 +83,7 @@ private:
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* gpu_ = nullptr;
     bool dirty_ = false;
+    bool prepared_ = false;  // the file holds the picture already prepared for RGBA4444
     uint64_t serial_ = 0;
     uint32_t version_ = 0;
     std::vector<uint32_t> soft_;

@@ -37,6 +37,15 @@ TEST(CommandLine, DefaultsLeaveEverythingToTheProgram) {
     EXPECT_FALSE(cl.options.headless);
 }
 
+TEST(CommandLine, AutoplayTakesItsGamesAndType) {
+    CommandLine cl = parse_command_line({"--autoplay", "--games=100", "--autoplay-type", "2"});
+    ASSERT_TRUE(cl.ok()) << cl.error;
+    EXPECT_TRUE(cl.options.autoplay);
+    EXPECT_EQ(cl.options.games, 100);
+    EXPECT_EQ(cl.options.autoplay_type, 2);
+    EXPECT_EQ(parse_command_line({"--autoplay"}).options.autoplay_type, -1);
+}
+
 TEST(CommandLine, FlagsSwitchOn) {
     EXPECT_TRUE(parse_command_line({"--help"}).options.help);
     EXPECT_TRUE(parse_command_line({"-h"}).options.help);
@@ -69,6 +78,9 @@ TEST(CommandLine, BadArgumentsNameTheProblem) {
         {{"--headless=1"}, "takes no value"},
         {{"--headless", "--fullscreen"}, "cannot go with --headless"},
         {{"--record="}, "wants a file name"},
+        {{"--games", "3"}, "go with --autoplay"},
+        {{"--autoplay", "--games", "0"}, "at least 1"},
+        {{"--autoplay", "--autoplay-type", "4"}, "from 0 to 3"},
         {{"--script", "a.txt", "--record", "a.txt"}, "would write over the script"},
     };
     for (const Case& c : cases) {

@@ -44,6 +44,9 @@ std::string check_store(const fs::path& data) {
     if (text.empty()) return "";  // nothing saved yet
     // The record is whole: exactly its size, with the sound switch one of the two values the
     // title writes, and the fields the title never touches at their first-start values.
+    // The shared store belongs to one thread at a time: the workers take turns with it.
+    static std::mutex shared_turn;
+    std::lock_guard<std::mutex> turn(shared_turn);
     engine::KeyValueStore& shared = engine::KeyValueStore::shared();
     shared.reopen(file.string());
     Game_record r{};

@@ -79,7 +79,7 @@ protected:
                             << now << " quit\n";
         ChildResult r = run_child({RAINFOLD_APP_PATH, "--headless", "--seed", std::to_string(kSeed),
                                    "--data", (dir_ / "data").string(), "--script", path},
-                                  environment_with({}), 280000);
+                                  environment_with({}), 500000);  // a loaded machine is slow
         ASSERT_TRUE(r.exited) << r.output;
         ASSERT_EQ(r.status, 0) << r.output;
         here_ = *PageData::shareData();

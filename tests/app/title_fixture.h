@@ -17,6 +17,7 @@
 #include "platform/desktop/desktop_platform.h"
 #include "platform/engine/kv_store.h"
 #include "platform/engine/texture.h"
+#include "tests/framework/fresh_start.h"
 #include "tests/game/record/fresh_record.h"
 #include "tests/support/headless_run.h"
 
@@ -35,15 +36,7 @@ protected:
         if (!assets_added) engine::add_resource_directory(RAINFOLD_ASSET_DIR);
         assets_added = true;
         run_ = std::make_unique<test_support::HeadlessRun>(width, height);
-        // The framework starts once per process; a later test in the same process gets
-        // what that start gave a fresh program: the clamping scheduler, an empty stack.
-        if (qv_is_initialised()) {
-            engine::Director& d = run_->director();
-            QvScheduler* clamping = new QvScheduler(d.scheduler());
-            d.set_scheduler(clamping);
-            clamping->release();
-        }
-        qv::reset_scene_stack();
+        fw::fresh_framework_start(run_->director());
         desktop::install_platform();  // as the program does before start-up
         ASSERT_TRUE(delegate_.application_did_finish_launching());
         run_->step();

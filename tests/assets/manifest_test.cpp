@@ -66,16 +66,22 @@ TEST(AssetManifest, EverySheetLoadsWithItsTextureAndFramesInsideIt) {
                 // Frames the code places itself keep their margin; they must still draw.
                 EXPECT_TRUE(draws_something(px)) << "frame draws nothing";
             } else {
-                // A trimmed image touches all four of its edges.
+                // A trimmed image reaches all four of its edges. The sheets are quantised to 4 bits
+                // of alpha with a 4 x 4 dither after trimming, which can clear the faintest edge
+                // row of a soft shape, so a visible pixel within one dither cell of each edge will
+                // do.
+                constexpr int kCell = 4;
                 bool top = false, bottom = false, left = false, right = false;
-                for (int x = 0; x < px.width; ++x) {
-                    top |= px.alpha(x, 0) > 0;
-                    bottom |= px.alpha(x, px.height - 1) > 0;
-                }
-                for (int y = 0; y < px.height; ++y) {
-                    left |= px.alpha(0, y) > 0;
-                    right |= px.alpha(px.width - 1, y) > 0;
-                }
+                for (int d = 0; d < std::min(kCell, px.height); ++d)
+                    for (int x = 0; x < px.width; ++x) {
+                        top |= px.alpha(x, d) > 0;
+                        bottom |= px.alpha(x, px.height - 1 - d) > 0;
+                    }
+                for (int d = 0; d < std::min(kCell, px.width); ++d)
+                    for (int y = 0; y < px.height; ++y) {
+                        left |= px.alpha(d, y) > 0;
+                        right |= px.alpha(px.width - 1 - d, y) > 0;
+                    }
                 EXPECT_TRUE(top && bottom && left && right) << "not trimmed to its visible pixels";
             }
         }

@@ -13,19 +13,13 @@
 #include "game/play/block_play.h"
 #include "game/screens/play_routes_setup.h"
 #include "platform/desktop/desktop_platform.h"
+#include "tests/framework/fresh_start.h"
 #include "tests/support/headless_run.h"
 
 namespace test_support {
 
 inline Block_play* open_play_scene(HeadlessRun& run) {
-    // A later director in the same process gets what the framework's start gave the first.
-    if (qv_is_initialised()) {
-        engine::Director& d = run.director();
-        QvScheduler* clamping = new QvScheduler(d.scheduler());
-        d.set_scheduler(clamping);
-        clamping->release();
-    }
-    qv::reset_scene_stack();
+    fw::fresh_framework_start(run.director());
     desktop::install_platform();
     engine::Director::shared().set_design_resolution(768, 1280);
     for (const char* sheet : app::kGameSheets) qv_reg_plist(sheet, -1, -1);

@@ -7,6 +7,9 @@
 #pragma GCC diagnostic pop
 
 #include <algorithm>
+#include <fstream>
+
+#include "platform/engine/image.h"
 
 namespace assetc {
 
@@ -80,6 +83,32 @@ bool write_png(const std::string& path, const Image& img) {
     stbi_write_png_compression_level = 9;
     return stbi_write_png(path.c_str(), img.width, img.height, 4, img.rgba.data(), img.width * 4) !=
            0;
+}
+
+namespace {
+void append_bytes(void* context, void* data, int size) {
+    auto* out = static_cast<std::vector<std::uint8_t>*>(context);
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    if (size > 0) out->insert(out->end(), bytes, bytes + size);
+}
+}  // namespace
+
+bool write_prepared_png(const std::string& path, const Image& img) {
+    engine::Image picture;
+    picture.width = img.width;
+    picture.height = img.height;
+    picture.pixels = img.rgba;
+    engine::bleed_transparent_edges(picture);
+    engine::quantize_rgba4444(picture);
+    std::vector<std::uint8_t> png;
+    stbi_write_png_compression_level = 9;
+    if (!stbi_write_png_to_func(append_bytes, &png, picture.width, picture.height, 4,
+                                picture.pixels.data(), picture.width * 4) ||
+        !engine::mark_png_prepared(png))
+        return false;
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    return static_cast<bool>(out);
 }
 
 }  // namespace assetc

@@ -35,5 +35,8 @@ void blit(Image& dst, const Image& src, int x, int y);
 void bleed_edges(Image& img, int passes);
 // Writes a PNG with fixed encoder settings; returns false on failure.
 bool write_png(const std::string& path, const Image& img);
+// Writes a sheet's texture as the game's RGBA4444 textures hold it: edges bled and quantised
+// by the engine's own code, and marked so, so that loading it does no more.
+bool write_prepared_png(const std::string& path, const Image& img);
 
 }  // namespace assetc

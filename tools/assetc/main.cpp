@@ -32,7 +32,7 @@ void build_sheet(const std::string& svg, const std::string& png, const std::stri
     std::vector<assetc::PlacedFrame> frames = assetc::cut_frames(doc, svg);
     if (frames.empty()) throw std::runtime_error(svg + ": no frames (top-level groups with ids)");
     assetc::Image tex = assetc::pack_frames(frames, svg);
-    if (!assetc::write_png(png, tex)) throw std::runtime_error(png + ": cannot write");
+    if (!assetc::write_prepared_png(png, tex)) throw std::runtime_error(png + ": cannot write");
     write_text(plist, assetc::sheet_plist(frames, fs::path(png).filename().string(), tex.width,
                                           tex.height));
 }

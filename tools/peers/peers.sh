@@ -4,19 +4,24 @@
 # one after the other (timing each one's first frame), lets them settle, then reads the CPU time
 # each spends over the idle period and its resident memory at the end.
 #
-#   peers.sh [--rounds N] [--idle SECONDS] [--window WxH] [--raw] BUILD_DIR [-- RAINFOLD_ARGS...]
+#   peers.sh [--rounds N] [--idle SECONDS] [--window WxH] [--busy] [--raw] BUILD_DIR
+#            [-- RAINFOLD_ARGS...]
+#
+# --busy measures the busiest screen instead of the title: bench/peers' rainfold-busy-play
+# (an Unblock game with its board nearly full, ghosts, rising rows and particles) in the window.
 #
 # Prints a table with the median of the rounds and the ratios Rainfold / ltris; with --raw,
 # one line per program and round: "round <n> <program> cpu <percent> rss_mb <MB> first_ms <ms>".
 set -euo pipefail
 
-rounds=3 idle=20 window=450x800 raw=0
+rounds=3 idle=20 window=450x800 raw=0 busy=0
 while [[ $# -gt 0 ]]; do
   case "$1" in
     --rounds) rounds=$2; shift 2 ;;
     --idle) idle=$2; shift 2 ;;
     --window) window=$2; shift 2 ;;
     --raw) raw=1; shift ;;
+    --busy) busy=1; shift ;;
     --) break ;;
     -*) echo "peers.sh: unknown option $1" >&2; exit 2 ;;
     *) build=$1; shift ;;
@@ -27,6 +32,7 @@ extra=("$@")
 : "${build:?usage: peers.sh [options] BUILD_DIR [-- RAINFOLD_ARGS...]}"
 build=$(cd "$build" && pwd)
 rainfold=$build/app/rainfold
+[[ $busy == 1 ]] && rainfold=$build/bench/peers/rainfold-busy-play
 watch=$build/tools/peers/rainfold-framewatch
 for tool in "$rainfold" "$watch" /usr/games/ltris /usr/games/quadrapassel /usr/bin/Xvfb; do
   [[ -x "$tool" ]] || { echo "peers.sh: $tool is missing (make peers installs the peers)" >&2; exit 1; }
@@ -124,7 +130,8 @@ for name in "${names[@]}"; do
   done
 done
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {if (a == "none" || b == "none" || b + 0 == 0) print "-"; else printf "%.2f", a / b}'; }
-echo "Idle on the menu for ${idle} s under one Xvfb, Rainfold at ${window}; median of ${rounds} rounds"
+screen=$([[ $busy == 1 ]] && echo "the busy play screen" || echo "its title")
+echo "Idle on the menu for ${idle} s under one Xvfb, Rainfold on ${screen} at ${window}; median of ${rounds} rounds"
 printf '%-14s %10s %12s %16s\n' program "CPU %" "resident MB" "first frame ms"
 for name in "${names[@]}"; do
   printf '%-14s %10s %12s %16s\n' "$name" "${med[$name,cpu]}" "${med[$name,rss]}" "${med[$name,first]}"

@@ -74,14 +74,8 @@ TEST_F(BadInput, LosingTheFocusInTheMiddleOfARouteFinishesItOnceOnReturn) {
     start({.type = 1});
     through_countdown();
     Block_play* p = play();
-    const Result_node target = p->planner.pages[0][0];
-    Block_entity piece(*p->current);
-    piece.rotation = target.rotation;
-    piece.getBlock_array();
-    int cell = 0;
-    while (!piece.map[cell]) ++cell;
     const uint32_t spawned = p->pieces_spawned;
-    run().tap(cell_point(target.position.x + cell % 4, target.position.y + cell / 4));
+    run().tap(suggestion_point(p->planner.pages[0][0]));
     ASSERT_EQ(p->play_state, Block_play::kPlacing);
     engine::Director& d = engine::Director::shared();
     d.enter_background();

@@ -117,15 +117,7 @@ protected:
             case Moment::Walk: {
                 through_countdown();
                 Block_play* p = play();
-                const Result_node target = p->planner.pages[0][0];
-                Block_entity piece(*p->current);
-                piece.rotation = target.rotation;
-                piece.getBlock_array();
-                for (int i = 0; i < 16; ++i)
-                    if (piece.map[i]) {
-                        run().tap(cell_point(target.position.x + i % 4, target.position.y + i / 4));
-                        break;
-                    }
+                run().tap(suggestion_point(p->planner.pages[0][0]));
                 ASSERT_EQ(p->placing, 1);
                 run().step(6);
                 return;

@@ -11,6 +11,7 @@
 #include "framework/qv_menu.h"
 #include "platform/engine/director.h"
 #include "tests/game/play/play_fixture.h"
+#include "tests/support/virtual_pad.h"
 
 namespace play_test {
 namespace {
@@ -77,33 +78,19 @@ protected:
     // ---- a virtual game controller ----
     void plug_in_pad() {
         ASSERT_TRUE(run().director().start_game_controllers()) << SDL_GetError();
-        SDL_VirtualJoystickDesc desc{};
-        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-        desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-        desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-        desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-        desc.name = "Rainfold test pad";
-        device_ = SDL_JoystickAttachVirtualEx(&desc);
-        ASSERT_GE(device_, 0) << SDL_GetError();
-        stick_ = SDL_JoystickOpen(device_);
-        ASSERT_NE(stick_, nullptr) << SDL_GetError();
+        ASSERT_NO_FATAL_FAILURE(pad_.plug_in());
         pump();
         ASSERT_EQ(run().director().gamepads().open_count(), 1u);
     }
-    void unplug_pad() {
-        if (stick_) SDL_JoystickClose(stick_);
-        if (device_ >= 0) SDL_JoystickDetachVirtual(device_);
-        stick_ = nullptr;
-        device_ = -1;
-    }
+    void unplug_pad() { pad_.unplug(); }
     void pump() {
         run().director().pump_events();
         run().step();
     }
     void pad(SDL_GameControllerButton b) {
-        SDL_JoystickSetVirtualButton(stick_, b, SDL_PRESSED);
+        SDL_JoystickSetVirtualButton(pad_.stick, b, SDL_PRESSED);
         pump();
-        SDL_JoystickSetVirtualButton(stick_, b, SDL_RELEASED);
+        SDL_JoystickSetVirtualButton(pad_.stick, b, SDL_RELEASED);
         pump();
     }
     void TearDown() override {
@@ -111,8 +98,7 @@ protected:
         PlayRun::TearDown();
     }
 
-    int device_ = -1;
-    SDL_Joystick* stick_ = nullptr;
+    test_support::VirtualPad pad_;
 };
 
 // One control, one situation: what the touch (or button) does, and the key and the controller

@@ -101,6 +101,15 @@ protected:
     engine::Vec2f cell_point(int column, int row) {
         return play()->board_origin + engine::Vec2f{column * 50.0f + 25, row * 50.0f + 25};
     }
+    // The design point of the first filled cell of suggestion `r` for the current piece.
+    engine::Vec2f suggestion_point(const Result_node& r) {
+        Block_entity piece(*play()->current);
+        piece.rotation = r.rotation;
+        piece.getBlock_array();
+        for (int i = 0; i < 16; ++i)
+            if (piece.map[i]) return cell_point(r.position.x + i % 4, r.position.y + i / 4);
+        return {};
+    }
     // Fills board rows [from, to) completely except for the listed columns of each row.
     void fill_rows(int from, int to, std::initializer_list<int> gaps = {}, char letter = 'N') {
         Board_entity* b = play()->board;

@@ -127,18 +127,7 @@ TEST_F(Touch, RotateButtonTurnsTheClassicPiece) {
     EXPECT_NE(rotation(), before);
 }
 
-class OneTouch : public PlayRun {
-protected:
-    // The design point of a suggestion's first filled cell.
-    engine::Vec2f suggestion_point(const Result_node& r) {
-        Block_entity piece(*play()->current);
-        piece.rotation = r.rotation;
-        piece.getBlock_array();
-        for (int i = 0; i < 16; ++i)
-            if (piece.map[i]) return cell_point(r.position.x + i % 4, r.position.y + i / 4);
-        return {};
-    }
-};
+using OneTouch = PlayRun;
 
 TEST_F(OneTouch, TouchingEmptyBoardCyclesThePages) {
     start({.type = 1});

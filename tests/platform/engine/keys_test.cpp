@@ -13,6 +13,7 @@
 #include "platform/engine/scene.h"
 #include "platform/engine/transition.h"
 #include "tests/support/headless_run.h"
+#include "tests/support/virtual_pad.h"
 
 using namespace engine;
 
@@ -147,31 +148,21 @@ protected:
         listener_ = listening_scene(*run_);
     }
     void TearDown() override {
-        if (stick_) SDL_JoystickClose(stick_);
-        if (device_ >= 0) SDL_JoystickDetachVirtual(device_);
+        pad_.unplug();
         run_.reset();
     }
     // Plugs in a standard pad while the game runs.
     void plug_in() {
-        SDL_VirtualJoystickDesc desc{};
-        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-        desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-        desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-        desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-        desc.name = "Rainfold test pad";
-        device_ = SDL_JoystickAttachVirtualEx(&desc);
-        ASSERT_GE(device_, 0) << SDL_GetError();
-        stick_ = SDL_JoystickOpen(device_);
-        ASSERT_NE(stick_, nullptr) << SDL_GetError();
+        ASSERT_NO_FATAL_FAILURE(pad_.plug_in());
         frame();
         ASSERT_EQ(run_->director().gamepads().open_count(), 1u);
     }
     void button(SDL_GameControllerButton b, bool down) {
-        SDL_JoystickSetVirtualButton(stick_, b, down ? SDL_PRESSED : SDL_RELEASED);
+        SDL_JoystickSetVirtualButton(pad_.stick, b, down ? SDL_PRESSED : SDL_RELEASED);
         frame();
     }
     void axis(SDL_GameControllerAxis a, int value) {
-        SDL_JoystickSetVirtualAxis(stick_, a, static_cast<Sint16>(value));
+        SDL_JoystickSetVirtualAxis(pad_.stick, a, static_cast<Sint16>(value));
         frame();
     }
     // What a window's frame does with the queued events.
@@ -183,8 +174,7 @@ protected:
 
     std::unique_ptr<test_support::HeadlessRun> run_;
     Listener* listener_ = nullptr;
-    int device_ = -1;
-    SDL_Joystick* stick_ = nullptr;
+    test_support::VirtualPad pad_;
 };
 
 TEST_F(Gamepad, ButtonsAndTheDpadBecomeTheirKeys) {
@@ -235,10 +225,10 @@ TEST_F(Gamepad, TheDpadAndTheStickTogetherHoldOneKeyAndUnpluggingLetsGo) {
     button(SDL_CONTROLLER_BUTTON_DPAD_LEFT, false);  // the stick still holds it
     EXPECT_EQ(heard(), Heard{"+pad-left"});
     button(SDL_CONTROLLER_BUTTON_A, true);
-    SDL_JoystickClose(stick_);
-    stick_ = nullptr;
-    ASSERT_EQ(SDL_JoystickDetachVirtual(device_), 0) << SDL_GetError();
-    device_ = -1;
+    SDL_JoystickClose(pad_.stick);
+    pad_.stick = nullptr;
+    ASSERT_EQ(SDL_JoystickDetachVirtual(pad_.device), 0) << SDL_GetError();
+    pad_.device = -1;
     frame();
     EXPECT_EQ(run_->director().gamepads().open_count(), 0u);
     EXPECT_EQ(heard(), (Heard{"+pad-left", "+pad-a", "-pad-left", "-pad-a"}));

@@ -74,3 +74,36 @@ TEST(Sound, WithoutADeviceEverythingIsSilentAndSafe) {
 }
 
 }  // namespace
+
+namespace {
+
+// Music asked for while the device opens on its worker starts once it is open, paused if a
+// pause came meanwhile; shutting down in the middle of the opening waits for the worker.
+TEST(Sound, OpeningInTheBackgroundKeepsTheMusicAskedFor) {
+    engine::SoundEngine& sound = engine::SoundEngine::shared();
+    const std::string music = write_tone("background.wav");
+    for (bool paused : {false, true}) {
+        sound.shutdown();
+        sound.open_in_background();
+        EXPECT_TRUE(sound.play_music(music, true));
+        if (paused) sound.pause_music();
+        EXPECT_EQ(sound.is_music_playing(), !paused) << "while opening";
+        for (int i = 0; i < 500 && !sound.available(); ++i) {
+            sound.update();
+            SDL_Delay(2);
+        }
+        ASSERT_TRUE(sound.available()) << "the dummy audio driver opens";
+        sound.update();
+        EXPECT_EQ(sound.is_music_playing(), !paused) << "once open";
+        if (paused) {
+            sound.resume_music();
+            EXPECT_TRUE(sound.is_music_playing());
+        }
+    }
+    sound.shutdown();
+    sound.open_in_background();
+    sound.shutdown();  // no worker left behind, nothing played
+    EXPECT_FALSE(sound.is_music_playing());
+}
+
+}  // namespace

@@ -5,8 +5,10 @@
 
 #include <SDL.h>
 
+#include <ctime>
 #include <string>
 
+#include "platform/engine/desktop_window.h"
 #include "platform/engine/director.h"
 #include "platform/engine/scene.h"
 
@@ -90,5 +92,30 @@ TEST(Window, DefaultSizeIsPortraitAndFitsTheDisplay) {
     EXPECT_LE(size.y, usable.h);
     EXPECT_LE(size.x, usable.w);
     EXPECT_NEAR(size.x / size.y, 768.0 / 1280.0, 0.01);
+    d.shutdown();
+}
+
+// Between frames the loop sleeps instead of spinning, and a press ends the sleep at once.
+TEST(Window, WaitingForTheNextFrameSleepsAndWakesForInput) {
+    Director& d = Director::shared();
+    std::string error;
+    ASSERT_TRUE(d.start_window("Rainfold test", 450, 800, error)) << error;
+    d.run_with_scene(Scene::create());
+    d.step_frame(1.0f / 60);
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+
+    const std::clock_t cpu0 = std::clock();
+    const double t0 = steady_seconds();
+    wait_until(t0 + 0.25);
+    const double waited = steady_seconds() - t0;
+    const double cpu = static_cast<double>(std::clock() - cpu0) / CLOCKS_PER_SEC;
+    EXPECT_GE(waited, 0.25);
+    EXPECT_LT(cpu, 0.1) << "a quarter of a second of waiting took " << cpu << " s of CPU";
+
+    push_mouse(SDL_MOUSEBUTTONDOWN, 10, 10);
+    const double t1 = steady_seconds();
+    wait_until(t1 + 5);
+    EXPECT_LT(steady_seconds() - t1, 1.0) << "the press did not end the wait";
     d.shutdown();
 }

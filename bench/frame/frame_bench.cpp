@@ -1,0 +1,62 @@
+// The software path's frame: the busiest screen (an Unblock game with its board nearly full,
+// suggestion ghosts, a rising row and particles, renewed every second) at 768 x 1280, as our
+// rasteriser draws it frame after frame (what changed since the frame before). Budget: 3 ms
+// median, the game's update and the draw-list building included. The counter whole_median_ms
+// gives the same frame drawn whole every time, for comparison. A picture of the screen is
+// written to bench-data/frame/busy_play.png for a look.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "bench/support/budget.h"
+#include "bench/support/busy_play.h"
+#include "platform/engine/director.h"
+#include "platform/engine/image.h"
+
+namespace {
+
+void BM_SoftwareFrameOfTheBusiestScreen(benchmark::State& state) {
+    engine::Director& director = engine::Director::shared();
+    std::string error;
+    if (!director.start_headless(768, 1280, error) ||
+        !bench::start_busy_play(RAINFOLD_BENCH_DATA_DIR, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    for (int i = 0; i < 30; ++i) director.step_frame(1.0f / 60);  // the particles are out
+    engine::Image picture;
+    if (director.capture_frame(picture, error))
+        engine::save_png(std::string(RAINFOLD_BENCH_DATA_DIR) + "/busy_play.png", picture, error);
+    std::vector<double> samples, whole;
+    int frame = 0;
+    auto timed_frame = [&](bool redraw_all) {
+        if (++frame % 60 == 0) bench::keep_busy();
+        if (redraw_all) director.redraw_all();
+        const auto start = std::chrono::steady_clock::now();
+        director.step_frame(1.0f / 60);
+        const auto end = std::chrono::steady_clock::now();
+        return std::chrono::duration<double, std::milli>(end - start).count();
+    };
+    for (auto _ : state) {
+        const double ms = timed_frame(false);
+        samples.push_back(ms);
+        state.SetIterationTime(ms / 1000.0);
+    }
+    for (int i = 0; i < 120; ++i) whole.push_back(timed_frame(true));
+    if (director.last_changed_pixels() != 768u * 1280u)
+        state.SkipWithError("the frame was not drawn whole");
+    bench::stop_busy_play();
+    bench::Percentiles p = bench::percentiles(samples);
+    state.counters["median_ms"] = p.median;
+    state.counters["p99_ms"] = p.p99;
+    state.counters["whole_median_ms"] = bench::percentiles(whole).median;
+    bench::record_budget("software_frame_busiest_768x1280", p.median, 3.0, "ms");
+}
+BENCHMARK(BM_SoftwareFrameOfTheBusiestScreen)
+    ->UseManualTime()
+    ->Iterations(300)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,96 @@
+#include "bench/support/busy_play.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "app/app_delegate.h"
+#include "framework/qv_init.h"
+#include "framework/qv_plist.h"
+#include "framework/qv_scene.h"
+#include "game/play/block_play.h"
+#include "game/record/page_data.h"
+#include "game/screens/play_routes_setup.h"
+#include "platform/desktop/desktop_platform.h"
+#include "platform/engine/director.h"
+#include "platform/engine/kv_store.h"
+#include "platform/engine/texture.h"
+
+namespace bench {
+
+namespace {
+
+// Rows 0 to 17 of 25 full but for one hole each, stones among them: what an Unblock board
+// looks like a minute before it is lost.
+void fill_board(Block_play* play) {
+    Board_entity* board = play->board;
+    const char kinds[] = "IJLOSTZ";
+    for (int r = 0; r < 18; ++r)
+        for (int c = 0; c < 10; ++c)
+            board->cells[r * 10 + c] = c == (r * 3) % 10  ? 0
+                                       : (r + c) % 5 == 0 ? 'N'
+                                                          : kinds[(r + c) % 7];
+    play->update_one_touch();  // the ghosts for this board
+}
+
+}  // namespace
+
+bool start_busy_play(const std::string& data_dir, std::string& error) {
+    std::filesystem::remove_all(data_dir);
+    std::filesystem::create_directories(data_dir);
+    setenv("RAINFOLD_DATA_DIR", data_dir.c_str(), 1);
+    engine::KeyValueStore::shared().reopen(engine::user_data_directory() + "/" +
+                                           engine::KeyValueStore::kFileName);
+    PageData::load();
+    Game_record& record = *PageData::shareData();
+    record.game_type = 3;  // Unblock
+    record.pack = 0;
+    record.level = 0;
+    record.lives = 5;
+    record.sound_on = 0;
+    PageData::save();
+    engine::add_resource_directory(RAINFOLD_ASSET_DIR);
+    desktop::install_platform();
+    engine::Director& director = engine::Director::shared();
+    director.set_design_resolution(768, 1280);
+    for (const char* sheet : app::kGameSheets) qv_reg_plist(sheet, -1, -1);
+    qv_init();
+    if (!director.is_started()) {
+        error = "the framework did not start";
+        return false;
+    }
+    register_play_routes();
+    director.run_with_scene(qv_get_launch_scene(&Block_play::qv_clone));
+    // Through the ready-go countdown.
+    for (int i = 0; i < 600; ++i) {
+        director.step_frame(1.0f / 60);
+        Block_play* play = Block_play::running();
+        if (play && play->play_state == Block_play::kPlaying) {
+            fill_board(play);
+            keep_busy();
+            return true;
+        }
+    }
+    error = "the play scene never started playing";
+    return false;
+}
+
+void keep_busy() {
+    Block_play* play = Block_play::running();
+    if (!play || !play->board) return;
+    if (play->play_state != Block_play::kPlaying) return;
+    fill_board(play);
+    play->rise_count = 1;
+    play->add_line_(0);
+    play->up_line_parti_effect(play->board_origin + engine::Vec2f{250, 0});
+    play->cleared_rows = {4, 9};
+    play->kill_line_effect();
+    play->paint_board();
+}
+
+void stop_busy_play() {
+    engine::Director& director = engine::Director::shared();
+    if (director.is_started()) director.shutdown();
+    app::release_picture_caches();
+}
+
+}  // namespace bench

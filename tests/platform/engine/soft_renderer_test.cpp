@@ -1,0 +1,254 @@
+// Our rasteriser on its own: partial redraws give the very pixels a whole redraw gives, an
+// unchanged frame draws nothing, the blend modes meet their formulas, triangles sharing an edge
+// neither leave a gap nor blend twice, and garbage geometry draws nothing instead of crashing.
+// Also the renderer choice's reading of OpenGL renderer names, and the prepared-PNG marker.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "platform/engine/draw_list.h"
+#include "platform/engine/image.h"
+#include "platform/engine/render_choice.h"
+#include "platform/engine/soft_renderer.h"
+#include "platform/engine/texture.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr int kW = 96, kH = 80;
+
+// Design points are pixels here: scale 1, y up from the bottom edge.
+ViewTransform view() {
+    ViewTransform v;
+    v.scale = 1;
+    v.pixel_height = kH;
+    return v;
+}
+
+struct Canvas {
+    std::vector<uint32_t> pixels = std::vector<uint32_t>(kW * kH, 0);
+    uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * kW + x]; }
+    // What `r` draws of `list` here; returns the rectangles it drew.
+    std::vector<PixelRect> draw(SoftRenderer& r, const DrawList& list) {
+        std::vector<PixelRect> changed;
+        r.render(list, view(), PixelTarget{pixels.data(), kW, kH, kW}, changed);
+        return changed;
+    }
+    // The same from a renderer that has drawn nothing before.
+    std::vector<PixelRect> draw_fresh(const DrawList& list) {
+        SoftRenderer r;
+        return draw(r, list);
+    }
+};
+
+// A quad turned by `degrees` about its centre, in one colour (or textured, uv 0..1).
+void add_quad(DrawList& list, Texture* texture, BlendMode blend, float cx, float cy, float w,
+              float h, float degrees, Color4b c) {
+    const float r = degrees * 3.14159265f / 180, cs = std::cos(r), sn = std::sin(r);
+    const float dx[4] = {-w / 2, w / 2, -w / 2, w / 2}, dy[4] = {-h / 2, -h / 2, h / 2, h / 2};
+    const float u[4] = {0, 1, 0, 1}, v[4] = {1, 1, 0, 0};
+    Vertex q[4];
+    for (int i = 0; i < 4; ++i)
+        q[i] = Vertex{cx + dx[i] * cs + dy[i] * sn,
+                      cy - dx[i] * sn + dy[i] * cs,
+                      c.r,
+                      c.g,
+                      c.b,
+                      c.a,
+                      u[i],
+                      v[i]};
+    list.add_quad(texture, blend, q);
+}
+
+// A small picture with hard edges, soft alpha and colour: what sprites are made of.
+RefPtr<Texture> checker() {
+    Image img;
+    img.resize(8, 8);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            uint8_t* p = img.pixel(x, y);
+            p[0] = static_cast<uint8_t>(x * 32);
+            p[1] = static_cast<uint8_t>(y * 32);
+            p[2] = (x + y) % 2 ? 255 : 0;
+            p[3] = static_cast<uint8_t>(x == 0 ? 0 : 80 + y * 20);
+        }
+    return Texture::make(std::move(img), PixelFormat::RGBA8888);
+}
+
+void scene(DrawList& list, Texture* tex, float shift) {
+    list.clear();
+    add_quad(list, nullptr, BlendMode::Alpha, 48, 40, 96, 80, 0, {30, 60, 90, 255});
+    add_quad(list, tex, BlendMode::Alpha, 20.5f + shift, 30, 24, 24, 0, {255, 255, 255, 255});
+    add_quad(list, tex, BlendMode::Alpha, 60, 50, 30, 18, 25, {255, 128, 255, 200});
+    list.set_clip({40, 0, 30, 40});
+    add_quad(list, tex, BlendMode::Additive, 55, 20, 40, 40, 10, {255, 255, 255, 160});
+    list.clear_clip();
+}
+
+uint32_t argb(int a, int r, int g, int b) {
+    return static_cast<uint32_t>(a) << 24 | r << 16 | g << 8 | b;
+}
+
+}  // namespace
+
+TEST(SoftRenderer, PartialRedrawsGiveTheWholeRedrawsPixels) {
+    RefPtr<Texture> tex = checker();
+    DrawList list;
+    Canvas kept;
+    SoftRenderer incremental;
+    for (float shift : {0.0f, 0.0f, 7.0f, 7.25f, 30.0f}) {
+        scene(list, tex.get(), shift);
+        kept.draw(incremental, list);
+        Canvas fresh;
+        ASSERT_EQ(fresh.draw_fresh(list).size(), 1u);
+        EXPECT_EQ(kept.pixels, fresh.pixels) << "after moving the sprite by " << shift;
+    }
+}
+
+TEST(SoftRenderer, DrawsOnlyWhatChanged) {
+    RefPtr<Texture> tex = checker();
+    DrawList list;
+    Canvas canvas;
+    SoftRenderer r;
+    scene(list, tex.get(), 0);
+    std::vector<PixelRect> changed = canvas.draw(r, list);
+    EXPECT_EQ(changed.size(), 1u);  // the first frame is drawn whole
+    scene(list, tex.get(), 0);
+    changed = canvas.draw(r, list);
+    EXPECT_TRUE(changed.empty()) << "the same frame again draws nothing";
+
+    // New pixels in a texture (same texture, same geometry) are a change too, and only the
+    // tiles under its sprite are drawn again.
+    RefPtr<Texture> small = checker();
+    scene(list, tex.get(), 0);
+    add_quad(list, small.get(), BlendMode::Alpha, 84, 10, 8, 8, 0, {255, 255, 255, 255});
+    changed = canvas.draw(r, list);
+    Image img = small->image();
+    img.pixel(4, 4)[0] ^= 0xFF;
+    small->update(std::move(img));
+    changed = canvas.draw(r, list);
+    ASSERT_FALSE(changed.empty());
+    for (const PixelRect& c : changed) {
+        EXPECT_GE(c.x0, 80 - SoftRenderer::kTile);
+        EXPECT_GE(c.y0, 66 - SoftRenderer::kTile);
+    }
+    r.invalidate();
+    changed = canvas.draw(r, list);
+    ASSERT_EQ(changed.size(), 1u);
+    EXPECT_EQ(changed[0].x1 - changed[0].x0, kW);
+}
+
+TEST(SoftRenderer, BlendModesMeetTheirFormulas) {
+    // Over opaque (r 200, g 100, b 50), one pixel-covering quad of (100, 200, 0) at alpha 128.
+    struct Case {
+        BlendMode mode;
+        uint32_t expected;
+    };
+    const Case cases[] = {
+        {BlendMode::Alpha, argb(255, 150, 150, 25)},     // src a + dst (1 - a)
+        {BlendMode::Additive, argb(255, 250, 200, 50)},  // dst + src a, capped
+        {BlendMode::Modulate, argb(255, 78, 78, 0)},     // src * dst
+        {BlendMode::Opaque, argb(128, 100, 200, 0)},     // src as it is
+    };
+    for (const Case& c : cases) {
+        DrawList list;
+        add_quad(list, nullptr, BlendMode::Opaque, 48, 40, 96, 80, 0, {200, 100, 50, 255});
+        add_quad(list, nullptr, c.mode, 48, 40, 20, 20, 0, {100, 200, 0, 128});
+        Canvas canvas;
+        canvas.draw_fresh(list);
+        const uint32_t got = canvas.at(48, 40);
+        for (int shift : {0, 8, 16, 24}) {
+            const int g = static_cast<int>(got >> shift & 255);
+            const int e = static_cast<int>(c.expected >> shift & 255);
+            EXPECT_LE(std::abs(g - e), 1) << "mode " << static_cast<int>(c.mode) << " channel at "
+                                          << shift << ": " << g << " for " << e;
+        }
+        EXPECT_EQ(canvas.at(5, 5), argb(255, 200, 100, 50)) << "outside the quad";
+    }
+}
+
+TEST(SoftRenderer, TrianglesSharingAnEdgeCoverItOnce) {
+    // A turned half-transparent quad over black: every covered pixel has the one colour, none
+    // blended twice along the diagonal, and the inside has no holes.
+    for (float degrees : {0.0f, 17.0f, 45.0f, 90.0f, 133.0f}) {
+        DrawList list;
+        add_quad(list, nullptr, BlendMode::Alpha, 48.3f, 39.7f, 50, 34, degrees, {255, 0, 0, 128});
+        Canvas canvas;
+        canvas.draw_fresh(list);
+        const uint32_t once = argb(255, 128, 0, 0);
+        for (uint32_t p : canvas.pixels)
+            ASSERT_TRUE(p == once || p == argb(255, 0, 0, 0)) << std::hex << p << " at " << degrees;
+        EXPECT_EQ(canvas.at(48, 40), once) << "the centre at " << degrees;
+    }
+}
+
+TEST(SoftRenderer, GarbageGeometryDrawsNothingAndDoesNotCrash) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    for (float bad : {nan, inf, -inf, 3e38f, -3e38f}) {
+        DrawList list;
+        Vertex v[4] = {{bad, 0}, {10, bad}, {0, 10}, {bad, bad}};
+        list.add_quad(nullptr, BlendMode::Alpha, v);
+        Vertex flat[4] = {{5, 5}, {5, 5}, {5, 5}, {5, 5}};  // no area
+        list.add_quad(nullptr, BlendMode::Alpha, flat);
+        Canvas canvas;
+        canvas.draw_fresh(list);
+        // Whatever reaches the canvas stays inside it; the cleared black shows elsewhere.
+        EXPECT_EQ(canvas.at(kW - 1, 0), argb(255, 0, 0, 0));
+    }
+}
+
+TEST(RendererChoice, KnowsASoftwareOpenGlByItsName) {
+    struct Case {
+        const char* name;
+        bool software;
+    };
+    const Case cases[] = {
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+        {"softpipe", true},
+        {"Mesa DRI swrast", true},
+        {"Software Rasterizer", true},
+        {"AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49)", false},
+        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+        {"NVIDIA GeForce GTX 1060/PCIe/SSE2", false},
+        {"", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(is_software_gl(c.name), c.software) << c.name;
+}
+
+TEST(PreparedPng, TheMarkIsFoundOnlyWhereItWasPut) {
+    Image img;
+    img.resize(3, 2);
+    const std::string path = ::testing::TempDir() + "/prepared.png";
+    std::string error;
+    ASSERT_TRUE(save_png(path, img, error)) << error;
+    std::string bytes;
+    {
+        FILE* f = std::fopen(path.c_str(), "rb");
+        ASSERT_NE(f, nullptr);
+        char buf[4096];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);
+        std::fclose(f);
+    }
+    std::vector<uint8_t> png(bytes.begin(), bytes.end());
+    EXPECT_FALSE(png_is_prepared(png.data(), png.size()));
+    ASSERT_TRUE(mark_png_prepared(png));
+    EXPECT_TRUE(png_is_prepared(png.data(), png.size()));
+    // Still a picture to the decoder (the chunk is an ancillary one, its CRC right).
+    Image back;
+    EXPECT_TRUE(decode_image(png.data(), png.size(), back, error)) << error;
+    EXPECT_EQ(back.width, 3);
+    // Cut short anywhere, or not a PNG at all: no mark, and nothing read past the end. The
+    // mark's chunk ends its text 8 + 25 + 8 + 14 bytes in.
+    for (size_t cut = 0; cut < png.size(); ++cut)
+        if (cut < 55) {
+            EXPECT_FALSE(png_is_prepared(png.data(), cut)) << cut;
+        }
+    std::vector<uint8_t> junk(100, 0xFF);
+    EXPECT_FALSE(png_is_prepared(junk.data(), junk.size()));
+    EXPECT_FALSE(mark_png_prepared(junk));
+}
