@@ -189,6 +189,46 @@ const uint32_t* Texture::soft_pixels() {
     return soft_.data();
 }
 
+const OpaqueRuns* Texture::soft_opaque_runs() {
+    const uint32_t* pixels = soft_pixels();
+    if (!pixels) return nullptr;
+    if (opaque_made_ && opaque_version_ == version_) return &opaque_;
+    opaque_.first.assign(1, 0);
+    opaque_.starts.clear();
+    opaque_.ends.clear();
+    for (int y = 0; y < height_; ++y) {
+        const uint32_t* row = pixels + static_cast<size_t>(y) * width_;
+        for (int x = 0; x < width_;) {
+            if (row[x] >> 24 != 255) {
+                ++x;
+                continue;
+            }
+            const int start = x;
+            while (x < width_ && row[x] >> 24 == 255) ++x;
+            opaque_.starts.push_back(start);
+            opaque_.ends.push_back(x);
+        }
+        opaque_.first.push_back(static_cast<uint32_t>(opaque_.starts.size()));
+    }
+    opaque_made_ = true;
+    opaque_version_ = version_;
+    return &opaque_;
+}
+
+bool OpaqueRuns::run_at(int x, int y, int& x0, int& x1) const {
+    if (y < 0 || static_cast<size_t>(y) + 1 >= first.size()) return false;
+    const auto begin = starts.begin() + first[static_cast<size_t>(y)];
+    const auto end = starts.begin() + first[static_cast<size_t>(y) + 1];
+    // The last run starting at or before x.
+    const auto after = std::upper_bound(begin, end, x);
+    if (after == begin) return false;
+    const size_t k = static_cast<size_t>(after - starts.begin()) - 1;
+    if (ends[k] <= x) return false;
+    x0 = starts[k];
+    x1 = ends[k];
+    return true;
+}
+
 void Texture::forget_renderer(SDL_Renderer* renderer) {
     for (Texture* t : live_textures()) {
         if (t->renderer_ == renderer) {
