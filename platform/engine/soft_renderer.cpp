@@ -168,7 +168,34 @@ inline uint32_t tint(uint32_t s, const Colour& f) {
 struct Texels {
     const uint32_t* pixels = nullptr;
     int width = 0, height = 0;
+    const TexelRuns* runs = nullptr;  // where they are opaque or clear, if known
 };
+
+// Texels x .. x + n - 1 of row y over the destination with alpha blending, as
+// blend_alpha_run does: opaque runs copied and clear runs skipped without reading them.
+inline void blend_alpha_texels(uint32_t* d, const Texels& t, int x, int y, int n) {
+    const uint32_t* src = t.pixels + static_cast<size_t>(y) * t.width + x;
+    const ptrdiff_t next_row = t.width;
+    int i = 0;
+    if (t.runs) {
+        const TexelRuns& r = *t.runs;
+        const uint32_t last = r.first[static_cast<size_t>(y) + 1];
+        for (uint32_t k = r.first_past(x, y); k < last; ++k) {
+            const int a = std::max(r.starts[k] - x, i), b = std::min(r.ends[k] - x, n);
+            if (a >= b) break;
+            if (a > i) blend_alpha_run(d + i, src + i, a - i, next_row);
+            if (r.opaque[k]) {
+                std::memcpy(d + a, src + a, static_cast<size_t>(b - a) * sizeof(uint32_t));
+#ifdef __SSE2__
+                for (int j = a; j < b; j += 16)
+                    _mm_prefetch(reinterpret_cast<const char*>(src + j + next_row), _MM_HINT_T0);
+#endif
+            }
+            i = b;
+        }
+    }
+    if (i < n) blend_alpha_run(d + i, src + i, n - i, next_row);
+}
 
 // Bilinear sample at fixed-point texel coordinates (16.16, texel centres at .5 already
 // subtracted), clamped to the picture's edge.
@@ -282,7 +309,7 @@ void textured_span(uint32_t* d, int n, const Setup& s, float xc, float yc) {
         if (x >= 0 && x + n <= t.width && y >= 0 && y < t.height) {
             const uint32_t* src = t.pixels + static_cast<size_t>(y) * t.width + x;
             if constexpr (B == BlendMode::Alpha && T == Tint::None) {
-                blend_alpha_run(d, src, n, t.width);
+                blend_alpha_texels(d, t, x, y, n);
             } else {
                 for (int i = 0; i < n; ++i) blend<B>(d[i], tint<T>(src[i], s.factors));
             }
@@ -750,6 +777,7 @@ void draw_triangle(const DrawList& list, const std::vector<SoftRenderer::Point>&
             st.texels.pixels = batch.texture->soft_pixels();
             st.texels.width = batch.texture->width();
             st.texels.height = batch.texture->height();
+            st.texels.runs = batch.texture->soft_runs();
             st.skip = !st.texels.pixels;
         }
     }
@@ -821,13 +849,13 @@ PixelRect SoftRenderer::texel_core(Texture& texture, int x0, int y0, int x1, int
     PixelRect core;
     // The opaque run through the centre texel, and the rows above and below that are opaque
     // all along it.
-    const OpaqueRuns* runs = texture.soft_opaque_runs();
+    const TexelRuns* runs = texture.soft_runs();
     const int cx = x0 + (x1 - x0) / 2, cy = y0 + (y1 - y0) / 2;
     int a = 0, b = 0;
-    if (runs && runs->run_at(cx, cy, a, b)) {
+    if (runs && runs->opaque_run_at(cx, cy, a, b)) {
         auto holds = [&](int y) {
             int ra = 0, rb = 0;
-            return runs->run_at(cx, y, ra, rb) && ra <= a && rb >= b;
+            return runs->opaque_run_at(cx, y, ra, rb) && ra <= a && rb >= b;
         };
         int top = cy, bottom = cy + 1;
         while (top > y0 && holds(top - 1)) --top;
