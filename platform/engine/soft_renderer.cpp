@@ -7,6 +7,12 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+// Where the compiler can build for AVX2 beside the baseline, the widest blending loop is also
+// built for it and chosen when the processor has it.
+#if defined(__GNUC__) && defined(__x86_64__) && defined(__SSE2__)
+#define RAINFOLD_AVX2_RUNS 1
+#include <immintrin.h>
+#endif
 
 #include "platform/engine/texture.h"
 
@@ -105,12 +111,8 @@ inline __m128i blend_additive4(__m128i dst, __m128i src) {
 }
 #endif
 
-// `n` premultiplied source words over the destination with alpha blending: four at a time
-// with SSE2 where the processor has it (every x86-64 does), exactly as blend<Alpha> computes.
-// `next_row` is the distance to the texels of the row below: they are fetched ahead, a cache
-// line at a time, since the processor's own prefetching stops where a row of a big picture
-// ends.
-inline void blend_alpha_run(uint32_t* d, const uint32_t* s, int n, ptrdiff_t next_row) {
+// The blending loop of blend_alpha_run below, with SSE2 (every x86-64 has it).
+void blend_alpha_run_sse2(uint32_t* d, const uint32_t* s, int n, ptrdiff_t next_row) {
     int i = 0;
 #ifdef __SSE2__
     const __m128i zero = _mm_setzero_si128();
@@ -131,6 +133,65 @@ inline void blend_alpha_run(uint32_t* d, const uint32_t* s, int n, ptrdiff_t nex
     }
 #endif
     for (; i < n; ++i) blend<BlendMode::Alpha>(d[i], s[i]);
+}
+
+#ifdef RAINFOLD_AVX2_RUNS
+// The same eight pixels a step: the arithmetic of blend_alpha4 in each half of the register.
+__attribute__((target("avx2"))) void blend_alpha_run_avx2(uint32_t* d, const uint32_t* s, int n,
+                                                          ptrdiff_t next_row) {
+    int i = 0;
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i full = _mm256_set1_epi32(255);
+    const __m256i half = _mm256_set1_epi16(128);
+    for (; i + 8 <= n; i += 8) {
+        if ((i & 15) == 0)
+            _mm_prefetch(reinterpret_cast<const char*>(s + i + next_row), _MM_HINT_T0);
+        const __m256i src = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+        const __m256i alpha = _mm256_srli_epi32(src, 24);
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, full)) == -1) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), src);
+            continue;
+        }
+        if (_mm256_testz_si256(src, src)) continue;
+        __m256i inv = _mm256_sub_epi32(full, alpha);
+        inv = _mm256_or_si256(inv, _mm256_slli_epi32(inv, 16));
+        const __m256i inv_lo = _mm256_unpacklo_epi32(inv, inv);
+        const __m256i inv_hi = _mm256_unpackhi_epi32(inv, inv);
+        const __m256i dst = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+        __m256i lo =
+            _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(dst, zero), inv_lo), half);
+        __m256i hi =
+            _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(dst, zero), inv_hi), half);
+        lo = _mm256_srli_epi16(_mm256_add_epi16(lo, _mm256_srli_epi16(lo, 8)), 8);
+        hi = _mm256_srli_epi16(_mm256_add_epi16(hi, _mm256_srli_epi16(hi, 8)), 8);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i),
+                            _mm256_add_epi8(_mm256_packus_epi16(lo, hi), src));
+    }
+    // Leaving the wide registers clean before any SSE code runs again (the compiler does not
+    // when the call below becomes a jump): dirty upper halves slow every SSE instruction after.
+    _mm256_zeroupper();
+    if (i < n) blend_alpha_run_sse2(d + i, s + i, n - i, next_row);
+}
+#endif
+
+using AlphaRunFn = void (*)(uint32_t*, const uint32_t*, int, ptrdiff_t);
+
+AlphaRunFn pick_alpha_run() {
+#ifdef RAINFOLD_AVX2_RUNS
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2")) return blend_alpha_run_avx2;
+#endif
+    return blend_alpha_run_sse2;
+}
+
+// `n` premultiplied source words over the destination with alpha blending: four at a time
+// with SSE2 where the processor has it (every x86-64 does), eight with AVX2, exactly as
+// blend<Alpha> computes. `next_row` is the distance to the texels of the row below: they are
+// fetched ahead, a cache line at a time, since the processor's own prefetching stops where a
+// row of a big picture ends.
+inline void blend_alpha_run(uint32_t* d, const uint32_t* s, int n, ptrdiff_t next_row) {
+    static const AlphaRunFn run = pick_alpha_run();
+    run(d, s, n, next_row);
 }
 
 // How a vertex colour changes the texel: not at all (white, opaque), by one factor for every
