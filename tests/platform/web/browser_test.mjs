@@ -1,14 +1,14 @@
 // The browser build on a phone's screen in headless Chromium: it loads cleanly, draws the title
 // screen as the desktop does, a touch switches the sound off (and that survives a reload and a
-// closed tab), a touch opens the help pages, and a touch on Classic starts a game whose pieces
-// fall and answer the finger, and a damaged save is kept aside while the game starts clean. The
-// title and help pictures are compared with the desktop's headless picture of the same moment.
-// Pictures land in --out.
+// closed tab), a touch opens the help pages, a touch on Classic starts a game whose pieces
+// fall and answer the finger, a damaged save is kept aside while the game starts clean, and
+// touches on Kids, its first pack and its first level start a one-touch game whose piece goes
+// where a touch on one of its ghosts sends it. The title, help and level pictures are compared
+// with the desktop's headless picture of the same moment. Pictures land in --out.
 //
 //   node browser_test.mjs --page DIR --tools DIR --desktop PROGRAM --out DIR
 import { spawnSync } from "node:child_process";
-import { mkdirSync, mkdtempSync, readFileSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { openBrowser, phoneContext, firstFrame, PHONE } from "../../../platform/web/browser.mjs";
 import { serve } from "../../../platform/web/serve.mjs";
@@ -42,6 +42,9 @@ function toPage(x, y) {
   return { x: c.x, y: c.y + CANVAS_TOP };
 }
 const SOUND = [314, 243], HELP = [594, 243], CLASSIC = [384, 839], BACK = [90, 1208];
+const KIDS = [384, 700], PACK_1 = [214, 803], LEVEL_1 = [157, 973];
+// The board: ten columns of 50 points from x 34, rows of 50 points from the bottom.
+const boardCell = (col, row) => [34 + 50 * col + 25, 50 * row + 25];
 // The sound button's square on the canvas's picture (device pixels), for the mark.
 const soundBox = (() => {
   const c = toCanvas(...SOUND), r = 75 * Math.max(CANVAS.width / 768, CANVAS.height / 1280);
@@ -50,7 +53,10 @@ const soundBox = (() => {
 
 // The desktop's pictures of the same moments, headless at the phone's pixel size. The title
 // animates, so each moment is taken at the same time after its start or its touch.
-const ref = mkdtempSync(join(tmpdir(), "rainfold-web-ref-"));
+// They land beside the browser's, in a folder of their own made anew each run.
+const ref = join(out, "desktop");
+rmSync(ref, { recursive: true, force: true });
+mkdirSync(ref, { recursive: true });
 const script = [
   `90 shot ${ref}/title.png`,
   `91 tap ${SOUND.join(" ")}`,
@@ -61,10 +67,13 @@ const script = [
 ].join("\n");
 // A second start on the saved data of the first: the title with the sound off from the start.
 const again = `90 shot ${ref}/title-off.png\n91 quit`;
-for (const [name, text] of [["first", script], ["again", again]]) {
+// A third on fresh data: Kids, its first pack, its first level, and the game after its count-down.
+const kids = [`90 tap ${KIDS.join(" ")}`, `150 tap ${PACK_1.join(" ")}`, `210 tap ${LEVEL_1.join(" ")}`,
+  `420 shot ${ref}/kids.png`, "421 quit"].join("\n");
+for (const [name, text, data] of [["first", script, "data"], ["again", again, "data"], ["kids", kids, "kids-data"]]) {
   writeFileSync(join(ref, `${name}.txt`), text + "\n");
   const run = spawnSync(desktop, ["--headless", "--window", `${CANVAS.width * PHONE.scale}x${CANVAS.height * PHONE.scale}`,
-    "--data", join(ref, "data"), "--script", join(ref, `${name}.txt`)], { encoding: "utf8" });
+    "--data", join(ref, data), "--script", join(ref, `${name}.txt`)], { encoding: "utf8" });
   if (run.status !== 0) throw new Error(`the desktop reference run failed: ${run.stderr}`);
 }
 
@@ -127,6 +136,18 @@ async function touch(page, [x, y]) {
   const p = toPage(x, y);
   await page.touchscreen.tap(p.x, p.y);
 }
+// A rectangle of design points as a box of the canvas's picture (device pixels), cut to the canvas.
+function pictureBox(x0, y0, x1, y1) {
+  const a = toCanvas(x0, y1), b = toCanvas(x1, y0);
+  const left = Math.max(0, Math.round(a.x * PHONE.scale)), top = Math.max(0, Math.round(a.y * PHONE.scale));
+  const right = Math.min(CANVAS.width * PHONE.scale, Math.round(b.x * PHONE.scale));
+  const bottom = Math.min(CANVAS.height * PHONE.scale, Math.round(b.y * PHONE.scale));
+  return { x: left, y: top, w: right - left, h: bottom - top };
+}
+const BOARD = pictureBox(34, 0, 534, 1280), BOARD_FOOT = pictureBox(34, 0, 534, 150);
+// The play screen's panel beside the board: its buttons and labels above the next piece, and
+// its tools and buttons below the turn button.
+const PANEL_TOP = pictureBox(534, 1010, 768, 1280), PANEL_FOOT = pictureBox(534, 0, 768, 520);
 const refPng = (name) => readFileSync(join(ref, `${name}.png`));
 const storedSound = (page) => page.evaluate(() => {
   try {
@@ -265,6 +286,46 @@ try {
     .map((n) => new TextDecoder().decode(FS.readFile("/save/" + n))));
   check("a damaged save is kept aside and the game starts clean", alike(fresh) && asides.includes("{\"sound\": tru"),
     `${fmt(fresh)}; kept: ${JSON.stringify(asides)}`);
+
+  // A one-touch game: Kids, its first pack and its first level by touches, as on the desktop.
+  // Its piece waits at the top while ghosts on the board show where it may go; a touch on a ghost
+  // sends it there along its route, a touch beside them shows the next ghosts. The finger tries
+  // the bottom row from the middle out until it meets a ghost.
+  for (const [button, name] of [[KIDS, "kids-packs"], [PACK_1, "kids-levels"]]) {
+    await touch(page, button);
+    await page.waitForTimeout(1000);
+    await shot(page, name);
+  }
+  await touch(page, LEVEL_1);
+  await page.waitForTimeout(3500);
+  const waiting = await shot(page, "kids-1");
+  // Pieces, ghosts and the clock's second differ from run to run; the panels around them do not.
+  const panels = [];
+  for (const box of [PANEL_TOP, PANEL_FOOT]) panels.push(await compare(page, waiting, refPng("kids"), box));
+  check("touches on Kids, its first pack and its first level start a one-touch game as on the desktop",
+    panels.every(alike), panels.map(fmt).join("; "));
+  const still = await compare(page, await shot(page, "kids-2"), waiting, BOARD);
+  let walk = null, tries = 0, landed = null;
+  for (const col of [4, 5, 3, 6, 2, 7, 1, 8]) {
+    tries++;
+    await touch(page, boardCell(col, 0));
+    await page.waitForTimeout(120);
+    const a = await shot(page, `kids-touch-${tries}a`);
+    await page.waitForTimeout(200);
+    const b = await shot(page, `kids-touch-${tries}b`);
+    const d = await compare(page, b, a, BOARD);
+    if (d.mean > Math.max(0.3, 4 * still.mean)) {
+      walk = d;
+      await page.waitForTimeout(2500);
+      landed = await compare(page, await shot(page, "kids-placed"), waiting, BOARD_FOOT);
+      break;
+    }
+  }
+  check("a touch on a ghost sends the waiting piece down its route", walk !== null,
+    walk ? `touch ${tries}: the board changed by ${fmt(walk)} in 0.2 s, against ${fmt(still)} while it waited`
+      : `no touch of ${tries} moved it (waiting: ${fmt(still)})`);
+  check("the piece comes to rest at the foot of the board", landed !== null && landed.mean > 8,
+    landed ? `the board's foot changed by ${fmt(landed)}` : "it never moved");
   await page.close();
 } catch (e) {
   check("the run went through", false, e.message);
