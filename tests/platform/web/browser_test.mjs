@@ -3,8 +3,9 @@
 // closed tab), a touch opens the help pages, a touch on Classic starts a game whose pieces
 // fall and answer the finger, a damaged save is kept aside while the game starts clean, and
 // touches on Kids, its first pack and its first level start a one-touch game whose piece goes
-// where a touch on one of its ghosts sends it. The title, help and level pictures are compared
-// with the desktop's headless picture of the same moment. Pictures land in --out.
+// where a touch on one of its ghosts sends it. In a browser without WebGL the game's own
+// rasteriser draws the same pictures. The title, help and level pictures are compared with the
+// desktop's headless picture of the same moment. Pictures land in --out.
 //
 //   node browser_test.mjs --page DIR --tools DIR --desktop PROGRAM --out DIR
 import { spawnSync } from "node:child_process";
@@ -70,9 +71,12 @@ const again = `90 shot ${ref}/title-off.png\n91 quit`;
 // A third on fresh data: Kids, its first pack, its first level, and the game after its count-down.
 const kids = [`90 tap ${KIDS.join(" ")}`, `150 tap ${PACK_1.join(" ")}`, `210 tap ${LEVEL_1.join(" ")}`,
   `420 shot ${ref}/kids.png`, "421 quit"].join("\n");
-for (const [name, text, data] of [["first", script, "data"], ["again", again, "data"], ["kids", kids, "kids-data"]]) {
+// And the title at a pixel a point, as a browser without WebGL draws it.
+const points = `90 shot ${ref}/title-points.png\n91 quit`;
+for (const [name, text, data, scale] of [["first", script, "data", PHONE.scale],
+  ["again", again, "data", PHONE.scale], ["kids", kids, "kids-data", PHONE.scale], ["points", points, "points-data", 1]]) {
   writeFileSync(join(ref, `${name}.txt`), text + "\n");
-  const run = spawnSync(desktop, ["--headless", "--window", `${CANVAS.width * PHONE.scale}x${CANVAS.height * PHONE.scale}`,
+  const run = spawnSync(desktop, ["--headless", "--window", `${CANVAS.width * scale}x${CANVAS.height * scale}`,
     "--data", join(ref, data), "--script", join(ref, `${name}.txt`)], { encoding: "utf8" });
   if (run.status !== 0) throw new Error(`the desktop reference run failed: ${run.stderr}`);
 }
@@ -90,8 +94,9 @@ function watch(page) {
 
 // Compares two PNGs inside the page (its canvas decodes them): the mean difference per channel
 // (0-255) and the share of pixels where some channel differs by more than 64.
-async function compare(page, a, b, box) {
-  return page.evaluate(async ([a, b, box]) => {
+// `stretch`: b is a smaller picture of the same screen, stretched over a as a browser does.
+async function compare(page, a, b, box, stretch = false) {
+  return page.evaluate(async ([a, b, box, stretch]) => {
     const load = async (data) => {
       const img = new Image();
       img.src = "data:image/png;base64," + data;
@@ -99,14 +104,14 @@ async function compare(page, a, b, box) {
       return img;
     };
     const [ia, ib] = await Promise.all([load(a), load(b)]);
-    if (ia.width !== ib.width || ia.height !== ib.height)
+    if (!stretch && (ia.width !== ib.width || ia.height !== ib.height))
       return { sizes: `${ia.width}x${ia.height} vs ${ib.width}x${ib.height}`, mean: 255, share: 1 };
     const r = box || { x: 0, y: 0, w: ia.width, h: ia.height };
     const pixels = (img) => {
       const c = document.createElement("canvas");
       c.width = r.w; c.height = r.h;
       const g = c.getContext("2d");
-      g.drawImage(img, -r.x, -r.y);
+      g.drawImage(img, -r.x, -r.y, ia.width, ia.height);
       return g.getImageData(0, 0, r.w, r.h).data;
     };
     const pa = pixels(ia), pb = pixels(ib);
@@ -121,7 +126,7 @@ async function compare(page, a, b, box) {
       if (worst > 64) off++;
     }
     return { mean: sum / (pa.length / 4 * 3), share: off / (pa.length / 4) };
-  }, [a.toString("base64"), b.toString("base64"), box]);
+  }, [a.toString("base64"), b.toString("base64"), box, stretch]);
 }
 const fmt = (d) => d.sizes ? d.sizes : `mean ${d.mean.toFixed(2)}, ${(d.share * 100).toFixed(2)}% of pixels off`;
 // Within tolerance: the same screen, drawn by another renderer at another moment of its rain.
@@ -170,8 +175,10 @@ try {
   check("the title screen is drawn as on the desktop", alike(d), fmt(d));
   const canvas = await page.evaluate(() => {
     const r = Module.canvas.getBoundingClientRect();
-    return { pixels: [Module.canvas.width, Module.canvas.height], box: [r.left, r.top, r.width, r.height] };
+    return { pixels: [Module.canvas.width, Module.canvas.height], box: [r.left, r.top, r.width, r.height],
+      webgl: !!window.GLctx };
   });
+  check("where the browser has WebGL, it draws the game", canvas.webgl);
   check("the canvas fills the screen's width in 9:16 at the phone's pixel density, bars above and below",
     canvas.pixels[0] === CANVAS.width * PHONE.scale && canvas.pixels[1] === CANVAS.height * PHONE.scale &&
     canvas.box[0] === 0 && canvas.box[2] === CANVAS.width && canvas.box[3] === CANVAS.height &&
@@ -327,6 +334,28 @@ try {
   check("the piece comes to rest at the foot of the board", landed !== null && landed.mean > 8,
     landed ? `the board's foot changed by ${fmt(landed)}` : "it never moved");
   await page.close();
+
+  // A browser without WebGL: the game's own rasteriser draws the whole picture, a pixel a point,
+  // which the browser stretches over the canvas's place; touches land where they did.
+  const plain = await openBrowser(tools, ["--disable-webgl"]);
+  try {
+    page = await (await phoneContext(plain)).newPage();
+    watch(page);
+    await page.goto(url);
+    await firstFrame(page);
+    await page.waitForTimeout(1500);
+    const look = await compare(page, await shot(page, "title-without-webgl"), refPng("title-points"), null, true);
+    const how = await page.evaluate(() => ({ webgl: !!window.GLctx, pixels: [Module.canvas.width, Module.canvas.height] }));
+    check("without WebGL the game's own rasteriser draws the title as on the desktop",
+      !how.webgl && alike(look) && how.pixels[0] === CANVAS.width && how.pixels[1] === CANVAS.height,
+      `${how.webgl ? "WebGL" : "no WebGL"}, ${how.pixels.join("x")} pixels; ${fmt(look)}`);
+    await touch(page, HELP);
+    await page.waitForTimeout(1500);
+    const helpLook = await compare(page, await shot(page, "help-without-webgl"), refPng("help"));
+    check("without WebGL a touch on help opens the help pages", alike(helpLook), fmt(helpLook));
+  } finally {
+    await plain.close();
+  }
 } catch (e) {
   check("the run went through", false, e.message);
 } finally {
