@@ -19,7 +19,8 @@ function findChromium() {
   throw new Error("no chromium on PATH (Debian's package 'chromium'; or set RAINFOLD_CHROMIUM)");
 }
 
-export async function openBrowser(tools) {
+// `extra`: more of Chromium's switches, e.g. to take a feature away as some phones lack it.
+export async function openBrowser(tools, extra = []) {
   const entry = join(tools, "node_modules", "playwright-core", "index.mjs");
   if (!existsSync(entry)) throw new Error(`no playwright-core in ${tools}: run 'make web-tools'`);
   const { chromium } = await import(pathToFileURL(entry).href);
@@ -33,6 +34,7 @@ export async function openBrowser(tools) {
       "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
       // As on a phone: no sound before the page is touched.
       "--autoplay-policy=user-gesture-required",
+      ...extra,
     ],
   });
 }

@@ -1,14 +1,15 @@
 // The browser build on a phone's screen in headless Chromium: it loads cleanly, draws the title
 // screen as the desktop does, a touch switches the sound off (and that survives a reload and a
-// closed tab), a touch opens the help pages, and a touch on Classic starts a game whose pieces
-// fall and answer the finger, and a damaged save is kept aside while the game starts clean. The
-// title and help pictures are compared with the desktop's headless picture of the same moment.
-// Pictures land in --out.
+// closed tab), a touch opens the help pages, a touch on Classic starts a game whose pieces
+// fall and answer the finger, a damaged save is kept aside while the game starts clean, and
+// touches on Kids, its first pack and its first level start a one-touch game whose piece goes
+// where a touch on one of its ghosts sends it. In a browser without WebGL the game's own
+// rasteriser draws the same pictures. The title, help and level pictures are compared with the
+// desktop's headless picture of the same moment. Pictures land in --out.
 //
 //   node browser_test.mjs --page DIR --tools DIR --desktop PROGRAM --out DIR
 import { spawnSync } from "node:child_process";
-import { mkdirSync, mkdtempSync, readFileSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { openBrowser, phoneContext, firstFrame, PHONE } from "../../../platform/web/browser.mjs";
 import { serve } from "../../../platform/web/serve.mjs";
@@ -42,6 +43,9 @@ function toPage(x, y) {
   return { x: c.x, y: c.y + CANVAS_TOP };
 }
 const SOUND = [314, 243], HELP = [594, 243], CLASSIC = [384, 839], BACK = [90, 1208];
+const KIDS = [384, 700], PACK_1 = [214, 803], LEVEL_1 = [157, 973];
+// The board: ten columns of 50 points from x 34, rows of 50 points from the bottom.
+const boardCell = (col, row) => [34 + 50 * col + 25, 50 * row + 25];
 // The sound button's square on the canvas's picture (device pixels), for the mark.
 const soundBox = (() => {
   const c = toCanvas(...SOUND), r = 75 * Math.max(CANVAS.width / 768, CANVAS.height / 1280);
@@ -50,7 +54,10 @@ const soundBox = (() => {
 
 // The desktop's pictures of the same moments, headless at the phone's pixel size. The title
 // animates, so each moment is taken at the same time after its start or its touch.
-const ref = mkdtempSync(join(tmpdir(), "rainfold-web-ref-"));
+// They land beside the browser's, in a folder of their own made anew each run.
+const ref = join(out, "desktop");
+rmSync(ref, { recursive: true, force: true });
+mkdirSync(ref, { recursive: true });
 const script = [
   `90 shot ${ref}/title.png`,
   `91 tap ${SOUND.join(" ")}`,
@@ -61,10 +68,16 @@ const script = [
 ].join("\n");
 // A second start on the saved data of the first: the title with the sound off from the start.
 const again = `90 shot ${ref}/title-off.png\n91 quit`;
-for (const [name, text] of [["first", script], ["again", again]]) {
+// A third on fresh data: Kids, its first pack, its first level, and the game after its count-down.
+const kids = [`90 tap ${KIDS.join(" ")}`, `150 tap ${PACK_1.join(" ")}`, `210 tap ${LEVEL_1.join(" ")}`,
+  `420 shot ${ref}/kids.png`, "421 quit"].join("\n");
+// And the title at a pixel a point, as a browser without WebGL draws it.
+const points = `90 shot ${ref}/title-points.png\n91 quit`;
+for (const [name, text, data, scale] of [["first", script, "data", PHONE.scale],
+  ["again", again, "data", PHONE.scale], ["kids", kids, "kids-data", PHONE.scale], ["points", points, "points-data", 1]]) {
   writeFileSync(join(ref, `${name}.txt`), text + "\n");
-  const run = spawnSync(desktop, ["--headless", "--window", `${CANVAS.width * PHONE.scale}x${CANVAS.height * PHONE.scale}`,
-    "--data", join(ref, "data"), "--script", join(ref, `${name}.txt`)], { encoding: "utf8" });
+  const run = spawnSync(desktop, ["--headless", "--window", `${CANVAS.width * scale}x${CANVAS.height * scale}`,
+    "--data", join(ref, data), "--script", join(ref, `${name}.txt`)], { encoding: "utf8" });
   if (run.status !== 0) throw new Error(`the desktop reference run failed: ${run.stderr}`);
 }
 
@@ -81,8 +94,9 @@ function watch(page) {
 
 // Compares two PNGs inside the page (its canvas decodes them): the mean difference per channel
 // (0-255) and the share of pixels where some channel differs by more than 64.
-async function compare(page, a, b, box) {
-  return page.evaluate(async ([a, b, box]) => {
+// `stretch`: b is a smaller picture of the same screen, stretched over a as a browser does.
+async function compare(page, a, b, box, stretch = false) {
+  return page.evaluate(async ([a, b, box, stretch]) => {
     const load = async (data) => {
       const img = new Image();
       img.src = "data:image/png;base64," + data;
@@ -90,14 +104,14 @@ async function compare(page, a, b, box) {
       return img;
     };
     const [ia, ib] = await Promise.all([load(a), load(b)]);
-    if (ia.width !== ib.width || ia.height !== ib.height)
+    if (!stretch && (ia.width !== ib.width || ia.height !== ib.height))
       return { sizes: `${ia.width}x${ia.height} vs ${ib.width}x${ib.height}`, mean: 255, share: 1 };
     const r = box || { x: 0, y: 0, w: ia.width, h: ia.height };
     const pixels = (img) => {
       const c = document.createElement("canvas");
       c.width = r.w; c.height = r.h;
       const g = c.getContext("2d");
-      g.drawImage(img, -r.x, -r.y);
+      g.drawImage(img, -r.x, -r.y, ia.width, ia.height);
       return g.getImageData(0, 0, r.w, r.h).data;
     };
     const pa = pixels(ia), pb = pixels(ib);
@@ -112,7 +126,7 @@ async function compare(page, a, b, box) {
       if (worst > 64) off++;
     }
     return { mean: sum / (pa.length / 4 * 3), share: off / (pa.length / 4) };
-  }, [a.toString("base64"), b.toString("base64"), box]);
+  }, [a.toString("base64"), b.toString("base64"), box, stretch]);
 }
 const fmt = (d) => d.sizes ? d.sizes : `mean ${d.mean.toFixed(2)}, ${(d.share * 100).toFixed(2)}% of pixels off`;
 // Within tolerance: the same screen, drawn by another renderer at another moment of its rain.
@@ -127,6 +141,18 @@ async function touch(page, [x, y]) {
   const p = toPage(x, y);
   await page.touchscreen.tap(p.x, p.y);
 }
+// A rectangle of design points as a box of the canvas's picture (device pixels), cut to the canvas.
+function pictureBox(x0, y0, x1, y1) {
+  const a = toCanvas(x0, y1), b = toCanvas(x1, y0);
+  const left = Math.max(0, Math.round(a.x * PHONE.scale)), top = Math.max(0, Math.round(a.y * PHONE.scale));
+  const right = Math.min(CANVAS.width * PHONE.scale, Math.round(b.x * PHONE.scale));
+  const bottom = Math.min(CANVAS.height * PHONE.scale, Math.round(b.y * PHONE.scale));
+  return { x: left, y: top, w: right - left, h: bottom - top };
+}
+const BOARD = pictureBox(34, 0, 534, 1280), BOARD_FOOT = pictureBox(34, 0, 534, 150);
+// The play screen's panel beside the board: its buttons and labels above the next piece, and
+// its tools and buttons below the turn button.
+const PANEL_TOP = pictureBox(534, 1010, 768, 1280), PANEL_FOOT = pictureBox(534, 0, 768, 520);
 const refPng = (name) => readFileSync(join(ref, `${name}.png`));
 const storedSound = (page) => page.evaluate(() => {
   try {
@@ -149,8 +175,10 @@ try {
   check("the title screen is drawn as on the desktop", alike(d), fmt(d));
   const canvas = await page.evaluate(() => {
     const r = Module.canvas.getBoundingClientRect();
-    return { pixels: [Module.canvas.width, Module.canvas.height], box: [r.left, r.top, r.width, r.height] };
+    return { pixels: [Module.canvas.width, Module.canvas.height], box: [r.left, r.top, r.width, r.height],
+      webgl: !!window.GLctx };
   });
+  check("where the browser has WebGL, it draws the game", canvas.webgl);
   check("the canvas fills the screen's width in 9:16 at the phone's pixel density, bars above and below",
     canvas.pixels[0] === CANVAS.width * PHONE.scale && canvas.pixels[1] === CANVAS.height * PHONE.scale &&
     canvas.box[0] === 0 && canvas.box[2] === CANVAS.width && canvas.box[3] === CANVAS.height &&
@@ -265,7 +293,69 @@ try {
     .map((n) => new TextDecoder().decode(FS.readFile("/save/" + n))));
   check("a damaged save is kept aside and the game starts clean", alike(fresh) && asides.includes("{\"sound\": tru"),
     `${fmt(fresh)}; kept: ${JSON.stringify(asides)}`);
+
+  // A one-touch game: Kids, its first pack and its first level by touches, as on the desktop.
+  // Its piece waits at the top while ghosts on the board show where it may go; a touch on a ghost
+  // sends it there along its route, a touch beside them shows the next ghosts. The finger tries
+  // the bottom row from the middle out until it meets a ghost.
+  for (const [button, name] of [[KIDS, "kids-packs"], [PACK_1, "kids-levels"]]) {
+    await touch(page, button);
+    await page.waitForTimeout(1000);
+    await shot(page, name);
+  }
+  await touch(page, LEVEL_1);
+  await page.waitForTimeout(3500);
+  const waiting = await shot(page, "kids-1");
+  // Pieces, ghosts and the clock's second differ from run to run; the panels around them do not.
+  const panels = [];
+  for (const box of [PANEL_TOP, PANEL_FOOT]) panels.push(await compare(page, waiting, refPng("kids"), box));
+  check("touches on Kids, its first pack and its first level start a one-touch game as on the desktop",
+    panels.every(alike), panels.map(fmt).join("; "));
+  const still = await compare(page, await shot(page, "kids-2"), waiting, BOARD);
+  let walk = null, tries = 0, landed = null;
+  for (const col of [4, 5, 3, 6, 2, 7, 1, 8]) {
+    tries++;
+    await touch(page, boardCell(col, 0));
+    await page.waitForTimeout(120);
+    const a = await shot(page, `kids-touch-${tries}a`);
+    await page.waitForTimeout(200);
+    const b = await shot(page, `kids-touch-${tries}b`);
+    const d = await compare(page, b, a, BOARD);
+    if (d.mean > Math.max(0.3, 4 * still.mean)) {
+      walk = d;
+      await page.waitForTimeout(2500);
+      landed = await compare(page, await shot(page, "kids-placed"), waiting, BOARD_FOOT);
+      break;
+    }
+  }
+  check("a touch on a ghost sends the waiting piece down its route", walk !== null,
+    walk ? `touch ${tries}: the board changed by ${fmt(walk)} in 0.2 s, against ${fmt(still)} while it waited`
+      : `no touch of ${tries} moved it (waiting: ${fmt(still)})`);
+  check("the piece comes to rest at the foot of the board", landed !== null && landed.mean > 8,
+    landed ? `the board's foot changed by ${fmt(landed)}` : "it never moved");
   await page.close();
+
+  // A browser without WebGL: the game's own rasteriser draws the whole picture, a pixel a point,
+  // which the browser stretches over the canvas's place; touches land where they did.
+  const plain = await openBrowser(tools, ["--disable-webgl"]);
+  try {
+    page = await (await phoneContext(plain)).newPage();
+    watch(page);
+    await page.goto(url);
+    await firstFrame(page);
+    await page.waitForTimeout(1500);
+    const look = await compare(page, await shot(page, "title-without-webgl"), refPng("title-points"), null, true);
+    const how = await page.evaluate(() => ({ webgl: !!window.GLctx, pixels: [Module.canvas.width, Module.canvas.height] }));
+    check("without WebGL the game's own rasteriser draws the title as on the desktop",
+      !how.webgl && alike(look) && how.pixels[0] === CANVAS.width && how.pixels[1] === CANVAS.height,
+      `${how.webgl ? "WebGL" : "no WebGL"}, ${how.pixels.join("x")} pixels; ${fmt(look)}`);
+    await touch(page, HELP);
+    await page.waitForTimeout(1500);
+    const helpLook = await compare(page, await shot(page, "help-without-webgl"), refPng("help"));
+    check("without WebGL a touch on help opens the help pages", alike(helpLook), fmt(helpLook));
+  } finally {
+    await plain.close();
+  }
 } catch (e) {
   check("the run went through", false, e.message);
 } finally {
