@@ -188,12 +188,42 @@ protected:
         seconds(1.5f);
         tap(node(0));  // Classic
         ASSERT_TRUE(run().step_until([] { return Block_play::running() != nullptr; }, 120));
+        // Once the scene has slid in and the countdown is over, everything stands in place.
+        ASSERT_TRUE(run().step_until(
+            [] { return Block_play::running()->play_state == Block_play::kPlaying; }, 300));
         engine::Node* counter = Block_play::running()->child_by_tag(Block_play::kTagCounter);
         ASSERT_NE(counter, nullptr);
         const engine::Rectf box = counter->bounding_box();
         counter_lo_ = d.design_to_pixel({box.x, box.top()});
         counter_hi_ = d.design_to_pixel({box.right(), box.y});
+        Block_play* play = Block_play::running();
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 2; ++x)
+                cell_[y][x] = d.design_to_pixel(play->convert_to_world_space(
+                    play->board_origin + engine::Vec2f{x * 50.0f + 25, y * 50.0f + 25}));
         TearDown();
+    }
+    // Whether board cell (x, y) shows a piece in `frame`: bright, where the empty board is
+    // a dark blue.
+    bool filled(const engine::Image& frame, int x, int y) const {
+        const engine::Vec2f at = cell_[0][0] + engine::Vec2f{(cell_[0][1].x - cell_[0][0].x) * x,
+                                                             (cell_[1][0].y - cell_[0][0].y) * y};
+        const int px = static_cast<int>(at.x), py = static_cast<int>(at.y);
+        if (px < 0 || py < 0 || px >= frame.width || py >= frame.height) return false;
+        const uint8_t* c = &frame.pixels[(static_cast<size_t>(py) * frame.width + px) * 4];
+        return std::max({c[0], c[1], c[2]}) > 150;
+    }
+    // The board cells of a piece of `kind` at that turn and place.
+    static std::vector<polar_coor> cells_of(char kind, int turn, int column, int row) {
+        Block_entity p;
+        p.kind = kind;
+        p.rotation = turn;
+        p.getBlock_array();
+        std::vector<polar_coor> cells;
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 4; ++j)
+                if (p.map[i * 4 + j]) cells.emplace_back(column + j, row + i);
+        return cells;
     }
     // Pixels that differ (in red) between two pictures of the window, inside [lo, hi).
     static int changed(const engine::Image& a, const engine::Image& b, engine::Vec2f lo,
@@ -208,6 +238,7 @@ protected:
         return n;
     }
     engine::Vec2f classic_, counter_lo_, counter_hi_;
+    engine::Vec2f cell_[2][2];  // the centres of the board's bottom-left four cells, in pixels
 };
 
 TEST_F(WindowKeys, AClassicGamePlayedWithKeysMovesTurnsDropsAndClearsARow) {
@@ -286,13 +317,15 @@ TEST_F(WindowKeys, AClassicGamePlayedWithKeysMovesTurnsDropsAndClearsARow) {
     };
 
     int cleared_at = 0;  // the piece that cleared the first row
+    Piece first_entered, first_rested;
     for (int n = 1; n <= kMaxPieces && cleared_at == 0; ++n) {
         ASSERT_EQ(log.piece.number, n);
+        if (n == 1) first_entered = log.piece;
         const Place target = plan(log.piece, !turned);
-        if (n == 1) game.capture("1-entered.png");
         ASSERT_TRUE(bring(target, log.piece.row));
-        if (n == 1) game.capture("1-placed.png");
+        if (n == 1) game.capture("1-placed.png");  // turned and moved, high above the stack
         ASSERT_TRUE(drop());
+        if (n == 1) first_rested = log.rested;
         EXPECT_EQ(log.rested.turn, target.turn) << "piece " << n;
         EXPECT_EQ(log.rested.column, target.column) << "piece " << n;
         EXPECT_EQ(log.rested.row, target.bottom) << "piece " << n;
@@ -313,20 +346,39 @@ TEST_F(WindowKeys, AClassicGamePlayedWithKeysMovesTurnsDropsAndClearsARow) {
     EXPECT_TRUE(ended.exited) << ended.output;
     EXPECT_EQ(ended.status, 128 + 15) << ended.output;  // stopped as asked, cleanly
 
-    // The pictures: the first piece moved or turned before its drop; the score counter, blank
-    // before any row cleared, shows points after; pieces lie at the bottom.
-    const engine::Image entered = game.picture("1-entered.png");
-    const engine::Image placed = game.picture("1-placed.png");
+    // The pictures. The first piece lies where the keys took it, turned, and not where it
+    // would have fallen by itself.
+    const engine::Image first = game.picture("piece1.png");
+    const engine::Image before = game.picture("piece" + std::to_string(cleared_at - 1) + ".png");
     const engine::Image after = game.picture("cleared.png");
-    ASSERT_EQ(entered.width, 450);
+    ASSERT_EQ(first.width, 450);
     ASSERT_EQ(after.height, 800);
-    const engine::Vec2f everywhere{450, 800};
-    EXPECT_GT(changed(entered, placed, {0, 0}, everywhere), 200) << "the first piece did not move";
-    EXPECT_EQ(changed(entered, placed, counter_lo_, counter_hi_), 0)
+    EXPECT_NE(first_rested.turn, first_entered.turn);
+    EXPECT_NE(first_rested.column, first_entered.column);
+    const std::vector<polar_coor> at =
+        cells_of(first_rested.kind, first_rested.turn, first_rested.column, first_rested.row);
+    for (const polar_coor& c : at) EXPECT_TRUE(filled(first, c.x, c.y)) << c.x << "," << c.y;
+    {
+        Board_entity empty;
+        empty.cols = Board_entity::kStoredCols;
+        empty.rows = first_entered.row;
+        Block_entity fallen;
+        fallen.kind = first_entered.kind;
+        fallen.rotation = first_entered.turn;
+        fallen.position = polar_coor(first_entered.column, first_entered.row);
+        fallen.getBlock_array();
+        for (const polar_coor& c : cells_of(fallen.kind, fallen.rotation, fallen.position.x,
+                                            empty.get_bottom_pos(fallen))) {
+            if (std::find(at.begin(), at.end(), c) == at.end()) {
+                EXPECT_FALSE(filled(first, c.x, c.y)) << c.x << "," << c.y;
+            }
+        }
+    }
+    // The score counter shows the same until the row clears, and its points after.
+    EXPECT_EQ(changed(first, before, counter_lo_, counter_hi_), 0)
         << "the score counter changed before a row was cleared";
-    EXPECT_GT(changed(entered, after, counter_lo_, counter_hi_), 10)
+    EXPECT_GT(changed(first, after, counter_lo_, counter_hi_), 10)
         << "the score counter did not change: no row cleared";
-    EXPECT_GT(changed(entered, after, {0, 0}, everywhere), 2000);
     // The recording holds the keys as they arrived.
     std::ifstream rec(game.path("game.txt"));
     const std::string text((std::istreambuf_iterator<char>(rec)), std::istreambuf_iterator<char>());
