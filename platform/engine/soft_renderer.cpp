@@ -530,12 +530,30 @@ inline int pixel_int(float v) {
     return static_cast<int>(std::clamp(v, -1e8f, 1e8f));
 }
 
-// The x where the edge from `lo` to `hi` (lo.y < hi.y) crosses the row centre yc. Computed
-// from the edge's ends in the same order whichever triangle asks, so two triangles sharing an
-// edge split its pixels without a gap or an overlap.
-inline float edge_x(const PixelVertex& lo, const PixelVertex& hi, float yc) {
-    return lo.x + (yc - lo.y) * ((hi.x - lo.x) / (hi.y - lo.y));
+// pixel_int(std::ceil(v)) and pixel_int(std::floor(v)) without the library's rounding calls,
+// which the baseline x86-64 has no instruction for.
+inline int ceil_int(float v) {
+    if (!(v == v)) return 0;
+    v = std::clamp(v, -1e8f, 1e8f);
+    const int i = static_cast<int>(v);  // towards zero
+    return static_cast<float>(i) < v ? i + 1 : i;
 }
+inline int floor_int(float v) {
+    if (!(v == v)) return 0;
+    v = std::clamp(v, -1e8f, 1e8f);
+    const int i = static_cast<int>(v);
+    return static_cast<float>(i) > v ? i - 1 : i;
+}
+
+// An edge from `lo` to `hi` (lo.y <= hi.y): x_at gives the x where it crosses the row centre
+// yc. Computed from the edge's ends in the same order whichever triangle asks, so two
+// triangles sharing an edge split its pixels without a gap or an overlap.
+struct Edge {
+    float x, y, slope;
+    Edge(const PixelVertex& lo, const PixelVertex& hi)
+        : x(lo.x), y(lo.y), slope(hi.y != lo.y ? (hi.x - lo.x) / (hi.y - lo.y) : 0.0f) {}
+    float x_at(float yc) const { return x + (yc - y) * slope; }
+};
 
 // Pixels whose centres lie inside the triangle, within `area`: left edges and top edges
 // inside, right and bottom edges outside.
@@ -545,15 +563,16 @@ void fill_triangle(const PixelTarget& target, const PixelRect& area, const Pixel
     std::sort(v, v + 3, [](const PixelVertex* a, const PixelVertex* b) {
         return a->y < b->y || (a->y == b->y && a->x < b->x);
     });
-    const int row0 = std::max(area.y0, pixel_int(std::ceil(v[0]->y - 0.5f)));
-    const int row1 = std::min(area.y1, pixel_int(std::ceil(v[2]->y - 0.5f)));
+    const int row0 = std::max(area.y0, ceil_int(v[0]->y - 0.5f));
+    const int row1 = std::min(area.y1, ceil_int(v[2]->y - 0.5f));
+    const Edge long_edge(*v[0], *v[2]), upper(*v[0], *v[1]), lower(*v[1], *v[2]);
     for (int j = row0; j < row1; ++j) {
         const float yc = j + 0.5f;
-        const float x_long = edge_x(*v[0], *v[2], yc);
-        const float x_short = yc < v[1]->y ? edge_x(*v[0], *v[1], yc) : edge_x(*v[1], *v[2], yc);
+        const float x_long = long_edge.x_at(yc);
+        const float x_short = yc < v[1]->y ? upper.x_at(yc) : lower.x_at(yc);
         const float xl = std::min(x_long, x_short), xr = std::max(x_long, x_short);
-        const int i0 = std::max(area.x0, pixel_int(std::ceil(xl - 0.5f)));
-        const int i1 = std::min(area.x1, pixel_int(std::ceil(xr - 0.5f)));
+        const int i0 = std::max(area.x0, ceil_int(xl - 0.5f));
+        const int i1 = std::min(area.x1, ceil_int(xr - 0.5f));
         if (i1 <= i0) continue;
         fn(target.pixels + static_cast<size_t>(j) * target.pitch + i0, i1 - i0, setup, i0 + 0.5f,
            yc);
@@ -745,8 +764,7 @@ void SoftRenderer::find_changes(const DrawList& list, const ViewTransform& view,
             }
             if (rect) k += 3;
             if (!(x0 <= x1 && y0 <= y1)) continue;  // not a number somewhere: nothing to draw
-            PixelRect bounds{pixel_int(std::floor(x0)), pixel_int(std::floor(y0)),
-                             pixel_int(std::ceil(x1)) + 1, pixel_int(std::ceil(y1)) + 1};
+            PixelRect bounds{floor_int(x0), floor_int(y0), ceil_int(x1) + 1, ceil_int(y1) + 1};
             bounds = intersect(bounds, area);
             if (bounds.empty()) continue;
             const auto number = static_cast<uint32_t>(triangles_.size());
