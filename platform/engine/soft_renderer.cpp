@@ -509,7 +509,33 @@ void span(uint32_t* d, int n, const Setup& s, float xc, float yc) {
     textured_span<B, Tint::Full>(d, n, s, xc, yc);
 }
 
+#ifdef RAINFOLD_AVX2_RUNS
+// The same spans built for a processor with AVX2: the compiler's three-operand encodings of
+// the very same SSE2 arithmetic (and of everything inlined into it), fewer register copies.
+template <BlendMode B>
+__attribute__((target("avx2"), flatten)) void span_avx2(uint32_t* d, int n, const Setup& s,
+                                                        float xc, float yc) {
+    span<B>(d, n, s, xc, yc);
+    _mm256_zeroupper();
+}
+#endif
+
 SpanFn span_for(BlendMode mode) {
+#ifdef RAINFOLD_AVX2_RUNS
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) {
+        switch (mode) {
+            case BlendMode::Alpha:
+                return span_avx2<BlendMode::Alpha>;
+            case BlendMode::Additive:
+                return span_avx2<BlendMode::Additive>;
+            case BlendMode::Modulate:
+                return span_avx2<BlendMode::Modulate>;
+            case BlendMode::Opaque:
+                return span_avx2<BlendMode::Opaque>;
+        }
+    }
+#endif
     switch (mode) {
         case BlendMode::Alpha:
             return span<BlendMode::Alpha>;
