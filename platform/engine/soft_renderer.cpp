@@ -466,6 +466,38 @@ void textured_span(uint32_t* d, int n, const Setup& s, float xc, float yc) {
         for (; i < n; ++i, u += dsu) one(d[i], u >> 16, (static_cast<uint32_t>(u) >> 8) & 255);
         return;
     }
+    if (dsu == 0 && (dsv == 65536 || dsv == -65536) && ((su >> 8) & 255) == 0 &&
+        ((sv >> 8) & 255) == 0) {
+        // A sprite kept turned in its sheet, texel for pixel: the span walks up or down one
+        // column of texels, where the filter would take every weight as zero.
+        const int x = std::clamp(su >> 16, 0, t.width - 1), y = sv >> 16;
+        const int step = dsv > 0 ? 1 : -1, last = y + step * (n - 1);
+        if (std::min(y, last) >= 0 && std::max(y, last) < t.height) {
+            const ptrdiff_t stride = static_cast<ptrdiff_t>(step) * t.width;
+            const uint32_t* src = t.pixels + static_cast<size_t>(y) * t.width + x;
+            int i = 0;
+#ifdef __SSE2__
+            if constexpr (B == BlendMode::Alpha && T == Tint::None) {
+                const __m128i zero = _mm_setzero_si128();
+                const __m128i full = _mm_set1_epi32(255);
+                for (; i + 4 <= n; i += 4, src += 4 * stride) {
+                    const __m128i texels = _mm_setr_epi32(
+                        static_cast<int>(src[0]), static_cast<int>(src[stride]),
+                        static_cast<int>(src[2 * stride]), static_cast<int>(src[3 * stride]));
+                    if (_mm_movemask_epi8(_mm_cmpeq_epi32(texels, zero)) == 0xFFFF) continue;
+                    auto* at = reinterpret_cast<__m128i*>(d + i);
+                    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(texels, 24), full)) ==
+                        0xFFFF)
+                        _mm_storeu_si128(at, texels);
+                    else
+                        _mm_storeu_si128(at, blend_alpha4(_mm_loadu_si128(at), texels));
+                }
+            }
+#endif
+            for (; i < n; ++i, src += stride) blend<B>(d[i], tint<T>(*src, s.factors));
+            return;
+        }
+    }
     int32_t u = su, v = sv;
     for (int i = 0; i < n; ++i, u += dsu, v += dsv)
         blend<B>(d[i], tint<T>(sample(t, u, v), s.factors));
