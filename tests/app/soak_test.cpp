@@ -141,9 +141,9 @@ TEST_F(Soak, EveryScreenAgainAndAgainWithoutCreepingMemory) {
     EXPECT_LE(last, first * 1.10) << "memory grew by more than 10 %";
     // Half an hour of play goes through every screen; a shorter run at least leaves the title
     // for a game and the pack and level screens.
-    const std::set<std::string> every = {"Block_Help", "Block_Main",     "Block_level",
-                                         "Block_play", "Block_type_sel", "Store",
-                                         "Top_Score"};
+    const std::set<std::string> every = {"Block_Help",  "Block_Main", "Block_Pause",
+                                         "Block_level", "Block_play", "Block_type_sel",
+                                         "Store",       "Top_Score"};
     if (seconds_of_play >= 1800) {
         EXPECT_EQ(screens, every);
     } else {
