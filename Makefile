@@ -59,7 +59,7 @@ play: configure-play
 test: configure-test configure-fuzz
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_targets
-	cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS)
+	cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS) -LE web
 	cd $(FUZZ_DIR) && ctest --output-on-failure -j $(JOBS) -L fuzz
 
 # Each fuzz target for 10 minutes or 10 million executions, whichever ends first.
@@ -70,6 +70,8 @@ fuzz: configure-fuzz
 
 bench: configure-play peer-deps
 	cmake --build $(PLAY_DIR) -j $(JOBS) --target run_benchmarks
+	@if [ -f $(WEB_DIR)/index.html ]; then $(MAKE) --no-print-directory web-tools && \
+	  node bench/web/bench_web.mjs $(WEB_DIR) $(WEB_TOOLS); fi
 
 # 1,000 kills of the real program while it saves (the test command runs 100).
 durability: configure-test
@@ -112,3 +114,5 @@ format: deps
 
 clean:
 	rm -rf build
+
+include platform/web/web.mk

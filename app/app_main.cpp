@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -72,10 +73,11 @@ int run_app(int argc, char** argv) {
     const ScriptSetup& setup = script.setup;
     double frame_time = o.frame_time > 0 ? o.frame_time : setup.frame_time;
     if (setup.clock_us) qv_pin_clock(*setup.clock_us);
-    InputRecorder recorder;
+    // Held in common with the frame loop, which may outlive this function (a browser).
+    auto recorder = std::make_shared<InputRecorder>();
     if (!o.record.empty()) {
         std::string why;
-        if (!recorder.open(o.record, why)) {
+        if (!recorder->open(o.record, why)) {
             std::fprintf(stderr, "%s: %s\n", program.c_str(), why.c_str());
             return 2;
         }
@@ -143,8 +145,8 @@ int run_app(int argc, char** argv) {
         seed = static_cast<uint32_t>(qv_now()) & 0x7fffffffu;
     if (seed) qv_seed_override(*seed);
 
-    AppDelegate delegate;
-    if (!delegate.application_did_finish_launching()) {
+    auto delegate = std::make_shared<AppDelegate>();
+    if (!delegate->application_did_finish_launching()) {
         if (director.is_started()) director.shutdown();
         release_picture_caches();
         return 1;
@@ -160,37 +162,52 @@ int run_app(int argc, char** argv) {
     if (o.verbose)
         std::fprintf(stderr, "rainfold: renderer %s (%s)\n", director.renderer_name().c_str(),
                      director.renderer_reason().c_str());
-    bool recorded = true;
-    if (!o.record.empty()) {
+    const bool recording = !o.record.empty();
+    if (recording) {
         ScriptSetup now;
         now.seed = seed;
         now.clock_us = qv_now();
         now.frame_time = frame_time;
         now.window_width = static_cast<int>(director.drawable_size().x);
         now.window_height = static_cast<int>(director.drawable_size().y);
-        recorder.write_setup(now);
-        director.set_input_observer(&recorder);
-        loop.recorder = &recorder;
+        recorder->write_setup(now);
+        director.set_input_observer(recorder.get());
+        loop.recorder = recorder.get();
     }
-    Autoplayer autoplayer(o.games, o.autoplay_type);
-    if (o.autoplay) {
+    auto autoplayer = std::make_shared<Autoplayer>(o.games, o.autoplay_type);
+    const bool autoplay = o.autoplay;
+    if (autoplay) {
         // Played headless for numbers only, nobody looks at the board: it is not drawn.
         if (o.headless && o.screenshot.empty() && script.events.empty())
             Block_play::set_painting(false);
-        loop.before_frame = [&](int frame, double dt) { autoplayer.before_frame(frame, dt); };
+        loop.before_frame = [autoplayer](int frame, double dt) {
+            autoplayer->before_frame(frame, dt);
+        };
     }
-    LoopOutcome outcome = run_game_loop(loop, [&] { return delegate.is_animating(); });
-    if (o.autoplay) autoplayer.report_unfinished();
-    director.set_input_observer(nullptr);
-    if (!o.record.empty()) recorded = recorder.finish(outcome.frames);
-    if (director.is_started()) director.shutdown();
-    release_picture_caches();
-    if (outcome.stop_signal) {
-        // Ended from outside: the shutdown above was the normal one; the status says why.
-        std::fprintf(stderr, "%s: ended by signal %d\n", program.c_str(), outcome.stop_signal);
-        return 128 + outcome.stop_signal;
-    }
-    return outcome.pictures_ok && recorded ? 0 : 1;
+    auto finish = [delegate, recorder, recording, autoplayer, autoplay,
+                   program](const LoopOutcome& outcome) {
+        engine::Director& d = engine::Director::shared();
+        bool recorded = true;
+        if (autoplay) autoplayer->report_unfinished();
+        d.set_input_observer(nullptr);
+        if (recording) recorded = recorder->finish(outcome.frames);
+        if (d.is_started()) d.shutdown();
+        release_picture_caches();
+        if (outcome.stop_signal) {
+            // Ended from outside: the shutdown above was the normal one; the status says why.
+            std::fprintf(stderr, "%s: ended by signal %d\n", program.c_str(), outcome.stop_signal);
+            return 128 + outcome.stop_signal;
+        }
+        return outcome.pictures_ok && recorded ? 0 : 1;
+    };
+    auto animating = [delegate] { return delegate->is_animating(); };
+    if (o.headless) return finish(run_game_loop(loop, animating));
+    // A desktop loops inside and the status is set on return; a browser keeps the page running
+    // after this returns.
+    auto status = std::make_shared<int>(0);
+    start_game_loop(loop, animating,
+                    [finish, status](const LoopOutcome& outcome) { *status = finish(outcome); });
+    return *status;
 }
 
 }  // namespace app

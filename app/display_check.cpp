@@ -6,7 +6,7 @@
 
 namespace app {
 namespace {
-bool set(const char* name) {
+[[maybe_unused]] bool set(const char* name) {
     const char* v = std::getenv(name);
     return v && *v;
 }

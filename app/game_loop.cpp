@@ -5,10 +5,12 @@
 #include <csignal>
 #include <cstdio>
 #include <iterator>
+#include <memory>
 
 #include "app/input_recorder.h"
 #include "platform/engine/desktop_window.h"
 #include "platform/engine/director.h"
+#include "platform/engine/frame_loop.h"
 #include "platform/engine/image.h"
 #include "platform/engine/log.h"
 #include "platform/engine/sound.h"
@@ -108,67 +110,109 @@ bool write_screenshot(const std::string& file) {
     return true;
 }
 
-LoopOutcome run_game_loop(const LoopSettings& s, const std::function<bool()>& animating) {
-    engine::Director& d = engine::Director::shared();
-    ScriptPlayer script(s.script);
-    LoopOutcome out;
-    double fixed = s.frame_time > 0 ? s.frame_time : (s.headless ? kHeadlessFrame : 0);
-    double last = engine::steady_seconds();
-    bool quit = false;
-    StopSignals stop_signals;
-    while (d.is_started() && !quit && (s.frames < 0 || out.frames < s.frames)) {
+namespace {
+
+// One run of the loop: its settings, its script and what it has done so far.
+class GameLoop {
+public:
+    GameLoop(const LoopSettings& s, std::function<bool()> animating)
+        : s_(s),
+          animating_(std::move(animating)),
+          script_(s.script),
+          fixed_(s.frame_time > 0 ? s.frame_time : (s.headless ? kHeadlessFrame : 0)),
+          last_(engine::steady_seconds()) {}
+
+    // One pass: a frame drawn, or a wait for its time or for the game to come back from the
+    // background. False once the run is over.
+    bool pass() {
+        engine::Director& d = engine::Director::shared();
+        if (!(d.is_started() && !quit_ && (s_.frames < 0 || out_.frames < s_.frames))) return false;
+        // A browser paces the frames itself: a pass there never sleeps or waits.
+        const bool paced = engine::host_paces_frames();
         if (g_stop_signal) {
-            out.stop_signal = g_stop_signal;
-            break;
+            out_.stop_signal = g_stop_signal;
+            return false;
         }
-        if (s.recorder) s.recorder->set_frame(out.frames);
-        if (!s.headless && !animating() && script.finished()) {
+        if (s_.recorder) s_.recorder->set_frame(out_.frames);
+        if (!s_.headless && !animating_() && script_.finished()) {
             // In the background: no frames, but the window still closes and still shows
             // the last frame when it is uncovered.
-            engine::wait_for_window_events(100);
+            engine::wait_for_window_events(paced ? 0 : 100);
             if (d.is_ending()) {
                 d.shutdown();
-                break;
+                return false;
             }
             if (d.take_exposed()) d.redraw();
-            last = engine::steady_seconds();
-            continue;
+            last_ = engine::steady_seconds();
+            return true;
         }
-        if (!s.headless) {
+        if (!s_.headless && !paced) {
             // Pace windowed frames at the frame interval, whatever dt they advance by: sleep
             // until it is due, unless a touch or a key comes first, which the next frame answers
             // at once.
-            engine::wait_until(last + d.animation_interval());
-            if (!d.is_started()) break;
+            engine::wait_until(last_ + d.animation_interval());
+            if (!d.is_started()) return false;
         }
         double now = engine::steady_seconds();
-        double dt = fixed > 0 ? fixed : now - last;
-        last = now;
-        if (s.before_frame) s.before_frame(out.frames, dt);
+        double dt = fixed_ > 0 ? fixed_ : now - last_;
+        last_ = now;
+        if (s_.before_frame) s_.before_frame(out_.frames, dt);
         std::vector<std::string> shots;
-        quit = !feed(script.take(out.frames), shots);
+        quit_ = !feed(script_.take(out_.frames), shots);
         engine::SoundEngine::shared().update();
         d.step_frame(static_cast<float>(dt));
         qv_advance_clock(dt);
-        if (!d.is_started()) break;  // the window was closed: the director has shut down
-        ++out.frames;
-        if (out.frames == 1 && s.verbose)
+        if (!d.is_started()) return false;  // the window was closed: the director has shut down
+        ++out_.frames;
+        if (out_.frames == 1 && s_.verbose)
             engine::log_info("first frame %.1f ms after start",
-                             (engine::steady_seconds() - s.started) * 1000.0);
+                             (engine::steady_seconds() - s_.started) * 1000.0);
         // What arrives between frames (waiting in the background) belongs to the next one.
-        if (s.recorder) s.recorder->set_frame(out.frames);
-        for (const std::string& shot : shots) out.pictures_ok &= write_screenshot(shot);
+        if (s_.recorder) s_.recorder->set_frame(out_.frames);
+        for (const std::string& shot : shots) out_.pictures_ok &= write_screenshot(shot);
+        return true;
     }
-    if (!s.screenshot.empty()) {
-        if (d.is_started())
-            out.pictures_ok &= write_screenshot(s.screenshot);
-        else {
-            engine::log_warning("no screenshot %s: the window was closed first",
-                                s.screenshot.c_str());
-            out.pictures_ok = false;
+
+    // The final screenshot, after the last frame.
+    const LoopOutcome& finish() {
+        engine::Director& d = engine::Director::shared();
+        if (!s_.screenshot.empty()) {
+            if (d.is_started())
+                out_.pictures_ok &= write_screenshot(s_.screenshot);
+            else {
+                engine::log_warning("no screenshot %s: the window was closed first",
+                                    s_.screenshot.c_str());
+                out_.pictures_ok = false;
+            }
         }
+        return out_;
     }
-    return out;
+
+private:
+    StopSignals stop_signals_;  // caught for as long as the run lasts
+    LoopSettings s_;
+    std::function<bool()> animating_;
+    ScriptPlayer script_;
+    LoopOutcome out_;
+    double fixed_;
+    double last_;
+    bool quit_ = false;
+};
+
+}  // namespace
+
+LoopOutcome run_game_loop(const LoopSettings& s, const std::function<bool()>& animating) {
+    GameLoop loop(s, animating);
+    while (loop.pass()) {
+    }
+    return loop.finish();
+}
+
+void start_game_loop(const LoopSettings& s, std::function<bool()> animating,
+                     std::function<void(const LoopOutcome&)> done) {
+    auto loop = std::make_shared<GameLoop>(s, std::move(animating));
+    engine::run_frame_loop([loop] { return loop->pass(); },
+                           [loop, done = std::move(done)] { done(loop->finish()); });
 }
 
 }  // namespace app

@@ -36,8 +36,14 @@ struct LoopOutcome {
 // whether frames are drawn now (false while the game is in the background: the loop then only
 // waits for window events, and redraws the last frame when the window is uncovered, unless a
 // script is still playing, which carries on through the background it replays). Each frame's
-// time also moves a pinned clock.
+// time also moves a pinned clock. Blocks until the last frame;
+// headless runs and tests use it.
 LoopOutcome run_game_loop(const LoopSettings& settings, const std::function<bool()>& animating);
+
+// The same loop driven by the platform's frame loop: in a browser this returns at once and
+// `done` runs after the last frame; on a desktop `done` runs before it returns.
+void start_game_loop(const LoopSettings& settings, std::function<bool()> animating,
+                     std::function<void(const LoopOutcome&)> done);
 
 // Writes the last drawn frame as a PNG; false (and a message on stderr) on failure.
 bool write_screenshot(const std::string& file);

@@ -1,17 +1,19 @@
 #!/usr/bin/env bash
 # Layers point down only: a source file may include its own layer's headers and those of the
 # layers below it, never one above. From the bottom:
-#   platform/engine < services < platform/desktop < framework < game/record < game/model
-#     < game/search < game/play < game/screens < app
+#   platform/engine < platform/web/engine < services < platform/desktop < platform/web
+#     < framework < game/record < game/model < game/search < game/play < game/screens < app
 # platform/desktop is the app's platform side: it implements the platform interface that the
 # services declare (services/qv_bridge.h), so it stands above them, and only app uses it.
+# platform/web/engine holds the engine's parts that a browser build swaps in, and platform/web
+# the browser's platform side, which builds on the desktop's.
 # tests/, bench/ and tools/ may use every layer. `make test` runs this check.
 #   tools/check_layers.sh [SOURCE_DIR]
 set -euo pipefail
 cd "${1:-$(dirname "$0")/..}"
 
-layers=(platform/engine services platform/desktop framework game/record game/model game/search
-    game/play game/screens app)
+layers=(platform/engine platform/web/engine services platform/desktop platform/web framework
+    game/record game/model game/search game/play game/screens app)
 
 rank_of() {
     local i

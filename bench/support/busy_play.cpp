@@ -19,16 +19,19 @@ namespace bench {
 
 namespace {
 
-// Rows 0 to 17 of 25 full but for one hole each, stones among them: what an Unblock board
-// looks like a minute before it is lost.
+// Rows 0 to 17 full but for one hole each, stones among them, and nothing above: what an
+// Unblock board looks like a minute before it is lost. The rows above are emptied every time,
+// or the rising rows and the landing pieces would stack up to the top within seconds and a
+// long run would measure the lost screen instead.
 void fill_board(Block_play* play) {
     Board_entity* board = play->board;
     const char kinds[] = "IJLOSTZ";
-    for (int r = 0; r < 18; ++r)
-        for (int c = 0; c < 10; ++c)
-            board->cells[r * 10 + c] = c == (r * 3) % 10  ? 0
-                                       : (r + c) % 5 == 0 ? 'N'
-                                                          : kinds[(r + c) % 7];
+    for (int r = 0; r < Board_entity::kStoredRows; ++r)
+        for (int c = 0; c < Board_entity::kStoredCols; ++c)
+            board->cells[r * Board_entity::kStoredCols + c] = r >= 18 || c == (r * 3) % 10 ? 0
+                                                              : (r + c) % 5 == 0
+                                                                  ? 'N'
+                                                                  : kinds[(r + c) % 7];
     play->update_one_touch();  // the ghosts for this board
 }
 

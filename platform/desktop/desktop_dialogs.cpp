@@ -8,7 +8,8 @@ namespace desktop {
 namespace {
 
 DialogHooks default_hooks() {
-    return DialogHooks{engine::show_choice_box, engine::set_clipboard_text, open_web_address};
+    return DialogHooks{engine::show_choice_box, engine::share_text, engine::set_clipboard_text,
+                       open_web_address};
 }
 
 // Headless runs have no box to show; the log keeps what the player would have read.
@@ -34,6 +35,7 @@ void reset_dialog_hooks() {
 }
 
 void share_message(const std::string& message, const std::string& picture_path) {
+    if (dialog_hooks().share_text && dialog_hooks().share_text(message)) return;
     bool copied = dialog_hooks().copy_text && dialog_hooks().copy_text(message);
     std::string text;
     if (picture_path.empty())

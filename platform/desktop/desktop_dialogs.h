@@ -16,6 +16,7 @@ struct DialogHooks {
     std::function<int(const std::string& title, const std::string& text,
                       const std::vector<std::string>& buttons)>
         choose;
+    std::function<bool(const std::string& text)> share_text;  // the system's share sheet
     std::function<bool(const std::string& text)> copy_text;
     std::function<bool(const std::string& address)> open_address;
 };
@@ -24,7 +25,8 @@ struct DialogHooks {
 DialogHooks& dialog_hooks();
 void reset_dialog_hooks();
 
-// Offers the message (on the clipboard and in a box that says where the picture is).
+// Offers the message: to the system's share sheet where there is one, else on the clipboard
+// and in a box that says where the picture is.
 // An empty picture path means the screenshot could not be saved.
 void share_message(const std::string& message, const std::string& picture_path);
 

@@ -42,6 +42,10 @@ int show_choice_box(const std::string& title, const std::string& text,
     return pressed;
 }
 
+bool share_text(const std::string& /*text*/) {
+    return false;  // a desktop has no share sheet
+}
+
 bool set_clipboard_text(const std::string& text) {
     if (!has_display()) return false;
     return SDL_SetClipboardText(text.c_str()) == 0;

@@ -16,6 +16,10 @@ int show_choice_box(const std::string& title, const std::string& text,
 // Puts text on the system clipboard; false when there is no clipboard (headless).
 bool set_clipboard_text(const std::string& text);
 
+// Hands text to the system's share sheet; false where there is none (a desktop, or a browser
+// without one), and the caller falls back to the clipboard.
+bool share_text(const std::string& text);
+
 // True while a real display is open (not the dummy or offscreen video driver).
 bool has_display();
 

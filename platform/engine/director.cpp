@@ -18,6 +18,7 @@
 #include "platform/engine/soft_renderer.h"
 #include "platform/engine/texture.h"
 #include "platform/engine/transition.h"
+#include "platform/engine/window_pixels.h"
 
 namespace engine {
 
@@ -555,6 +556,9 @@ void Director::present() {
         return;
     }
     if (!window_) return;  // headless: the surface is the picture
+    if (SDL_Surface* surface = SDL_GetWindowSurface(window_);
+        surface && fit_window_pixels(surface->w, surface->h))
+        present_all_ = true;
     if (present_all_) {
         SDL_UpdateWindowSurface(window_);
         present_all_ = false;

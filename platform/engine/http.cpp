@@ -39,12 +39,7 @@ int HttpClient::dispatch() {
         std::lock_guard<std::mutex> lock(mutex_);
         ready.swap(answers_);
     }
-    int ran = 0;
-    for (Answer& a : ready) {
-        if (a.done) a.done(a.response);
-        ++ran;
-    }
-    return ran;
+    return run_answers(ready);
 }
 
 size_t HttpClient::pending() const {

@@ -54,6 +54,10 @@ public:
 
     ~HttpClient();
 
+    // Where a browser carries out the requests, its answers come back here; `current` is
+    // false for a request made before the last shutdown, whose answer is dropped.
+    void deliver(bool current, HttpResponse response, Callback done);
+
 private:
     HttpClient() = default;
     struct Job {
@@ -66,6 +70,15 @@ private:
     };
     void run();
     HttpResponse perform(const HttpRequest& request);
+    // Runs the callbacks of `ready` in order; how many ran.
+    static int run_answers(std::deque<Answer>& ready) {
+        int ran = 0;
+        for (Answer& a : ready) {
+            if (a.done) a.done(a.response);
+            ++ran;
+        }
+        return ran;
+    }
 
     mutable std::mutex mutex_;
     std::condition_variable wake_;
@@ -73,6 +86,7 @@ private:
     std::deque<Answer> answers_;
     std::thread worker_;
     bool busy_ = false;
+    size_t in_flight_ = 0;  // requests a browser's fetch is carrying out for us
     // Read by the transfer's progress callback too, so a shutdown cuts a slow request short.
     std::atomic<bool> stopping_{false};
 };

@@ -12,6 +12,7 @@
 #include <ctime>
 #include <nlohmann/json.hpp>
 
+#include "platform/engine/durable_storage.h"
 #include "platform/engine/file_read.h"
 #include "platform/engine/log.h"
 
@@ -134,13 +135,6 @@ private:
     int fd_;
 };
 
-void sync_directory(const std::string& dir) {
-    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
 // Reads the store file; false with `error` set to its errno (ENOENT when there is none).
 bool read_file(const std::string& path, std::string& out, int& error) {
     std::string why;
@@ -239,6 +233,7 @@ void KeyValueStore::set_aside_damaged() {
     if (::rename(path_.c_str(), target.c_str()) == 0) {
         set_aside_ = target;
         protect_ = false;
+        persist_directory(parent_of(path_));
         log_line("kept it as " + target + " and started with empty saved data");
     } else {
         // Never write over a file we could not keep: flush() tries again and refuses.
@@ -262,6 +257,7 @@ std::string KeyValueStore::keep_copy_aside() {
         return {};
     }
     set_aside_ = target;
+    persist_directory(parent_of(path_));
     return target;
 }
 
@@ -346,7 +342,7 @@ bool KeyValueStore::flush() {
         ::unlink(temp.c_str());
         return false;
     }
-    sync_directory(target_dir);
+    persist_directory(target_dir);
     dirty_ = false;
     return true;
 }

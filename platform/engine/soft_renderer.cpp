@@ -80,6 +80,31 @@ inline void blend(uint32_t& d, uint32_t s) {
     }
 }
 
+#ifdef __SSE2__
+// Four premultiplied source words over four destination words with alpha blending, exactly as
+// blend<Alpha> computes: src + rounded dst * (255 - a) / 255 per channel.
+inline __m128i blend_alpha4(__m128i dst, __m128i src) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i full = _mm_set1_epi32(255);
+    const __m128i half = _mm_set1_epi16(128);
+    __m128i inv = _mm_sub_epi32(full, _mm_srli_epi32(src, 24));
+    inv = _mm_or_si128(inv, _mm_slli_epi32(inv, 16));  // both halves of every pixel
+    const __m128i inv_lo = _mm_unpacklo_epi32(inv, inv);
+    const __m128i inv_hi = _mm_unpackhi_epi32(inv, inv);
+    __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(dst, zero), inv_lo), half);
+    __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(dst, zero), inv_hi), half);
+    lo = _mm_srli_epi16(_mm_add_epi16(lo, _mm_srli_epi16(lo, 8)), 8);
+    hi = _mm_srli_epi16(_mm_add_epi16(hi, _mm_srli_epi16(hi, 8)), 8);
+    return _mm_add_epi8(_mm_packus_epi16(lo, hi), src);
+}
+
+// Four source words added to four destination words with saturation, the destination's alpha
+// kept, exactly as blend<Additive> computes.
+inline __m128i blend_additive4(__m128i dst, __m128i src) {
+    return _mm_adds_epu8(dst, _mm_and_si128(src, _mm_set1_epi32(0x00FFFFFF)));
+}
+#endif
+
 // `n` premultiplied source words over the destination with alpha blending: four at a time
 // with SSE2 where the processor has it (every x86-64 does), exactly as blend<Alpha> computes.
 inline void blend_alpha_run(uint32_t* d, const uint32_t* s, int n) {
@@ -87,7 +112,6 @@ inline void blend_alpha_run(uint32_t* d, const uint32_t* s, int n) {
 #ifdef __SSE2__
     const __m128i zero = _mm_setzero_si128();
     const __m128i full = _mm_set1_epi32(255);
-    const __m128i half = _mm_set1_epi16(128);
     for (; i + 4 <= n; i += 4) {
         const __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
         const __m128i alpha = _mm_srli_epi32(src, 24);
@@ -97,18 +121,8 @@ inline void blend_alpha_run(uint32_t* d, const uint32_t* s, int n) {
             continue;
         }
         if (_mm_movemask_epi8(_mm_cmpeq_epi32(src, zero)) == 0xFFFF) continue;
-        __m128i inv = _mm_sub_epi32(full, alpha);
-        inv = _mm_or_si128(inv, _mm_slli_epi32(inv, 16));  // both halves of every pixel
-        const __m128i inv_lo = _mm_unpacklo_epi32(inv, inv);
-        const __m128i inv_hi = _mm_unpackhi_epi32(inv, inv);
         const __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-        // Rounded c * (255 - a) / 255 per channel, as scale_lanes does.
-        __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(dst, zero), inv_lo), half);
-        __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(dst, zero), inv_hi), half);
-        lo = _mm_srli_epi16(_mm_add_epi16(lo, _mm_srli_epi16(lo, 8)), 8);
-        hi = _mm_srli_epi16(_mm_add_epi16(hi, _mm_srli_epi16(hi, 8)), 8);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i),
-                         _mm_add_epi8(_mm_packus_epi16(lo, hi), src));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), blend_alpha4(dst, src));
     }
 #endif
     for (; i < n; ++i) blend<BlendMode::Alpha>(d[i], s[i]);
@@ -216,6 +230,37 @@ inline uint32_t solid_of(const Colour& f) {
     return f.a << 24 | f.r << 16 | f.g << 8 | f.b;
 }
 
+#ifdef __SSE2__
+// The bilinear filter of two pixels at once, each from two texels side by side (from xa and
+// from xb) in the rows r0 and r1, weighted across by fa and fb: down first, then across. The
+// filtered pixels come back as 16-bit channels, the first in the low half.
+inline __m128i filter_two(const uint32_t* r0, const uint32_t* r1, int xa, uint32_t fa, int xb,
+                          uint32_t fb, __m128i wy_top, __m128i wy_bottom) {
+    const __m128i zero = _mm_setzero_si128();
+    auto down = [&](int x) {
+        const __m128i top = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0 + x));
+        const __m128i bottom = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(r1 + x));
+        return _mm_srli_epi16(
+            _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(top, zero), wy_top),
+                          _mm_mullo_epi16(_mm_unpacklo_epi8(bottom, zero), wy_bottom)),
+            8);
+    };
+    auto across = [](uint32_t f) {
+        const short left = static_cast<short>(256 - f), right = static_cast<short>(f);
+        return _mm_setr_epi16(left, left, left, left, right, right, right, right);
+    };
+    const __m128i a = _mm_mullo_epi16(down(xa), across(fa));
+    const __m128i b = _mm_mullo_epi16(down(xb), across(fb));
+    return _mm_srli_epi16(_mm_add_epi16(_mm_unpacklo_epi64(a, b), _mm_unpackhi_epi64(a, b)), 8);
+}
+
+// 16-bit channels times their colour factors, rounded as scale_channel rounds.
+inline __m128i tint_lanes(__m128i p, __m128i factors) {
+    p = _mm_add_epi16(_mm_mullo_epi16(p, factors), _mm_set1_epi16(128));
+    return _mm_srli_epi16(_mm_add_epi16(p, _mm_srli_epi16(p, 8)), 8);
+}
+#endif
+
 template <BlendMode B, Tint T>
 void textured_span(uint32_t* d, int n, const Setup& s, float xc, float yc) {
     const Texels& t = *s.texels;
@@ -249,48 +294,71 @@ void textured_span(uint32_t* d, int n, const Setup& s, float xc, float yc) {
             t.pixels + static_cast<size_t>(std::clamp(y, 0, t.height - 1)) * t.width;
         const uint32_t* r1 =
             t.pixels + static_cast<size_t>(std::clamp(y + 1, 0, t.height - 1)) * t.width;
-        int32_t u = su;
 #ifdef __SSE2__
-        const __m128i zero = _mm_setzero_si128();
         const __m128i wy_top = _mm_set1_epi16(static_cast<short>(256 - fy));
         const __m128i wy_bottom = _mm_set1_epi16(static_cast<short>(fy));
 #endif
-        for (int i = 0; i < n; ++i, u += dsu) {
-            const int x = u >> 16;
-            const uint32_t fx = (static_cast<uint32_t>(u) >> 8) & 255;
+        // One pixel; `x` its left texel, `fx` its weight across.
+        auto one = [&](uint32_t& out, int x, uint32_t fx) {
             int x0 = x, x1 = x + 1;
-            if (x < 0 || x1 >= t.width) {
+            const bool inside = x >= 0 && x1 < t.width;
+            if (!inside) {
                 x0 = std::clamp(x0, 0, t.width - 1);
                 x1 = std::clamp(x1, 0, t.width - 1);
             }
+            const uint32_t p00 = r0[x0], p10 = r0[x1], p01 = r1[x0], p11 = r1[x1];
+            if ((p00 | p10 | p01 | p11) == 0) return;
 #ifdef __SSE2__
-            else {
-                // Two texels side by side in each row: down first, then across, eight channels
-                // a step.
-                const __m128i top = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0 + x0));
-                const __m128i bottom = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(r1 + x0));
-                if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_or_si128(top, bottom), zero)) == 0xFFFF)
-                    continue;
-                __m128i v =
-                    _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(top, zero), wy_top),
-                                  _mm_mullo_epi16(_mm_unpacklo_epi8(bottom, zero), wy_bottom));
-                v = _mm_srli_epi16(v, 8);
-                const short left = static_cast<short>(256 - fx), right = static_cast<short>(fx);
-                __m128i h = _mm_mullo_epi16(
-                    v, _mm_setr_epi16(left, left, left, left, right, right, right, right));
-                h = _mm_srli_epi16(_mm_add_epi16(h, _mm_srli_si128(h, 8)), 8);
-                const uint32_t px =
-                    static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(h, zero)));
-                blend<B>(d[i], tint<T>(px, s.factors));
-                continue;
+            if (inside) {
+                const __m128i px = filter_two(r0, r1, x0, fx, x0, fx, wy_top, wy_bottom);
+                const __m128i packed = _mm_packus_epi16(px, _mm_setzero_si128());
+                blend<B>(out, tint<T>(static_cast<uint32_t>(_mm_cvtsi128_si32(packed)), s.factors));
+                return;
             }
 #endif
-            const uint32_t p00 = r0[x0], p10 = r0[x1], p01 = r1[x0], p11 = r1[x1];
-            if ((p00 | p10 | p01 | p11) == 0) continue;
             const uint32_t top = lerp_lanes(p00, p10, fx);
             const uint32_t px = fy ? lerp_lanes(top, lerp_lanes(p01, p11, fx), fy) : top;
-            blend<B>(d[i], tint<T>(px, s.factors));
+            blend<B>(out, tint<T>(px, s.factors));
+        };
+        int32_t u = su;
+        int i = 0;
+#ifdef __SSE2__
+        if constexpr (B == BlendMode::Alpha || B == BlendMode::Additive) {
+            // Four pixels a step, filtered, tinted and blended without leaving the registers;
+            // a step that reaches past the picture's left or right edge goes pixel by pixel.
+            const Colour& f = s.factors;
+            const __m128i factors = _mm_setr_epi16(
+                static_cast<short>(f.b), static_cast<short>(f.g), static_cast<short>(f.r),
+                static_cast<short>(f.a), static_cast<short>(f.b), static_cast<short>(f.g),
+                static_cast<short>(f.r), static_cast<short>(f.a));
+            for (; i + 4 <= n; i += 4) {
+                int x[4];
+                uint32_t fx[4];
+                for (int k = 0; k < 4; ++k, u += dsu) {
+                    x[k] = u >> 16;
+                    fx[k] = (static_cast<uint32_t>(u) >> 8) & 255;
+                }
+                if (std::min(x[0], x[3]) < 0 || std::max(x[0], x[3]) + 1 >= t.width) {
+                    for (int k = 0; k < 4; ++k) one(d[i + k], x[k], fx[k]);
+                    continue;
+                }
+                __m128i p01 = filter_two(r0, r1, x[0], fx[0], x[1], fx[1], wy_top, wy_bottom);
+                __m128i p23 = filter_two(r0, r1, x[2], fx[2], x[3], fx[3], wy_top, wy_bottom);
+                if constexpr (T != Tint::None) {
+                    p01 = tint_lanes(p01, factors);
+                    p23 = tint_lanes(p23, factors);
+                }
+                const __m128i src = _mm_packus_epi16(p01, p23);
+                auto* at = reinterpret_cast<__m128i*>(d + i);
+                const __m128i dst = _mm_loadu_si128(at);
+                if constexpr (B == BlendMode::Alpha)
+                    _mm_storeu_si128(at, blend_alpha4(dst, src));
+                else
+                    _mm_storeu_si128(at, blend_additive4(dst, src));
+            }
         }
+#endif
+        for (; i < n; ++i, u += dsu) one(d[i], u >> 16, (static_cast<uint32_t>(u) >> 8) & 255);
         return;
     }
     int32_t u = su, v = sv;
@@ -461,10 +529,15 @@ void SoftRenderer::render(const DrawList& list, const ViewTransform& view,
     if (!target.pixels || target.width <= 0 || target.height <= 0) return;
     convert(list, view);
     find_changes(list, view, target, changed);
-    for (const PixelRect& r : changed) {
-        fill_rect(target, r, 0xFF000000u);
-        draw_area(list, target, r);
-    }
+    // A band of one tile row at a time, cleared and then drawn by every triangle that reaches
+    // it: its pixels stay in the cache while they are drawn over and over, instead of every
+    // triangle going through the whole area in memory.
+    for (const PixelRect& r : changed)
+        for (int y = r.y0; y < r.y1; y += kTile) {
+            const PixelRect band{r.x0, y, r.x1, std::min(r.y1, y + kTile)};
+            fill_rect(target, band, 0xFF000000u);
+            draw_area(list, target, band, row_triangles_[static_cast<size_t>(y / kTile)]);
+        }
 }
 
 // Two triangles as add_quad makes them (a b c, b d c) that form a rectangle upright in the
@@ -506,6 +579,8 @@ void SoftRenderer::find_changes(const DrawList& list, const ViewTransform& view,
     tiles_y_ = ty;
     new_hash_.assign(static_cast<size_t>(tx) * ty, 0);
     triangles_.clear();
+    row_triangles_.resize(static_cast<size_t>(ty));
+    for (std::vector<uint32_t>& row : row_triangles_) row.clear();
     const std::vector<Vertex>& vertices = list.vertices();
     const std::vector<uint32_t>& indices = list.indices();
     const std::vector<DrawBatch>& batches = list.batches();
@@ -541,12 +616,15 @@ void SoftRenderer::find_changes(const DrawList& list, const ViewTransform& view,
                              pixel_int(std::ceil(x1)) + 1, pixel_int(std::ceil(y1)) + 1};
             bounds = intersect(bounds, area);
             if (bounds.empty()) continue;
+            const auto number = static_cast<uint32_t>(triangles_.size());
             triangles_.push_back({first, b, bounds, rect});
-            for (int j = bounds.y0 / kTile; j <= (bounds.y1 - 1) / kTile; ++j)
+            for (int j = bounds.y0 / kTile; j <= (bounds.y1 - 1) / kTile; ++j) {
+                row_triangles_[static_cast<size_t>(j)].push_back(number);
                 for (int i = bounds.x0 / kTile; i <= (bounds.x1 - 1) / kTile; ++i) {
                     uint64_t& t = new_hash_[static_cast<size_t>(j) * tx + i];
                     t = mix(t, h);
                 }
+            }
         }
     }
     // Tiles whose triangles changed, joined into rows of tiles and then into rectangles of
@@ -609,8 +687,8 @@ void SoftRenderer::find_changes(const DrawList& list, const ViewTransform& view,
     changed.insert(changed.end(), open.begin(), open.end());
 }
 
-void SoftRenderer::draw_area(const DrawList& list, const PixelTarget& target,
-                             const PixelRect& area) {
+void SoftRenderer::draw_area(const DrawList& list, const PixelTarget& target, const PixelRect& area,
+                             const std::vector<uint32_t>& which) {
     const std::vector<uint32_t>& indices = list.indices();
     const std::vector<DrawBatch>& batches = list.batches();
     const std::vector<Vertex>& vertices = list.vertices();
@@ -618,7 +696,8 @@ void SoftRenderer::draw_area(const DrawList& list, const PixelTarget& target,
     Texels texels;
     SpanFn fn = nullptr;
     bool skip = false;
-    for (const Triangle& t : triangles_) {
+    for (const uint32_t k : which) {
+        const Triangle& t = triangles_[k];
         const PixelRect box = intersect(t.bounds, area);
         if (box.empty()) continue;
         const DrawBatch& batch = batches[t.batch];

@@ -56,8 +56,10 @@ private:
     void find_changes(const DrawList& list, const ViewTransform& view, const PixelTarget& target,
                       std::vector<PixelRect>& changed);
     bool is_upright_rect(const DrawList& list, uint32_t first) const;
-    // Draws the triangles found by find_changes inside `area`, over what is there.
-    void draw_area(const DrawList& list, const PixelTarget& target, const PixelRect& area);
+    // Draws the triangles numbered in `which` (into triangles_, in drawing order) inside
+    // `area`, over what is there.
+    void draw_area(const DrawList& list, const PixelTarget& target, const PixelRect& area,
+                   const std::vector<uint32_t>& which);
 
     bool valid_ = false;
     const uint32_t* last_pixels_ = nullptr;
@@ -69,6 +71,7 @@ private:
     // Scratch kept from frame to frame, so a steady frame allocates nothing.
     std::vector<Point> pixels_;
     std::vector<Triangle> triangles_;
+    std::vector<std::vector<uint32_t>> row_triangles_;  // per row of tiles: the triangles there
     std::vector<PixelRect> open_, row_;
 };
 

@@ -47,6 +47,12 @@ bool SoundEngine::open() {
 
 void SoundEngine::open_in_background() {
     if (state_ != State::Closed) return;
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    // A browser page has no threads; its audio opens at once there (and plays from the first
+    // touch on).
+    open();
+    return;
+#endif
     state_ = State::Opening;
     opened_ = 0;
     opener_ = std::thread([this] {

@@ -48,6 +48,24 @@ TEST_F(Dialogs, ShareCopiesTheMessageAndSaysWhereThePictureIs) {
     EXPECT_NE(texts[1].find("Copy this message"), std::string::npos);
 }
 
+TEST_F(Dialogs, AShareSheetTakesTheMessageAndAMissingOneFallsBackToTheClipboard) {
+    std::vector<std::string> sheet;
+    bool has_sheet = true;
+    dialog_hooks().share_text = [&](const std::string& t) {
+        if (has_sheet) sheet.push_back(t);
+        return has_sheet;
+    };
+    share_message("Check out Rainfold!", "/data/share.png");
+    EXPECT_EQ(sheet, std::vector<std::string>{"Check out Rainfold!"});
+    EXPECT_TRUE(clipboard.empty());  // the sheet showed it: no clipboard, no box over it
+    EXPECT_TRUE(texts.empty());
+
+    has_sheet = false;
+    share_message("Check out Rainfold!", "/data/share.png");
+    EXPECT_EQ(clipboard, "Check out Rainfold!");
+    EXPECT_EQ(texts.size(), 1u);
+}
+
 TEST_F(Dialogs, RateAnswers) {
     struct Case {
         int button;
