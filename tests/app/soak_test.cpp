@@ -74,8 +74,8 @@ TEST_F(Soak, EveryScreenAgainAndAgainWithoutCreepingMemory) {
         return std::uniform_int_distribution<int>(from, to)(player);
     };
     std::set<std::string> screens;
-    // A screen loads the pictures of the game type and pack it shows: the same screen for
-    // another type or pack is new to memory too.
+    // A screen loads the pictures of the game type it shows (the stones of Unblock, say): the
+    // same screen for another type is new to memory too.
     std::set<std::string> variants;
     std::string last_variant;
     std::map<std::string, int> presses;  // by screen and place
@@ -89,8 +89,7 @@ TEST_F(Soak, EveryScreenAgainAndAgainWithoutCreepingMemory) {
             if (!name.empty()) {
                 screens.insert(name);
                 const Game_record& r = *PageData::shareData();
-                const std::string variant = name + " type " + std::to_string(r.game_type) +
-                                            " pack " + std::to_string(r.pack);
+                const std::string variant = name + " type " + std::to_string(r.game_type);
                 if (variants.insert(variant).second) {
                     warm_from = memory.size();  // shown for the first time
                     last_variant = variant;
@@ -139,7 +138,8 @@ TEST_F(Soak, EveryScreenAgainAndAgainWithoutCreepingMemory) {
         play(pick(4, 30));
     }
     // Screens load their pictures, fonts and sounds when first shown and keep them: memory is
-    // compared from the first tenth after the last screen was first shown to the last tenth.
+    // compared from the first tenth after the last screen was first shown, for the last game
+    // type to be played, to the last tenth.
     ASSERT_GE(memory.size() - warm_from, 20u) << "too little play after the last new screen";
     const size_t tenth = (memory.size() - warm_from) / 10;
     const double first = mean(memory.begin() + warm_from, memory.begin() + warm_from + tenth);
