@@ -14,7 +14,7 @@ PACKAGES := cmake make g++ pkg-config git clang-format \
   fonts-comfortaa fonts-dejavu-core \
   libgtest-dev libgmock-dev libbenchmark-dev \
   sox libsox-fmt-mp3 espeak-ng lame \
-  xvfb xauth xdotool x11-utils evilwm valgrind \
+  xvfb xauth xdotool x11-utils evilwm imagemagick weston libgl1-mesa-dri libegl-mesa0 valgrind \
   desktop-file-utils appstream dpkg-dev file \
   clang libclang-rt-14-dev
 

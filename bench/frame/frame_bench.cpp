@@ -1,9 +1,9 @@
 // The software path's frame: the busiest screen (an Unblock game with its board nearly full,
 // suggestion ghosts, a rising row and particles, renewed every second) at 768 x 1280, as our
-// rasteriser draws it frame after frame (what changed since the frame before). Budget: 3 ms
-// median, the game's update and the draw-list building included. The counter whole_median_ms
-// gives the same frame drawn whole every time, for comparison. A picture of the screen is
-// written to bench-data/frame/busy_play.png for a look.
+// rasteriser draws it frame after frame (what changed since the frame before), and the same
+// frame drawn whole every time (no tile kept from the frame before, as after a resize or when
+// everything moves). Budgets: 3 ms median each, the game's update and the draw-list building
+// included. A picture of the screen is written to bench-data/frame/busy_play.png for a look.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -12,6 +12,7 @@
 
 #include "bench/support/budget.h"
 #include "bench/support/busy_play.h"
+#include "game/play/block_play.h"
 #include "platform/engine/director.h"
 #include "platform/engine/image.h"
 
@@ -44,15 +45,21 @@ void BM_SoftwareFrameOfTheBusiestScreen(benchmark::State& state) {
         samples.push_back(ms);
         state.SetIterationTime(ms / 1000.0);
     }
-    for (int i = 0; i < 120; ++i) whole.push_back(timed_frame(true));
-    if (director.last_changed_pixels() != 768u * 1280u)
-        state.SkipWithError("the frame was not drawn whole");
+    for (int i = 0; i < 300; ++i) whole.push_back(timed_frame(true));
+    const bool drawn_whole = director.last_changed_pixels() == 768u * 1280u;
+    // The board must still be in play: a lost game's screen is not the busiest one.
+    const Block_play* play = Block_play::running();
+    const bool playing = play && play->play_state == Block_play::kPlaying;
     bench::stop_busy_play();
-    bench::Percentiles p = bench::percentiles(samples);
+    if (!drawn_whole) return state.SkipWithError("the frame was not drawn whole");
+    if (!playing) return state.SkipWithError("the game ended while it was measured");
+    bench::Percentiles p = bench::percentiles(samples), w = bench::percentiles(whole);
     state.counters["median_ms"] = p.median;
     state.counters["p99_ms"] = p.p99;
-    state.counters["whole_median_ms"] = bench::percentiles(whole).median;
+    state.counters["whole_median_ms"] = w.median;
+    state.counters["whole_p99_ms"] = w.p99;
     bench::record_budget("software_frame_busiest_768x1280", p.median, 3.0, "ms");
+    bench::record_budget("software_frame_busiest_768x1280_whole", w.median, 3.0, "ms");
 }
 BENCHMARK(BM_SoftwareFrameOfTheBusiestScreen)
     ->UseManualTime()

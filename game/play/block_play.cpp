@@ -255,6 +255,7 @@ void Block_play::fall_down_block() {
         }
         current->position.y += 1;
         board->add_block(*current);
+        trace_piece("rests");
         if (!spawn_pending) schedule_once(&Block_play::getnextBlock_later, 0.05f);
         spawn_pending = 1;
         drill_left = 3;
@@ -266,6 +267,7 @@ void Block_play::fall_down_block() {
     if (board->can_add_block(*current)) return;
     current->position.y += 1;
     board->add_block(*current);
+    trace_piece("rests");
     drill_left = 3;
     piece_mode = kModeSettled;
     if (!spawn_pending) schedule_once(&Block_play::getnextBlock_later, 0.03f);
@@ -283,6 +285,7 @@ void Block_play::spawn_piece(char kind, Rotation rotation) {
     piece->getBlock_array();
     piece->position = polar_coor(5 - piece->box_cols / 2, board->rows);
     current = engine::RefPtr<Block_entity>::adopt(piece);
+    trace_piece("enters", true);
     if (board->can_add_block(*current)) return;
     // The spawn row is blocked: the stack has reached the top. Lift the piece at most two
     // rows, write it there so the topping-out test sees it, and let one tick run now.
@@ -311,7 +314,10 @@ void Block_play::getnextBlock() {
 }
 
 void Block_play::turn_next_blk(float) {
-    if (current) board->add_block(*current);
+    if (current) {
+        board->add_block(*current);
+        trace_piece("rests");
+    }
     // The rows this piece completes are cleared now, before the next piece is planned: a touch
     // in the moment before the tick's own line check would otherwise choose a place on rows
     // that are about to collapse, and the piece would end up hanging in the air.

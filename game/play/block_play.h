@@ -311,6 +311,12 @@ public:
     function_set functions;
 
 private:
+    // The debug log's account of the game (play_trace.cpp).
+    static bool tracing();
+    std::string piece_text() const;
+    void trace_piece(const char* event, bool with_stack = false) const;
+    void trace_key(engine::Key key, bool again) const;
+    void trace_key_up(engine::Key key) const;
     void key_action(engine::Key key);
     bool key_repeats(engine::Key key) const;
     void key_repeat_tick(float dt);

@@ -56,6 +56,7 @@ bool Block_play::key_repeats(Key key) const {
 
 void Block_play::key_pressed(Key key) {
     key_action(key);
+    trace_key(key, false);
     if (!key_repeats(key)) return;
     repeat_key_ = key;
     repeat_wait_ = kKeyRepeatDelay;
@@ -64,6 +65,7 @@ void Block_play::key_pressed(Key key) {
 }
 
 void Block_play::key_released(Key key) {
+    trace_key_up(key);
     if (key != repeat_key_) return;
     repeat_key_ = Key::None;
     unschedule(kRepeatKey);
@@ -76,6 +78,7 @@ void Block_play::key_repeat_tick(float dt) {
     while (repeat_wait_ <= 1e-6 && repeat_key_ != Key::None) {
         repeat_wait_ += kKeyRepeatEvery;
         key_action(repeat_key_);
+        trace_key(repeat_key_, true);
     }
 }
 

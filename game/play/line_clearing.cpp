@@ -3,6 +3,7 @@
 #include "framework/qv_particle.h"
 #include "game/play/block_play.h"
 #include "game/record/page_data.h"
+#include "platform/engine/log.h"
 #include "services/qv_random.h"
 
 void Block_play::kill_line() {
@@ -26,6 +27,8 @@ void Block_play::kill_line() {
     else
         score += pay;
     lines_cleared += n;
+    if (tracing())
+        engine::log_debug("rows cleared: %d, score %u, %d in all", n, score, lines_cleared);
     PageData::save();
     update_coin_or_score();
 }

@@ -9,6 +9,7 @@
 #include "game/play/block_play.h"
 #include "game/record/page_data.h"
 #include "platform/engine/actions.h"
+#include "platform/engine/log.h"
 #include "platform/engine/progress_timer.h"
 
 namespace {
@@ -80,6 +81,7 @@ void Block_play::end_ready() {
     start_tick();
     if (progress_bar) progress_bar->set_percentage(0);
     play_state = kPlaying;
+    engine::log_debug("go: the countdown is over");
 }
 
 void Block_play::times(float dt) {

@@ -7,6 +7,12 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+// Where the compiler can build for AVX2 beside the baseline, the widest blending loop is also
+// built for it and chosen when the processor has it.
+#if defined(__GNUC__) && defined(__x86_64__) && defined(__SSE2__)
+#define RAINFOLD_AVX2_RUNS 1
+#include <immintrin.h>
+#endif
 
 #include "platform/engine/texture.h"
 
@@ -105,14 +111,15 @@ inline __m128i blend_additive4(__m128i dst, __m128i src) {
 }
 #endif
 
-// `n` premultiplied source words over the destination with alpha blending: four at a time
-// with SSE2 where the processor has it (every x86-64 does), exactly as blend<Alpha> computes.
-inline void blend_alpha_run(uint32_t* d, const uint32_t* s, int n) {
+// The blending loop of blend_alpha_run below, with SSE2 (every x86-64 has it).
+void blend_alpha_run_sse2(uint32_t* d, const uint32_t* s, int n, ptrdiff_t next_row) {
     int i = 0;
 #ifdef __SSE2__
     const __m128i zero = _mm_setzero_si128();
     const __m128i full = _mm_set1_epi32(255);
     for (; i + 4 <= n; i += 4) {
+        if ((i & 15) == 0)
+            _mm_prefetch(reinterpret_cast<const char*>(s + i + next_row), _MM_HINT_T0);
         const __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
         const __m128i alpha = _mm_srli_epi32(src, 24);
         const int opaque = _mm_movemask_epi8(_mm_cmpeq_epi32(alpha, full));
@@ -126,6 +133,65 @@ inline void blend_alpha_run(uint32_t* d, const uint32_t* s, int n) {
     }
 #endif
     for (; i < n; ++i) blend<BlendMode::Alpha>(d[i], s[i]);
+}
+
+#ifdef RAINFOLD_AVX2_RUNS
+// The same eight pixels a step: the arithmetic of blend_alpha4 in each half of the register.
+__attribute__((target("avx2"))) void blend_alpha_run_avx2(uint32_t* d, const uint32_t* s, int n,
+                                                          ptrdiff_t next_row) {
+    int i = 0;
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i full = _mm256_set1_epi32(255);
+    const __m256i half = _mm256_set1_epi16(128);
+    for (; i + 8 <= n; i += 8) {
+        if ((i & 15) == 0)
+            _mm_prefetch(reinterpret_cast<const char*>(s + i + next_row), _MM_HINT_T0);
+        const __m256i src = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+        const __m256i alpha = _mm256_srli_epi32(src, 24);
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, full)) == -1) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), src);
+            continue;
+        }
+        if (_mm256_testz_si256(src, src)) continue;
+        __m256i inv = _mm256_sub_epi32(full, alpha);
+        inv = _mm256_or_si256(inv, _mm256_slli_epi32(inv, 16));
+        const __m256i inv_lo = _mm256_unpacklo_epi32(inv, inv);
+        const __m256i inv_hi = _mm256_unpackhi_epi32(inv, inv);
+        const __m256i dst = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+        __m256i lo =
+            _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(dst, zero), inv_lo), half);
+        __m256i hi =
+            _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(dst, zero), inv_hi), half);
+        lo = _mm256_srli_epi16(_mm256_add_epi16(lo, _mm256_srli_epi16(lo, 8)), 8);
+        hi = _mm256_srli_epi16(_mm256_add_epi16(hi, _mm256_srli_epi16(hi, 8)), 8);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i),
+                            _mm256_add_epi8(_mm256_packus_epi16(lo, hi), src));
+    }
+    // Leaving the wide registers clean before any SSE code runs again (the compiler does not
+    // when the call below becomes a jump): dirty upper halves slow every SSE instruction after.
+    _mm256_zeroupper();
+    if (i < n) blend_alpha_run_sse2(d + i, s + i, n - i, next_row);
+}
+#endif
+
+using AlphaRunFn = void (*)(uint32_t*, const uint32_t*, int, ptrdiff_t);
+
+AlphaRunFn pick_alpha_run() {
+#ifdef RAINFOLD_AVX2_RUNS
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2")) return blend_alpha_run_avx2;
+#endif
+    return blend_alpha_run_sse2;
+}
+
+// `n` premultiplied source words over the destination with alpha blending: four at a time
+// with SSE2 where the processor has it (every x86-64 does), eight with AVX2, exactly as
+// blend<Alpha> computes. `next_row` is the distance to the texels of the row below: they are
+// fetched ahead, a cache line at a time, since the processor's own prefetching stops where a
+// row of a big picture ends.
+inline void blend_alpha_run(uint32_t* d, const uint32_t* s, int n, ptrdiff_t next_row) {
+    static const AlphaRunFn run = pick_alpha_run();
+    run(d, s, n, next_row);
 }
 
 // How a vertex colour changes the texel: not at all (white, opaque), by one factor for every
@@ -163,7 +229,34 @@ inline uint32_t tint(uint32_t s, const Colour& f) {
 struct Texels {
     const uint32_t* pixels = nullptr;
     int width = 0, height = 0;
+    const TexelRuns* runs = nullptr;  // where they are opaque or clear, if known
 };
+
+// Texels x .. x + n - 1 of row y over the destination with alpha blending, as
+// blend_alpha_run does: opaque runs copied and clear runs skipped without reading them.
+inline void blend_alpha_texels(uint32_t* d, const Texels& t, int x, int y, int n) {
+    const uint32_t* src = t.pixels + static_cast<size_t>(y) * t.width + x;
+    const ptrdiff_t next_row = t.width;
+    int i = 0;
+    if (t.runs) {
+        const TexelRuns& r = *t.runs;
+        const uint32_t last = r.first[static_cast<size_t>(y) + 1];
+        for (uint32_t k = r.first_past(x, y); k < last; ++k) {
+            const int a = std::max(r.starts[k] - x, i), b = std::min(r.ends[k] - x, n);
+            if (a >= b) break;
+            if (a > i) blend_alpha_run(d + i, src + i, a - i, next_row);
+            if (r.opaque[k]) {
+                std::memcpy(d + a, src + a, static_cast<size_t>(b - a) * sizeof(uint32_t));
+#ifdef __SSE2__
+                for (int j = a; j < b; j += 16)
+                    _mm_prefetch(reinterpret_cast<const char*>(src + j + next_row), _MM_HINT_T0);
+#endif
+            }
+            i = b;
+        }
+    }
+    if (i < n) blend_alpha_run(d + i, src + i, n - i, next_row);
+}
 
 // Bilinear sample at fixed-point texel coordinates (16.16, texel centres at .5 already
 // subtracted), clamped to the picture's edge.
@@ -277,7 +370,7 @@ void textured_span(uint32_t* d, int n, const Setup& s, float xc, float yc) {
         if (x >= 0 && x + n <= t.width && y >= 0 && y < t.height) {
             const uint32_t* src = t.pixels + static_cast<size_t>(y) * t.width + x;
             if constexpr (B == BlendMode::Alpha && T == Tint::None) {
-                blend_alpha_run(d, src, n);
+                blend_alpha_texels(d, t, x, y, n);
             } else {
                 for (int i = 0; i < n; ++i) blend<B>(d[i], tint<T>(src[i], s.factors));
             }
@@ -327,6 +420,7 @@ void textured_span(uint32_t* d, int n, const Setup& s, float xc, float yc) {
             // Four pixels a step, filtered, tinted and blended without leaving the registers;
             // a step that reaches past the picture's left or right edge goes pixel by pixel.
             const Colour& f = s.factors;
+            const __m128i zero = _mm_setzero_si128();
             const __m128i factors = _mm_setr_epi16(
                 static_cast<short>(f.b), static_cast<short>(f.g), static_cast<short>(f.r),
                 static_cast<short>(f.a), static_cast<short>(f.b), static_cast<short>(f.g),
@@ -338,9 +432,19 @@ void textured_span(uint32_t* d, int n, const Setup& s, float xc, float yc) {
                     x[k] = u >> 16;
                     fx[k] = (static_cast<uint32_t>(u) >> 8) & 255;
                 }
-                if (std::min(x[0], x[3]) < 0 || std::max(x[0], x[3]) + 1 >= t.width) {
+                const int lo = std::min(x[0], x[3]), hi = std::max(x[0], x[3]);
+                if (lo < 0 || hi + 1 >= t.width) {
                     for (int k = 0; k < 4; ++k) one(d[i + k], x[k], fx[k]);
                     continue;
+                }
+                // Where the four pixels read four texels a row or fewer, all clear: nothing.
+                if (hi - lo <= 2 && lo + 4 <= t.width) {
+                    const __m128i top = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r0 + lo));
+                    const __m128i bottom =
+                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(r1 + lo));
+                    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_or_si128(top, bottom), zero)) ==
+                        0xFFFF)
+                        continue;
                 }
                 __m128i p01 = filter_two(r0, r1, x[0], fx[0], x[1], fx[1], wy_top, wy_bottom);
                 __m128i p23 = filter_two(r0, r1, x[2], fx[2], x[3], fx[3], wy_top, wy_bottom);
@@ -349,6 +453,7 @@ void textured_span(uint32_t* d, int n, const Setup& s, float xc, float yc) {
                     p23 = tint_lanes(p23, factors);
                 }
                 const __m128i src = _mm_packus_epi16(p01, p23);
+                if (_mm_movemask_epi8(_mm_cmpeq_epi32(src, zero)) == 0xFFFF) continue;
                 auto* at = reinterpret_cast<__m128i*>(d + i);
                 const __m128i dst = _mm_loadu_si128(at);
                 if constexpr (B == BlendMode::Alpha)
@@ -480,39 +585,44 @@ uint64_t hash_bytes(const void* data, size_t size, uint64_t h) {
     return mix(h, f);
 }
 
-void fill_rect(const PixelTarget& t, const PixelRect& r, uint32_t colour) {
-    for (int y = r.y0; y < r.y1; ++y) {
-        uint32_t* row = t.pixels + static_cast<size_t>(y) * t.pitch;
-        std::fill(row + r.x0, row + r.x1, colour);
-    }
-}
-
 // A rectangle lands on whole pixels: its corner and its size are cut to whole pixels (towards
 // zero), and the texture is stretched over exactly those pixels, texel centres on pixel centres.
-// `a` and `d` are opposite corners; `c` the colour of all four.
+// `a` and `d` are opposite corners. Empty where it has no size.
+PixelRect rect_pixels(const SoftRenderer::Point& a, const SoftRenderer::Point& d) {
+    const int x = pixel_int(std::min(a.x, d.x)), y = pixel_int(std::min(a.y, d.y));
+    const int w = pixel_int(std::fabs(d.x - a.x)), h = pixel_int(std::fabs(d.y - a.y));
+    if (w <= 0 || h <= 0) return {};
+    return {x, y, x + w, y + h};
+}
+
+// The texture planes of such a rectangle, `whole` its pixels.
+void rect_planes(const SoftRenderer::Point& a, const SoftRenderer::Point& d, const PixelRect& whole,
+                 int width, int height, Setup& s) {
+    // Texture coordinates at the rectangle's left and right, top and bottom pixel edges.
+    const bool a_left = a.x <= d.x, a_top = a.y <= d.y;
+    const float ul = (a_left ? a.u : d.u) * width;
+    const float ur = (a_left ? d.u : a.u) * width;
+    const float vt = (a_top ? a.v : d.v) * height;
+    const float vb = (a_top ? d.v : a.v) * height;
+    s.u.dx = (ur - ul) / (whole.x1 - whole.x0);
+    s.u.f0 = ul - whole.x0 * s.u.dx;
+    s.v.dy = (vb - vt) / (whole.y1 - whole.y0);
+    s.v.f0 = vt - whole.y0 * s.v.dy;
+}
+
+// `c` the colour of all four corners.
 void draw_rect(const SoftRenderer::Point& a, const SoftRenderer::Point& d, const Vertex& c,
                const Texels* texels, const PixelTarget& target, const PixelRect& box, SpanFn fn) {
-    const float left = std::min(a.x, d.x), top = std::min(a.y, d.y);
-    const int x = pixel_int(left), y = pixel_int(top);
-    const int w = pixel_int(std::fabs(d.x - a.x)), h = pixel_int(std::fabs(d.y - a.y));
-    if (w <= 0 || h <= 0) return;
-    const PixelRect r = intersect(box, PixelRect{x, y, x + w, y + h});
+    const PixelRect whole = rect_pixels(a, d);
+    if (whole.empty()) return;
+    const PixelRect r = intersect(box, whole);
     if (r.empty()) return;
     Setup s;
     s.factors = factors_of(c.r, c.g, c.b, c.a);
     s.solid = solid_of(s.factors);
     if (texels) {
         s.texels = texels;
-        // Texture coordinates at the rectangle's left and right, top and bottom pixel edges.
-        const bool a_left = a.x <= d.x, a_top = a.y <= d.y;
-        const float ul = (a_left ? a.u : d.u) * texels->width;
-        const float ur = (a_left ? d.u : a.u) * texels->width;
-        const float vt = (a_top ? a.v : d.v) * texels->height;
-        const float vb = (a_top ? d.v : a.v) * texels->height;
-        s.u.dx = (ur - ul) / w;
-        s.u.f0 = ul - x * s.u.dx;
-        s.v.dy = (vb - vt) / h;
-        s.v.f0 = vt - y * s.v.dy;
+        rect_planes(a, d, whole, texels->width, texels->height, s);
     } else if (s.solid == 0) {
         return;
     }
@@ -520,6 +630,30 @@ void draw_rect(const SoftRenderer::Point& a, const SoftRenderer::Point& d, const
         fn(target.pixels + static_cast<size_t>(j) * target.pitch + r.x0, r.x1 - r.x0, s,
            r.x0 + 0.5f, j + 0.5f);
 }
+
+// The first of `first` .. `last` - 1 where `past` holds, `past` going from false to true once.
+template <typename F>
+int first_where(int first, int last, F past) {
+    while (first < last) {
+        const int mid = first + (last - first) / 2;
+        if (past(mid))
+            last = mid;
+        else
+            first = mid + 1;
+    }
+    return first;
+}
+
+// Sprites at least this wide are asked where they are opaque.
+constexpr int kWideSprite = 96;
+
+// What a triangle draws in one band and its state, kept from one triangle to the next.
+struct BatchState {
+    uint32_t batch = UINT32_MAX;
+    Texels texels;
+    SpanFn fn = nullptr;
+    bool skip = false;
+};
 
 }  // namespace
 
@@ -535,8 +669,7 @@ void SoftRenderer::render(const DrawList& list, const ViewTransform& view,
     for (const PixelRect& r : changed)
         for (int y = r.y0; y < r.y1; y += kTile) {
             const PixelRect band{r.x0, y, r.x1, std::min(r.y1, y + kTile)};
-            fill_rect(target, band, 0xFF000000u);
-            draw_area(list, target, band, row_triangles_[static_cast<size_t>(y / kTile)]);
+            draw_band(list, target, band, row_triangles_[static_cast<size_t>(y / kTile)]);
         }
 }
 
@@ -687,80 +820,190 @@ void SoftRenderer::find_changes(const DrawList& list, const ViewTransform& view,
     changed.insert(changed.end(), open.begin(), open.end());
 }
 
-void SoftRenderer::draw_area(const DrawList& list, const PixelTarget& target, const PixelRect& area,
-                             const std::vector<uint32_t>& which) {
+namespace {
+
+// Draws triangle `t` of the list inside `box`.
+void draw_triangle(const DrawList& list, const std::vector<SoftRenderer::Point>& points,
+                   uint32_t first_index, bool rect, uint32_t batch_number, const PixelRect& box,
+                   const PixelTarget& target, BatchState& st) {
     const std::vector<uint32_t>& indices = list.indices();
-    const std::vector<DrawBatch>& batches = list.batches();
     const std::vector<Vertex>& vertices = list.vertices();
-    uint32_t current_batch = UINT32_MAX;
-    Texels texels;
-    SpanFn fn = nullptr;
-    bool skip = false;
+    const DrawBatch& batch = list.batches()[batch_number];
+    if (batch_number != st.batch) {
+        st.batch = batch_number;
+        st.fn = span_for(batch.blend);
+        st.skip = false;
+        st.texels = Texels{};
+        if (batch.texture) {
+            st.texels.pixels = batch.texture->soft_pixels();
+            st.texels.width = batch.texture->width();
+            st.texels.height = batch.texture->height();
+            st.texels.runs = batch.texture->soft_runs();
+            st.skip = !st.texels.pixels;
+        }
+    }
+    if (st.skip) return;
+    const Texels& texels = st.texels;
+    if (rect) {
+        draw_rect(points[indices[first_index]], points[indices[first_index + 4]],
+                  vertices[indices[first_index]], texels.pixels ? &texels : nullptr, target, box,
+                  st.fn);
+        return;
+    }
+    PixelVertex tri[3];
+    const PixelVertex* ptr[3];
+    for (int c = 0; c < 3; ++c) {
+        const uint32_t idx = indices[first_index + c];
+        const Vertex& src = vertices[idx];
+        const SoftRenderer::Point& p = points[idx];
+        tri[c] = PixelVertex{p.x, p.y, p.u * static_cast<float>(texels.width),
+                             p.v * static_cast<float>(texels.height),
+                             Colour{src.r, src.g, src.b, src.a}};
+        ptr[c] = &tri[c];
+    }
+    const float area2 = (tri[1].x - tri[0].x) * (tri[2].y - tri[0].y) -
+                        (tri[2].x - tri[0].x) * (tri[1].y - tri[0].y);
+    if (!(std::fabs(area2) > 1e-9f)) return;  // no area (or not a number)
+    const float inv = 1.0f / area2;
+    Setup s;
+    const Colour& c0 = tri[0].c;
+    s.varying =
+        !(c0.r == tri[1].c.r && c0.g == tri[1].c.g && c0.b == tri[1].c.b && c0.a == tri[1].c.a &&
+          c0.r == tri[2].c.r && c0.g == tri[2].c.g && c0.b == tri[2].c.b && c0.a == tri[2].c.a);
+    s.factors = factors_of(c0.r, c0.g, c0.b, c0.a);
+    s.solid = solid_of(s.factors);
+    if (texels.pixels) {
+        s.texels = &texels;
+        s.u = plane(tri[0], tri[1], tri[2], tri[0].u, tri[1].u, tri[2].u, inv);
+        s.v = plane(tri[0], tri[1], tri[2], tri[0].v, tri[1].v, tri[2].v, inv);
+    }
+    if (s.varying) {
+        auto ch = [&](auto get) {
+            return plane(tri[0], tri[1], tri[2], static_cast<float>(get(tri[0].c)),
+                         static_cast<float>(get(tri[1].c)), static_cast<float>(get(tri[2].c)), inv);
+        };
+        s.r = ch([](const Colour& c) { return c.r; });
+        s.g = ch([](const Colour& c) { return c.g; });
+        s.b = ch([](const Colour& c) { return c.b; });
+        s.a = ch([](const Colour& c) { return c.a; });
+    } else if (!s.texels && s.solid == 0 && batch.blend != BlendMode::Opaque) {
+        return;  // fully transparent colour: nothing changes
+    }
+    fill_triangle(target, box, ptr, s, st.fn);
+}
+
+}  // namespace
+
+size_t SoftRenderer::CoreKeyHash::operator()(const CoreKey& k) const {
+    uint64_t h = mix(k.serial, k.version);
+    h = mix(h,
+            static_cast<uint64_t>(static_cast<uint32_t>(k.x0)) << 32 | static_cast<uint32_t>(k.y0));
+    h = mix(h,
+            static_cast<uint64_t>(static_cast<uint32_t>(k.x1)) << 32 | static_cast<uint32_t>(k.y1));
+    return static_cast<size_t>(h);
+}
+
+PixelRect SoftRenderer::texel_core(Texture& texture, int x0, int y0, int x1, int y1) {
+    const CoreKey key{texture.serial(), texture.version(), x0, y0, x1, y1};
+    const auto found = cores_.find(key);
+    if (found != cores_.end()) return found->second;
+    PixelRect core;
+    // The opaque run through the centre texel, and the rows above and below that are opaque
+    // all along it.
+    const TexelRuns* runs = texture.soft_runs();
+    const int cx = x0 + (x1 - x0) / 2, cy = y0 + (y1 - y0) / 2;
+    int a = 0, b = 0;
+    if (runs && runs->opaque_run_at(cx, cy, a, b)) {
+        auto holds = [&](int y) {
+            int ra = 0, rb = 0;
+            return runs->opaque_run_at(cx, y, ra, rb) && ra <= a && rb >= b;
+        };
+        int top = cy, bottom = cy + 1;
+        while (top > y0 && holds(top - 1)) --top;
+        while (bottom < y1 && holds(bottom)) ++bottom;
+        core = {a, top, b, bottom};
+    }
+    if (cores_.size() > 4096) cores_.clear();  // sprites come and go: keep the map small
+    cores_.emplace(key, core);
+    return core;
+}
+
+// An upright rectangle in a colour of full alpha, blended normally, paints its source over
+// whatever is beneath where every texel its filter reads is opaque (or everywhere, without a
+// texture). Its core is those pixels, found with a texel to spare on every side for rounding.
+PixelRect SoftRenderer::core_of(const DrawList& list, Triangle& t) {
+    if (t.core_known) return t.core;
+    t.core_known = true;
+    t.core = {};
+    if (!t.rect) return t.core;
+    const DrawBatch& batch = list.batches()[t.batch];
+    const std::vector<uint32_t>& ix = list.indices();
+    if (batch.blend != BlendMode::Alpha || list.vertices()[ix[t.first_index]].a != 255)
+        return t.core;
+    const Point& a = pixels_[ix[t.first_index]];
+    const Point& d = pixels_[ix[t.first_index + 4]];
+    const PixelRect whole = intersect(rect_pixels(a, d), t.bounds);
+    if (whole.empty()) return t.core;
+    if (!batch.texture) {
+        t.core = whole;
+        return t.core;
+    }
+    Texture& texture = *batch.texture;
+    const int w = texture.width(), h = texture.height();
+    if (!texture.soft_pixels() || w <= 0 || h <= 0) return t.core;
+    Setup s;
+    rect_planes(a, d, rect_pixels(a, d), w, h, s);
+    if (!(s.u.dx > 0) || !(s.v.dy > 0)) return t.core;  // mirrored: not worth it
+    // The texel column and row a pixel's filter starts from, as the spans find them.
+    auto column = [&](int i) { return to_fixed(s.u.at(i + 0.5f, 0.5f) - 0.5f) >> 16; };
+    auto row = [&](int j) { return to_fixed(s.v.at(0.5f, j + 0.5f) - 0.5f) >> 16; };
+    const int tx0 = std::clamp(column(whole.x0), 0, w - 1);
+    const int tx1 = std::clamp(column(whole.x1 - 1) + 2, 1, w);
+    const int ty0 = std::clamp(row(whole.y0), 0, h - 1);
+    const int ty1 = std::clamp(row(whole.y1 - 1) + 2, 1, h);
+    const PixelRect c = texel_core(texture, tx0, ty0, tx1, ty1);
+    if (c.empty()) return t.core;
+    // Reads past the picture's edge are clamped to it: a core that reaches the edge goes on.
+    const int left = c.x0 == 0 ? INT32_MIN : c.x0 + 1, right = c.x1 == w ? INT32_MAX : c.x1 - 2;
+    const int top = c.y0 == 0 ? INT32_MIN : c.y0 + 1, bottom = c.y1 == h ? INT32_MAX : c.y1 - 2;
+    t.core.x0 = first_where(whole.x0, whole.x1, [&](int i) { return column(i) >= left; });
+    t.core.x1 = first_where(t.core.x0, whole.x1, [&](int i) { return column(i) > right; });
+    t.core.y0 = first_where(whole.y0, whole.y1, [&](int j) { return row(j) >= top; });
+    t.core.y1 = first_where(t.core.y0, whole.y1, [&](int j) { return row(j) > bottom; });
+    if (t.core.empty()) t.core = {};
+    return t.core;
+}
+
+void SoftRenderer::draw_band(const DrawList& list, const PixelTarget& target, const PixelRect& band,
+                             const std::vector<uint32_t>& which) {
+    // Pixels that the opaque core of a wide sprite (a background, a panel) will hide need no
+    // clearing: a whole screen's worth every frame, where a background covers it all.
+    hiders_.clear();
+    for (const uint32_t k : which) {
+        Triangle& t = triangles_[k];
+        if (!t.rect || t.bounds.x1 - t.bounds.x0 < kWideSprite) continue;
+        const PixelRect core = intersect(core_of(list, t), band);
+        if (!core.empty()) hiders_.push_back(core);
+    }
+    std::sort(hiders_.begin(), hiders_.end(),
+              [](const PixelRect& a, const PixelRect& b) { return a.x0 < b.x0; });
+    for (int j = band.y0; j < band.y1; ++j) {
+        uint32_t* row = target.pixels + static_cast<size_t>(j) * target.pitch;
+        int x = band.x0;
+        for (const PixelRect& h : hiders_) {
+            if (j < h.y0 || j >= h.y1 || h.x1 <= x) continue;
+            if (h.x0 >= band.x1) break;
+            if (h.x0 > x) std::fill(row + x, row + h.x0, 0xFF000000u);
+            x = std::max(x, h.x1);
+        }
+        if (x < band.x1) std::fill(row + x, row + band.x1, 0xFF000000u);
+    }
+    BatchState state;
     for (const uint32_t k : which) {
         const Triangle& t = triangles_[k];
-        const PixelRect box = intersect(t.bounds, area);
-        if (box.empty()) continue;
-        const DrawBatch& batch = batches[t.batch];
-        if (t.batch != current_batch) {
-            current_batch = t.batch;
-            fn = span_for(batch.blend);
-            skip = false;
-            texels = Texels{};
-            if (batch.texture) {
-                texels.pixels = batch.texture->soft_pixels();
-                texels.width = batch.texture->width();
-                texels.height = batch.texture->height();
-                skip = !texels.pixels;
-            }
-        }
-        if (skip) continue;
-        if (t.rect) {
-            draw_rect(pixels_[indices[t.first_index]], pixels_[indices[t.first_index + 4]],
-                      vertices[indices[t.first_index]], texels.pixels ? &texels : nullptr, target,
-                      box, fn);
-            continue;
-        }
-        PixelVertex tri[3];
-        const PixelVertex* ptr[3];
-        for (int c = 0; c < 3; ++c) {
-            const uint32_t idx = indices[t.first_index + c];
-            const Vertex& src = vertices[idx];
-            const Point& p = pixels_[idx];
-            tri[c] = PixelVertex{p.x, p.y, p.u * static_cast<float>(texels.width),
-                                 p.v * static_cast<float>(texels.height),
-                                 Colour{src.r, src.g, src.b, src.a}};
-            ptr[c] = &tri[c];
-        }
-        const float area2 = (tri[1].x - tri[0].x) * (tri[2].y - tri[0].y) -
-                            (tri[2].x - tri[0].x) * (tri[1].y - tri[0].y);
-        if (!(std::fabs(area2) > 1e-9f)) continue;  // no area (or not a number)
-        const float inv = 1.0f / area2;
-        Setup s;
-        const Colour& c0 = tri[0].c;
-        s.varying = !(c0.r == tri[1].c.r && c0.g == tri[1].c.g && c0.b == tri[1].c.b &&
-                      c0.a == tri[1].c.a && c0.r == tri[2].c.r && c0.g == tri[2].c.g &&
-                      c0.b == tri[2].c.b && c0.a == tri[2].c.a);
-        s.factors = factors_of(c0.r, c0.g, c0.b, c0.a);
-        s.solid = solid_of(s.factors);
-        if (texels.pixels) {
-            s.texels = &texels;
-            s.u = plane(tri[0], tri[1], tri[2], tri[0].u, tri[1].u, tri[2].u, inv);
-            s.v = plane(tri[0], tri[1], tri[2], tri[0].v, tri[1].v, tri[2].v, inv);
-        }
-        if (s.varying) {
-            auto ch = [&](auto get) {
-                return plane(tri[0], tri[1], tri[2], static_cast<float>(get(tri[0].c)),
-                             static_cast<float>(get(tri[1].c)), static_cast<float>(get(tri[2].c)),
-                             inv);
-            };
-            s.r = ch([](const Colour& c) { return c.r; });
-            s.g = ch([](const Colour& c) { return c.g; });
-            s.b = ch([](const Colour& c) { return c.b; });
-            s.a = ch([](const Colour& c) { return c.a; });
-        } else if (!s.texels && s.solid == 0 && batch.blend != BlendMode::Opaque) {
-            continue;  // fully transparent colour: nothing changes
-        }
-        fill_triangle(target, box, ptr, s, fn);
+        const PixelRect box = intersect(t.bounds, band);
+        if (!box.empty())
+            draw_triangle(list, pixels_, t.first_index, t.rect, t.batch, box, target, state);
     }
 }
 

@@ -3,10 +3,13 @@
 // bilinear sampling of premultiplied texels and a fast loop for sprites that land texel for
 // pixel. It redraws only what changed: the screen is cut into tiles, every tile keeps a hash of
 // the triangles that touch it, and only tiles whose hash moved are drawn again (a frame whose
-// draw list is the same as the last one draws nothing at all).
+// draw list is the same as the last one draws nothing at all). It draws one row of tiles at a
+// time, so the pixels stay in the cache while they are drawn over.
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/engine/draw_list.h"
@@ -51,15 +54,31 @@ private:
         uint32_t batch;
         PixelRect bounds;  // pixels it may touch, inside its clip
         bool rect;         // the first of two that make an upright rectangle
+        bool core_known = false;
+        PixelRect core;  // pixels it paints opaque whatever is beneath (found when first asked)
+    };
+    // The opaque core of a sprite's texels, in texels, by texture, version and texel rectangle.
+    struct CoreKey {
+        uint64_t serial;
+        uint32_t version;
+        int x0, y0, x1, y1;
+        bool operator==(const CoreKey&) const = default;
+    };
+    struct CoreKeyHash {
+        size_t operator()(const CoreKey& k) const;
     };
     void convert(const DrawList& list, const ViewTransform& view);
     void find_changes(const DrawList& list, const ViewTransform& view, const PixelTarget& target,
                       std::vector<PixelRect>& changed);
     bool is_upright_rect(const DrawList& list, uint32_t first) const;
-    // Draws the triangles numbered in `which` (into triangles_, in drawing order) inside
-    // `area`, over what is there.
-    void draw_area(const DrawList& list, const PixelTarget& target, const PixelRect& area,
+    // Clears `band` (but where an opaque sprite will hide it) and draws the triangles numbered
+    // in `which` (into triangles_, in drawing order) inside it.
+    void draw_band(const DrawList& list, const PixelTarget& target, const PixelRect& band,
                    const std::vector<uint32_t>& which);
+    // Where `t` paints opaque pixels whatever is beneath them (empty where it does not).
+    PixelRect core_of(const DrawList& list, Triangle& t);
+    // The opaque core of texels x0..x1, y0..y1 of `texture` around their centre, in texels.
+    PixelRect texel_core(Texture& texture, int x0, int y0, int x1, int y1);
 
     bool valid_ = false;
     const uint32_t* last_pixels_ = nullptr;
@@ -73,6 +92,8 @@ private:
     std::vector<Triangle> triangles_;
     std::vector<std::vector<uint32_t>> row_triangles_;  // per row of tiles: the triangles there
     std::vector<PixelRect> open_, row_;
+    std::vector<PixelRect> hiders_;  // what opaque sprites hide of the band being drawn
+    std::unordered_map<CoreKey, PixelRect, CoreKeyHash> cores_;
 };
 
 }  // namespace engine

@@ -189,6 +189,54 @@ const uint32_t* Texture::soft_pixels() {
     return soft_.data();
 }
 
+const TexelRuns* Texture::soft_runs() {
+    const uint32_t* pixels = soft_pixels();
+    if (!pixels) return nullptr;
+    if (runs_made_ && runs_version_ == version_) return &runs_;
+    runs_.first.assign(1, 0);
+    runs_.starts.clear();
+    runs_.ends.clear();
+    runs_.opaque.clear();
+    for (int y = 0; y < height_; ++y) {
+        const uint32_t* row = pixels + static_cast<size_t>(y) * width_;
+        for (int x = 0; x < width_;) {
+            const bool opaque = row[x] >> 24 == 255, clear = row[x] == 0;
+            const int start = x;
+            if (opaque)
+                while (x < width_ && row[x] >> 24 == 255) ++x;
+            else if (clear)
+                while (x < width_ && row[x] == 0) ++x;
+            else
+                ++x;
+            if ((opaque || clear) && x - start >= TexelRuns::kMinLength) {
+                runs_.starts.push_back(start);
+                runs_.ends.push_back(x);
+                runs_.opaque.push_back(opaque ? 1 : 0);
+            }
+        }
+        runs_.first.push_back(static_cast<uint32_t>(runs_.starts.size()));
+    }
+    runs_made_ = true;
+    runs_version_ = version_;
+    return &runs_;
+}
+
+uint32_t TexelRuns::first_past(int x, int y) const {
+    if (y < 0 || static_cast<size_t>(y) + 1 >= first.size()) return 0;
+    const auto begin = ends.begin() + first[static_cast<size_t>(y)];
+    const auto end = ends.begin() + first[static_cast<size_t>(y) + 1];
+    return static_cast<uint32_t>(std::upper_bound(begin, end, x) - ends.begin());
+}
+
+bool TexelRuns::opaque_run_at(int x, int y, int& x0, int& x1) const {
+    if (y < 0 || static_cast<size_t>(y) + 1 >= first.size()) return false;
+    const uint32_t k = first_past(x, y);
+    if (k >= first[static_cast<size_t>(y) + 1] || starts[k] > x || !opaque[k]) return false;
+    x0 = starts[k];
+    x1 = ends[k];
+    return true;
+}
+
 void Texture::forget_renderer(SDL_Renderer* renderer) {
     for (Texture* t : live_textures()) {
         if (t->renderer_ == renderer) {

@@ -22,6 +22,21 @@ enum class PixelFormat { RGBA8888, RGBA4444, RGB565 };
 
 const char* pixel_format_name(PixelFormat format);
 
+// Where a picture is opaque and where it is clear: for every row, the runs of at least
+// kMinLength texels that all have alpha 255 or all are fully transparent, left to right. Our
+// rasteriser copies opaque runs, skips clear ones unread, and asks which sprites hide the
+// clearing of the screen.
+struct TexelRuns {
+    static constexpr int kMinLength = 16;
+    std::vector<uint32_t> first;  // row y's runs are number first[y] .. first[y + 1] - 1
+    std::vector<int32_t> starts, ends;
+    std::vector<uint8_t> opaque;  // 1: alpha 255 all along, 0: clear all along
+    // The opaque run [x0, x1) of row y that holds column x; false where there is none.
+    bool opaque_run_at(int x, int y, int& x0, int& x1) const;
+    // The number of the first run of row y that ends past column x.
+    uint32_t first_past(int x, int y) const;
+};
+
 class Texture : public Ref {
 public:
     // Takes the picture, quantised to `format`. Returns a new texture owned by the returned
@@ -55,6 +70,9 @@ public:
     // The picture as our own rasteriser reads it: premultiplied 0xAARRGGBB words, rows top to
     // bottom, made on first use and after every update. Null for a texture without pixels.
     const uint32_t* soft_pixels();
+    // The opaque and clear runs of soft_pixels(), made on first use and after every update;
+    // null for a texture without pixels.
+    const TexelRuns* soft_runs();
     // Changes with every update of the pixels: with the serial number, tells a redraw whether
     // what a texture shows may have changed. Serial numbers are never reused.
     uint64_t serial() const { return serial_; }
@@ -88,6 +106,9 @@ private:
     uint32_t version_ = 0;
     std::vector<uint32_t> soft_;
     uint32_t soft_version_ = 0;
+    TexelRuns runs_;
+    bool runs_made_ = false;
+    uint32_t runs_version_ = 0;
 };
 
 // Resolves a resource name ("image/play.png") to a file path. The default looks the name up as

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <thread>
 
 extern char** environ;
@@ -154,6 +155,76 @@ XServer::XServer(const std::string& screen) {
 
 XServer::~XServer() {
     if (server_.pid >= 0) stop_child(server_, 2000);
+}
+
+namespace {
+constexpr const char* kWaylandSocket = "rainfold-test";
+}
+
+WaylandDisplay::WaylandDisplay(int width, int height, int scale)
+    : x_(std::to_string(width * scale + 64) + "x" + std::to_string(height * scale + 64) + "x24") {
+    if (!x_.running()) {
+        failure_ = "no X server: " + x_.failure();
+        return;
+    }
+    // The compositor's socket lives in a runtime folder of its own, private as Wayland wants,
+    // under a short path (a socket's path has room for about a hundred bytes).
+    char folder[] = "/tmp/rainfold-wayland-XXXXXX";
+    if (!mkdtemp(folder)) {
+        failure_ = "cannot make a runtime folder";
+        return;
+    }
+    runtime_dir_ = folder;
+    std::vector<std::string> argv = {"weston",
+                                     "--backend=x11-backend.so",
+                                     "--width=" + std::to_string(width),
+                                     "--height=" + std::to_string(height),
+                                     "--scale=" + std::to_string(scale),
+                                     "--use-pixman",
+                                     "--shell=kiosk-shell.so",
+                                     "--no-config",
+                                     "--idle-time=0",
+                                     std::string("--socket=") + kWaylandSocket};
+    weston_ = start_child(argv, environment_with({{"DISPLAY", x_.display()},
+                                                  {"XDG_RUNTIME_DIR", runtime_dir_},
+                                                  {"WAYLAND_DISPLAY", ""}}));
+    if (weston_.pid < 0) {
+        failure_ = "cannot start weston";
+        return;
+    }
+    const std::filesystem::path socket = std::filesystem::path(runtime_dir_) / kWaylandSocket;
+    for (int waited = 0; waited < 20000 && !std::filesystem::exists(socket); waited += 20)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ChildResult found = run_x({"xdotool", "search", "--sync", "--class", "^Weston Compositor$"});
+    if (!std::filesystem::exists(socket) || found.status != 0) {
+        ChildResult ended = stop_child(weston_, 2000);
+        failure_ = "weston did not come up: " + found.output + ended.output;
+        return;
+    }
+    output_window_ = found.output.substr(0, found.output.find('\n'));
+}
+
+WaylandDisplay::~WaylandDisplay() {
+    if (weston_.pid >= 0) stop_child(weston_, 5000);
+    if (!runtime_dir_.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(runtime_dir_, ec);
+    }
+}
+
+std::vector<std::string> WaylandDisplay::environment(
+    std::map<std::string, std::string> changes) const {
+    changes["XDG_RUNTIME_DIR"] = runtime_dir_;
+    changes["WAYLAND_DISPLAY"] = kWaylandSocket;
+    // As on a Wayland desktop, an X server is there too (there, Xwayland): the program
+    // chooses.
+    changes["DISPLAY"] = x_.display();
+    if (!changes.count("SDL_VIDEODRIVER")) changes["SDL_VIDEODRIVER"] = "";
+    return environment_with(changes);
+}
+
+ChildResult WaylandDisplay::run_x(const std::vector<std::string>& argv, int timeout_ms) const {
+    return run_child(argv, environment_with({{"DISPLAY", x_.display()}}), timeout_ms);
 }
 
 }  // namespace testing_app

@@ -52,4 +52,32 @@ private:
     std::string failure_;
 };
 
+// A Wayland compositor of its own (weston) at `scale` pixels a point, with one output of
+// `width` x `height` points shown as a window of an X server of its own; its kiosk shell gives
+// the one program window the whole output. What X11 cannot show (SDL's X11 windows have as
+// many pixels as points whatever the DPI), this can: a high-density display.
+class WaylandDisplay {
+public:
+    WaylandDisplay(int width, int height, int scale);
+    ~WaylandDisplay();
+    WaylandDisplay(const WaylandDisplay&) = delete;
+    WaylandDisplay& operator=(const WaylandDisplay&) = delete;
+    bool running() const { return !output_window_.empty(); }
+    const std::string& failure() const { return failure_; }
+    // The current environment with `changes`, for a program that opens its window here: the
+    // compositor's, and the X server's too, as on a Wayland desktop that runs X programs.
+    std::vector<std::string> environment(std::map<std::string, std::string> changes) const;
+    // Runs a program on the X server (xdotool, import) with `output_window()`, the output's
+    // window there, in pixels.
+    ChildResult run_x(const std::vector<std::string>& argv, int timeout_ms = 10000) const;
+    const std::string& output_window() const { return output_window_; }
+
+private:
+    XServer x_;
+    RunningChild weston_;
+    std::string runtime_dir_;
+    std::string output_window_;
+    std::string failure_;
+};
+
 }  // namespace testing_app

@@ -5,10 +5,14 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -34,15 +38,22 @@ public:
 
     // Starts the X server, the window manager (when asked) and the game with `script`;
     // false (with the reason in failure()) when any of them does not come up.
-    bool start(const std::string& script, std::vector<std::string> args, bool window_manager) {
+    // `env` adds to or overrides the game's environment (RAINFOLD_LOG=debug for next_line).
+    bool start(const std::string& script, std::vector<std::string> args, bool window_manager,
+               const std::map<std::string, std::string>& env = {}) {
         if (!x_.running()) return fail("no X server: " + x_.failure());
-        env_ = environment_with({{"DISPLAY", x_.display()},
-                                 {"SDL_VIDEODRIVER", ""},
-                                 {"SDL_AUDIODRIVER", "dummy"},
-                                 {"RAINFOLD_DATA_DIR", ""},
-                                 // The X server's GL driver leaks what LeakSanitizer cannot
-                                 // name; our own code's leaks are checked by headless runs.
-                                 {"ASAN_OPTIONS", "detect_leaks=0"}});
+        std::map<std::string, std::string> changes = {
+            {"DISPLAY", x_.display()},
+            {"WAYLAND_DISPLAY", ""},  // the test's X server only, also on a Wayland desktop
+            {"SDL_VIDEODRIVER", ""},
+            {"SDL_AUDIODRIVER", "dummy"},
+            {"RAINFOLD_DATA_DIR", ""},
+            {"RAINFOLD_LOG", ""},
+            // The X server's GL driver leaks what LeakSanitizer cannot name; our own code's
+            // leaks are checked by headless runs.
+            {"ASAN_OPTIONS", "detect_leaks=0"}};
+        for (const auto& [name, value] : env) changes[name] = value;
+        env_ = environment_with(changes);
         if (window_manager) {
             wm_ = start_child({"evilwm"}, env_);
             if (wm_.pid < 0) return fail("cannot start the evilwm window manager");
@@ -83,6 +94,36 @@ public:
         }
         return false;
     }
+    // The game's next line of output (standard output and error), in order, without its
+    // newline; false when none comes within `timeout_ms` or the game has ended.
+    bool next_line(std::string& line, int timeout_ms = 20000) {
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+        for (;;) {
+            const size_t end = output_.find('\n', read_to_);
+            if (end != std::string::npos) {
+                line = output_.substr(read_to_, end - read_to_);
+                read_to_ = end + 1;
+                return true;
+            }
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (game_.output_fd < 0 || left.count() <= 0) return false;
+            pollfd p{game_.output_fd, POLLIN, 0};
+            if (poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
+            char buf[4096];
+            const ssize_t n = read(game_.output_fd, buf, sizeof buf);
+            if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) return false;
+            if (n > 0) output_.append(buf, static_cast<size_t>(n));
+        }
+    }
+    // A screenshot of the window as the X server shows it (not the game's own copy of its
+    // frame), as `name` in the test's folder.
+    bool capture(const std::string& name) {
+        ChildResult r = run({"import", "-window", window_, path(name)});
+        EXPECT_EQ(r.status, 0) << "import: " << r.output;
+        return r.status == 0;
+    }
     engine::Image picture(const std::string& name) {
         engine::Image image;
         std::string error;
@@ -98,6 +139,9 @@ private:
     ChildResult end_game(int grace_ms, bool ask_first) {
         ChildResult r = stop_child(game_, grace_ms, ask_first);
         game_.pid = -1;
+        r.output = output_ + r.output;  // with what next_line has read already
+        output_.clear();
+        read_to_ = 0;
         return r;
     }
     bool fail(const std::string& why) {
@@ -109,6 +153,8 @@ private:
     std::vector<std::string> env_;
     RunningChild wm_, game_;
     std::string window_, failure_;
+    std::string output_;  // the game's output read so far by next_line
+    size_t read_to_ = 0;  // where next_line goes on
 };
 
 }  // namespace testing_app

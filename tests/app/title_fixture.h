@@ -10,6 +10,7 @@
 
 #include "app/app_delegate.h"
 #include "framework/qv_init.h"
+#include "framework/qv_layout.h"
 #include "framework/qv_scene.h"
 #include "framework/qv_scheduler.h"
 #include "game/record/page_data.h"
@@ -64,6 +65,12 @@ protected:
         return n->convert_to_world_space({size.x / 2, size.y / 2});
     }
     void tap(engine::Node* n) { run_->tap(centre(n)); }
+    // A point of the sound button's blue ball, below its white speaker, in design points (the
+    // button stands at its sheet place, by its centre).
+    static engine::Vec2f sound_ball() {
+        const engine::Vec2f place = qv_point_of("p1-09.png1");
+        return qv_pos(place.x, place.y) - engine::Vec2f{0, qv_size_of("p1-09.png1").y * 0.27f};
+    }
     // Frames of 1/60 s until `s` more seconds have passed.
     void seconds(float s) {
         int n = static_cast<int>(s * 60 + 0.5f);

@@ -4,7 +4,6 @@
 // game's own screenshots show (and which a person can look at in test-output/window_shape/).
 #include <gtest/gtest.h>
 
-#include "framework/qv_layout.h"
 #include "tests/app/real_window.h"
 #include "tests/app/title_fixture.h"
 
@@ -17,11 +16,7 @@ protected:
     // size, from the same start-up headless, in pixels.
     engine::Vec2f sound_pixel(int width, int height) {
         start(width, height);
-        // The button stands at its sheet place, by its centre.
-        engine::Vec2f place = qv_point_of("p1-09.png1");
-        engine::Vec2f ball =
-            qv_pos(place.x, place.y) - engine::Vec2f{0, qv_size_of("p1-09.png1").y * 0.27f};
-        engine::Vec2f at = run().director().design_to_pixel(ball);
+        engine::Vec2f at = run().director().design_to_pixel(sound_ball());
         TearDown();
         return at;
     }
