@@ -67,6 +67,11 @@ bool Director::start_window(const std::string& title, int width, int height, std
         return false;
     }
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");  // the mouse is one finger, handled below
+    // SDL 2 takes X11 first where a Wayland desktop runs X programs too, and its X11 windows
+    // have a pixel a point: on a desktop scaled above 1 the compositor would blow the game up.
+    // Wayland first there; SDL_VIDEODRIVER, when set, still decides.
+    if (const char* wayland = SDL_getenv("WAYLAND_DISPLAY"); wayland && *wayland)
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland,x11");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | kEventSubsystems) != 0) {
         error = std::string("cannot open a display: ") + SDL_GetError();
         return false;

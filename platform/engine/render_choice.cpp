@@ -41,16 +41,20 @@ std::string gl_renderer_string(SDL_Renderer* sdl) {
 
 RendererChoice software(SDL_Window* window, const std::string& why) {
     RendererChoice c;
-    // Present straight from the window's own framebuffer, not through a GL texture.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // Present straight from the window's own framebuffer, not through a GL texture, where the
+    // video driver has one. SDL 2's Wayland driver has none: there SDL shows ours through a
+    // texture of its own, at a pixel a point (SDL decides once, at the first window surface).
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool plain = !driver || std::string(driver) != "wayland";
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, plain ? "0" : "1");
     c.sdl = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    c.why = plain ? why : why + "; shown through a texture, Wayland windows have no framebuffer";
     if (!c.sdl) {
         c.error = std::string("cannot create the software renderer: ") + SDL_GetError();
         return c;
     }
     c.soft = true;
     c.name = "software";
-    c.why = why;
     return c;
 }
 

@@ -1,7 +1,8 @@
 // Which renderer draws the window. SDL's GL and GLES renderers are the right choice where a
 // real GPU drives them; where the only OpenGL is a software rasteriser (llvmpipe, softpipe,
 // swrast), our own rasteriser costs a fraction of the CPU, drawing into the window's plain
-// framebuffer (SDL's framebuffer acceleration off).
+// framebuffer (SDL's framebuffer acceleration off) where the video driver has one, and through
+// SDL's texture where it has not (SDL 2's Wayland).
 #pragma once
 
 #include <string>

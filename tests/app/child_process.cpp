@@ -216,8 +216,10 @@ std::vector<std::string> WaylandDisplay::environment(
     std::map<std::string, std::string> changes) const {
     changes["XDG_RUNTIME_DIR"] = runtime_dir_;
     changes["WAYLAND_DISPLAY"] = kWaylandSocket;
-    changes["SDL_VIDEODRIVER"] = "wayland";
-    changes["DISPLAY"] = "";  // only the compositor
+    // As on a Wayland desktop, an X server is there too (there, Xwayland): the program
+    // chooses.
+    changes["DISPLAY"] = x_.display();
+    if (!changes.count("SDL_VIDEODRIVER")) changes["SDL_VIDEODRIVER"] = "";
     return environment_with(changes);
 }
 

@@ -64,8 +64,8 @@ public:
     WaylandDisplay& operator=(const WaylandDisplay&) = delete;
     bool running() const { return !output_window_.empty(); }
     const std::string& failure() const { return failure_; }
-    // The current environment with `changes`, for a program that opens its window here
-    // (through SDL's Wayland driver).
+    // The current environment with `changes`, for a program that opens its window here: the
+    // compositor's, and the X server's too, as on a Wayland desktop that runs X programs.
     std::vector<std::string> environment(std::map<std::string, std::string> changes) const;
     // Runs a program on the X server (xdotool, import) with `output_window()`, the output's
     // window there, in pixels.

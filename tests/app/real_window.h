@@ -44,6 +44,7 @@ public:
         if (!x_.running()) return fail("no X server: " + x_.failure());
         std::map<std::string, std::string> changes = {
             {"DISPLAY", x_.display()},
+            {"WAYLAND_DISPLAY", ""},  // the test's X server only, also on a Wayland desktop
             {"SDL_VIDEODRIVER", ""},
             {"SDL_AUDIODRIVER", "dummy"},
             {"RAINFOLD_DATA_DIR", ""},

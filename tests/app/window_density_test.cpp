@@ -18,7 +18,9 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/engine/image.h"
 #include "tests/app/child_process.h"
@@ -93,9 +95,10 @@ protected:
     // frame 120 and the screen just after, as `name`-own.png and `name`-screen.png in `dir`;
     // then, when `click`, a click on the sound button, which the game saves at once. Returns
     // how the game ended (it is stopped by SIGTERM).
+    // `renderer`: the --renderer to ask for, or "" for the machine's choice.
     ChildResult show_title(const WaylandDisplay& display, const std::filesystem::path& dir,
-                           const std::string& name, const std::map<std::string, std::string>& env,
-                           bool click) {
+                           const std::string& name, const std::string& renderer,
+                           const std::map<std::string, std::string>& env, bool click) {
         namespace fs = std::filesystem;
         const fs::path own = dir / (name + "-own.png"), data = dir / (name + "-data");
         std::ofstream(dir / (name + ".txt")) << "120 shot " << own.string() << "\n";
@@ -104,12 +107,16 @@ protected:
                                                       {"RAINFOLD_LOG", ""},
                                                       {"ASAN_OPTIONS", "detect_leaks=0"}};
         for (const auto& [k, v] : env) changes[k] = v;
-        // No GPU here: SDL's software renderer has no plain framebuffer on Wayland and draws
-        // one pixel a point; OpenGL (llvmpipe) draws the window's pixels, as a GPU's would.
-        RunningChild game = start_child({RAINFOLD_APP_PATH, "--data", data.string(), "--script",
-                                         (dir / (name + ".txt")).string(), "--window", "450x800",
-                                         "--renderer", "opengl", "--verbose"},
-                                        display.environment(changes));
+        std::vector<std::string> argv = {RAINFOLD_APP_PATH,
+                                         "--data",
+                                         data.string(),
+                                         "--script",
+                                         (dir / (name + ".txt")).string(),
+                                         "--window",
+                                         "450x800",
+                                         "--verbose"};
+        if (!renderer.empty()) argv.insert(argv.end(), {"--renderer", renderer});
+        RunningChild game = start_child(argv, display.environment(changes));
         EXPECT_GE(game.pid, 0);
         for (int waited = 0; waited < 60000 && !fs::exists(own); waited += 20)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -159,14 +166,22 @@ TEST_F(WindowDensity, AtTwoPixelsAPointTheGameDrawsEveryPixelAndTheMouseFindsIts
     fs::create_directories(dir);
     WaylandDisplay display(kPoints[0], kPoints[1], kScale);
     ASSERT_TRUE(display.running()) << display.failure();
-    ChildResult dense = show_title(display, dir, "dense", {}, /*click=*/true);
+    // The game takes Wayland by itself where X is there too. No GPU here: OpenGL (llvmpipe)
+    // draws the window's pixels, as a GPU's would.
+    ChildResult dense = show_title(display, dir, "dense", "opengl", {}, /*click=*/true);
     EXPECT_EQ(dense.status, 128 + 15) << dense.output;
     EXPECT_NE(dense.output.find("renderer opengl"), std::string::npos) << dense.output;
     // What the same screen shows of a window drawn at one pixel a point: the game with SDL's
     // high-density windows switched off, blown up by the compositor.
-    ChildResult blown = show_title(display, dir, "blown-up", {{"SDL_VIDEO_HIGHDPI_DISABLED", "1"}},
-                                   /*click=*/false);
+    ChildResult blown = show_title(display, dir, "blown-up", "opengl",
+                                   {{"SDL_VIDEO_HIGHDPI_DISABLED", "1"}}, /*click=*/false);
     EXPECT_EQ(blown.status, 128 + 15) << blown.output;
+    // The machine's own choice here, our rasteriser, has no plain window framebuffer on SDL's
+    // Wayland: the game still opens its window, shown through SDL's texture at a pixel a point.
+    ChildResult soft = show_title(display, dir, "software", "", {}, /*click=*/false);
+    EXPECT_EQ(soft.status, 128 + 15) << soft.output;
+    EXPECT_NE(soft.output.find("renderer software"), std::string::npos) << soft.output;
+    EXPECT_EQ(picture(dir / "software-own.png").width, kPoints[0]);
 
     // The game drew every pixel of its window, and the screen shows them one for one.
     const engine::Image own = picture(dir / "dense-own.png");

@@ -59,6 +59,7 @@ done
 Xvfb "$display" -screen 0 1920x1920x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 export DISPLAY=$display
+unset WAYLAND_DISPLAY  # every program on this X server, also on a Wayland desktop
 for _ in $(seq 1 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
 
 # Every program gets an empty home and data folder: no saved settings, first start.
