@@ -191,6 +191,7 @@ AlphaRunFn pick_alpha_run() {
 // row of a big picture ends.
 inline void blend_alpha_run(uint32_t* d, const uint32_t* s, int n, ptrdiff_t next_row) {
     static const AlphaRunFn run = pick_alpha_run();
+    if (n < 16) return blend_alpha_run_sse2(d, s, n, next_row);  // not worth the call
     run(d, s, n, next_row);
 }
 
@@ -232,13 +233,16 @@ struct Texels {
     const TexelRuns* runs = nullptr;  // where they are opaque or clear, if known
 };
 
+constexpr int kRunsFrom = 96;
+
 // Texels x .. x + n - 1 of row y over the destination with alpha blending, as
 // blend_alpha_run does: opaque runs copied and clear runs skipped without reading them.
 inline void blend_alpha_texels(uint32_t* d, const Texels& t, int x, int y, int n) {
     const uint32_t* src = t.pixels + static_cast<size_t>(y) * t.width + x;
     const ptrdiff_t next_row = t.width;
     int i = 0;
-    if (t.runs) {
+    // Looking the runs up pays for wide sprites (backgrounds, panels, frames), not for cells.
+    if (t.runs && n >= kRunsFrom) {
         const TexelRuns& r = *t.runs;
         const uint32_t last = r.first[static_cast<size_t>(y) + 1];
         for (uint32_t k = r.first_past(x, y); k < last; ++k) {
