@@ -556,33 +556,28 @@ __attribute__((target("avx2"), flatten)) void span_avx2(uint32_t* d, int n, cons
 }
 #endif
 
-SpanFn span_for(BlendMode mode) {
+// The span function for blend mode B: built for AVX2 where the processor has it.
+template <BlendMode B>
+SpanFn span_of() {
 #ifdef RAINFOLD_AVX2_RUNS
     static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2) {
-        switch (mode) {
-            case BlendMode::Alpha:
-                return span_avx2<BlendMode::Alpha>;
-            case BlendMode::Additive:
-                return span_avx2<BlendMode::Additive>;
-            case BlendMode::Modulate:
-                return span_avx2<BlendMode::Modulate>;
-            case BlendMode::Opaque:
-                return span_avx2<BlendMode::Opaque>;
-        }
-    }
+    if (avx2) return span_avx2<B>;
 #endif
+    return span<B>;
+}
+
+SpanFn span_for(BlendMode mode) {
     switch (mode) {
         case BlendMode::Alpha:
-            return span<BlendMode::Alpha>;
+            return span_of<BlendMode::Alpha>();
         case BlendMode::Additive:
-            return span<BlendMode::Additive>;
+            return span_of<BlendMode::Additive>();
         case BlendMode::Modulate:
-            return span<BlendMode::Modulate>;
+            return span_of<BlendMode::Modulate>();
         case BlendMode::Opaque:
-            return span<BlendMode::Opaque>;
+            return span_of<BlendMode::Opaque>();
     }
-    return span<BlendMode::Alpha>;
+    return span_of<BlendMode::Alpha>();
 }
 
 // A pixel coordinate as a whole number, kept far enough inside int's range that sums of two
