@@ -33,6 +33,20 @@ QvMenu* button_tagged(engine::Node* root, int tag) {
     return nullptr;
 }
 
+// The button with `tag` that a finger can reach now: shown, with every layer above it shown.
+QvMenu* reachable_button(engine::Node* root, int tag) {
+    if (!root || !root->is_visible()) return nullptr;
+    if (auto* menu = dynamic_cast<QvMenu*>(root); menu && root->tag() == tag && menu->is_enabled())
+        return menu;
+    for (engine::Node* child : root->children())
+        if (QvMenu* found = reachable_button(child, tag)) return found;
+    return nullptr;
+}
+
+engine::Vec2f middle_of(engine::Node* node) {
+    return node->convert_to_world_space(node->content_size() * 0.5f);
+}
+
 // A point of board cell (x, y) in design points.
 engine::Vec2f cell_point(Block_play* play, int x, int y) {
     return play->convert_to_world_space(play->board_origin +
@@ -115,6 +129,11 @@ void Autoplayer::queue(int frame, int phase, float x, float y) {
     pending_.push_back(Touch{frame, phase, x, y});
 }
 
+void Autoplayer::tap(int frame, engine::Vec2f at) {
+    queue(frame, 0, at.x, at.y);
+    queue(frame + 1, 2, at.x, at.y);
+}
+
 void Autoplayer::before_frame(int frame, double dt) {
     game_seconds_ += dt;
     // Touches planned for this frame go in first, as the event pump would give them.
@@ -148,8 +167,20 @@ void Autoplayer::navigate(const std::string& name, int frame) {
     else if (name == "Block_level")
         tag = r.level;
     if (tag < 0) return;
-    if (QvMenu* button = button_tagged(director().running_scene(), tag)) button->press();
-    wait_until_ = frame + 30;  // the press, and the slide to the next screen
+    engine::Scene* screen = director().running_scene();
+    // A screen that does not move on however often it is asked (the packs with no life left)
+    // ends the run: a player would have to wait for a life.
+    taps_here_ = screen == last_screen_ ? taps_here_ + 1 : 1;
+    last_screen_ = screen;
+    if (taps_here_ > kTapsBeforeStuck) {
+        std::printf("autoplay: stuck on %s (lives %d): the run ends\n", name.c_str(), r.lives);
+        std::fflush(stdout);
+        director().end();
+        return;
+    }
+    // A tap on the button's middle, as a finger gives it (and a recording keeps it).
+    if (QvMenu* button = button_tagged(screen, tag)) tap(frame, middle_of(button));
+    wait_until_ = frame + 30;  // the tap, and the slide to the next screen
 }
 
 void Autoplayer::play_frame(int frame) {
@@ -178,11 +209,11 @@ void Autoplayer::play_frame(int frame) {
             std::fflush(stdout);
             if (finished()) director().end();
         }
-        // The next game, as the overlay's retry button does: the play scene again.
+        // The next game: a tap on the overlay's retry button.
         if (!finished() && frame - over_at_ > static_cast<int>(kOverPause * 60)) {
-            scene_ = nullptr;
-            qv_replace_scene_from_normal(Block_play::qv_clone());
-            wait_until_ = frame + 2;
+            if (QvMenu* retry = reachable_button(play, Block_play::kTagRetry))
+                tap(frame, middle_of(retry));
+            wait_until_ = frame + 30;
         }
         return;
     }
@@ -209,8 +240,7 @@ void Autoplayer::play_frame(int frame) {
         if (!shape || shape->count == 0) return;
         const engine::Vec2f at =
             cell_point(play, best.position.x + shape->cx[0], best.position.y + shape->cy[0]);
-        queue(frame, 0, at.x, at.y);
-        queue(frame + 1, 2, at.x, at.y);
+        tap(frame, at);
         wait_until_ = frame + 10;
         return;
     }
@@ -253,8 +283,7 @@ void Autoplayer::plan_classic(int frame) {
     const engine::Vec2f centre = cell_point(play, 4, board.rows / 2);
     if (turns_left_ > 0) {  // a tap turns it
         --turns_left_;
-        queue(frame, 0, centre.x, centre.y);
-        queue(frame + 1, 2, centre.x, centre.y);
+        tap(frame, centre);
         wait_until_ = frame + 1 + kThink;
         return;
     }

@@ -1,16 +1,23 @@
 // --autoplay: the game plays itself through the input a person gives it. On the title, the pack
-// and the level screens it presses the buttons of the game type, pack and level the record holds
-// (as a tap on each would). In play it touches the board: in the classic type it takes the
-// resting places the placement planner finds, picks the one that leaves the best stack, and gets
-// there with the classic gestures (taps to turn, a sideways drag, the downward stroke); in the
-// one-touch types it touches the suggestion on show that leaves the best stack. After a game it
-// writes one line, starts the next game (as retry does) and, after the games asked for, ends:
+// and the level screens it taps the buttons of the game type, pack and level the record holds. In
+// play it touches the board: in the classic type it takes the resting places the placement planner
+// finds, picks the one that leaves the best stack, and gets there with the classic gestures (taps
+// to turn, a sideways drag, the downward stroke); in the one-touch types it touches the suggestion
+// on show that leaves the best stack. After a game it writes one line, taps retry for the next game
+// and, after the games asked for, ends (and ends early on a screen that does not move on, the packs
+// with no life left):
 //   autoplay: game 1 type 2 pack 0 level 0 lost rows 17 score 0 stars 2 seconds 180.0
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "platform/engine/geometry.h"
+
+namespace engine {
+class Scene;
+}
 
 namespace app {
 
@@ -48,6 +55,8 @@ private:
     void play_frame(int frame);
     void plan_classic(int frame);
     void queue(int frame, int phase, float x, float y);
+    void tap(int frame, engine::Vec2f at);
+    static constexpr int kTapsBeforeStuck = 5;
 
     int games_;
     int type_;
@@ -64,6 +73,8 @@ private:
     bool game_over_ = false;
     int over_at_ = 0;
     double game_seconds_ = 0;
+    const engine::Scene* last_screen_ = nullptr;  // the screen of the last navigation tap
+    int taps_here_ = 0;
 };
 
 }  // namespace app

@@ -66,6 +66,7 @@ public:
     static constexpr int kTagBestBlockSprite = 1314;
     // Overlay tags.
     static constexpr int kTagResultMenu = 200;  // 201 level list, 202 retry, 203 next level
+    static constexpr int kTagRetry = kTagResultMenu + 2;  // the lost overlays' retry too
     static constexpr int kTagNextLevelLost = 5;
     static constexpr int kTagShownCoins = 8888;
 

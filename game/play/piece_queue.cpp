@@ -90,7 +90,7 @@ void Block_play::show_buttons_block() {
 
 void Block_play::best_block(QvMenu*) {
     Game_record& r = record();
-    if (r.coins < kPrices[2] || !current) return;
+    if (r.coins < kPrices[2] || !current || piece_mode != kModeNormal) return;  // one at a time
     piece_mode = kModeBestBlock;
     paint_board();
     stop_tick();

@@ -203,7 +203,7 @@ void Block_play::init_class_lost_ly() {
     lost_layer->add_child(panel);
     panel_sprite(lost_layer, panel, "p17-01.png1");
     panel_button(this, lost_layer, panel, "p17-05.png1", &Block_play::back_to_mainMenu);
-    panel_button(this, lost_layer, panel, "p17-06.png1", &Block_play::resetGame);
+    panel_button(this, lost_layer, panel, "p17-06.png1", &Block_play::resetGame, kTagRetry);
     panel_sprite(lost_layer, panel, "p17-02.png1", 40);
     panel_sprite(lost_layer, panel, "p17-03.png1", 50);
     panel_button(this, lost_layer, panel, "p17-04.png1", &Block_play::rank_of_score);
@@ -214,7 +214,7 @@ void Block_play::init_other_lost_ly() {
     lost_layer->add_child(panel);
     panel_sprite(lost_layer, panel, "p8-12.png1");
     panel_button(this, lost_layer, panel, "p8-08.png1", &Block_play::back_to_mainMenu);
-    panel_button(this, lost_layer, panel, "p8-10.png1", &Block_play::resetGame);
+    panel_button(this, lost_layer, panel, "p8-10.png1", &Block_play::resetGame, kTagRetry);
     panel_button(this, lost_layer, panel, "p8-09.png1", &Block_play::back_to_level);
     QvMenu* next = panel_button(this, lost_layer, panel, "p8-11.png1", &Block_play::next_level,
                                 kTagNextLevelLost);

@@ -16,9 +16,11 @@ bool inside_grid(int column, int row) {
 }
 }  // namespace
 
+// A tool is bought only while none is under way: the buttons grey from the clock's rules, and
+// the clock stands during the melt and the best block, so a second press would pay again.
 void Block_play::power_block(QvMenu*) {
     Game_record& r = record();
-    if (r.coins < kPrices[0]) return;
+    if (r.coins < kPrices[0] || piece_mode != kModeNormal) return;
     piece_mode = kModeDrill;
     r.coins -= kPrices[0];
     PageData::save();
@@ -26,7 +28,7 @@ void Block_play::power_block(QvMenu*) {
 
 void Block_play::melt_block(QvMenu*) {
     Game_record& r = record();
-    if (r.coins < kPrices[1] || !current) return;
+    if (r.coins < kPrices[1] || !current || piece_mode != kModeNormal) return;
     piece_mode = kModeMelt;
     melt_static(0);
     r.coins -= kPrices[1];

@@ -2,6 +2,7 @@
 // the same saved progress, byte for byte.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -42,6 +43,30 @@ protected:
     std::string store(const std::string& data) const {
         return read_file(dir_ / data / engine::KeyValueStore::kFileName);
     }
+    // Replays recording `rec` (written to rec.txt by a run that saved under "first" and left
+    // first.png) from nothing saved, as the recorded run started, recording the replay too; it
+    // must end on the same picture, with the same save, and record itself the same. Returns
+    // the width of the replay's picture (0 when it has none).
+    int replayed_width(const std::string& rec) {
+        ChildResult again = game("again", {"--script", path("rec.txt"), "--record",
+                                           path("rec2.txt"), "--screenshot", path("again.png")});
+        EXPECT_EQ(again.status, 0) << again.output;
+        engine::Image a, b;
+        std::string error;
+        EXPECT_TRUE(engine::load_image_file(path("first.png"), a, error)) << error;
+        if (!engine::load_image_file(path("again.png"), b, error)) {
+            ADD_FAILURE() << error;
+            return 0;
+        }
+        EXPECT_TRUE(a.width == b.width && a.pixels == b.pixels)
+            << "the replay ends on another picture";
+        const std::string saved = store("first");
+        EXPECT_NE(saved.find("\"data\""), std::string::npos) << saved;
+        EXPECT_EQ(store("again"), saved);
+        // Nothing the run got was left out of its recording.
+        EXPECT_EQ(read_file(path("rec2.txt")), rec);
+        return b.width;
+    }
     fs::path dir_;
 };
 
@@ -72,22 +97,24 @@ TEST_F(Replay, ARecordedRunPlaysAgainToTheSamePictureAndTheSameSave) {
                              "\n200 background\n", "\n200 foreground\n", "\n300 quit\n"})
         EXPECT_NE(rec.find(part), std::string::npos) << part << " in\n" << rec;
 
-    // The replay starts from nothing saved, as the recorded run did, and records itself.
-    ChildResult again = game("again", {"--script", path("rec.txt"), "--record", path("rec2.txt"),
-                                       "--screenshot", path("again.png")});
-    ASSERT_EQ(again.status, 0) << again.output;
-    engine::Image a, b;
-    std::string error;
-    ASSERT_TRUE(engine::load_image_file(path("first.png"), a, error)) << error;
-    ASSERT_TRUE(engine::load_image_file(path("again.png"), b, error)) << error;
-    EXPECT_EQ(a.width, 960);
-    EXPECT_EQ(b.width, 960);
-    EXPECT_TRUE(a.pixels == b.pixels) << "the replay ends on another picture";
-    const std::string saved = store("first");
-    EXPECT_NE(saved.find("\"data\""), std::string::npos) << saved;
-    EXPECT_EQ(store("again"), saved);
-    // Recording the replay gives the recording back: nothing the run got was left out.
-    EXPECT_EQ(read_file(path("rec2.txt")), rec);
+    EXPECT_EQ(replayed_width(rec), 960);
+}
+
+TEST_F(Replay, ARecordedGameOfTheAutoplayerPlaysAgainToTheSamePictureAndTheSameSave) {
+    // The autoplayer taps its way from the title into a Kids level and plays it; the recording
+    // of that game, replayed without it, ends on the same board and the same progress.
+    ChildResult first =
+        game("first", {"--autoplay", "--autoplay-type", "1", "--seed", "11", "--frames", "2400",
+                       "--record", path("rec.txt"), "--screenshot", path("first.png")});
+    ASSERT_EQ(first.status, 0) << first.output;
+    const std::string rec = read_file(path("rec.txt"));
+    EXPECT_GT(replayed_width(rec), 0);
+    // The game was really played: the level was chosen by taps, and rows were cleared.
+    const std::string said = "autoplay: game 1 type 1 pack 0 level 0 unfinished rows ";
+    const size_t at = first.output.find(said);
+    ASSERT_NE(at, std::string::npos) << first.output;
+    EXPECT_GT(std::atoi(first.output.c_str() + at + said.size()), 0) << first.output;
+    EXPECT_NE(rec.find("\n2 down "), std::string::npos) << "the title's button, tapped\n" << rec;
 }
 
 TEST_F(Replay, ARecordingThatCannotBeWrittenStopsBeforeTheGameStarts) {

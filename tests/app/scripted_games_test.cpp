@@ -210,10 +210,7 @@ std::string file_bytes(const fs::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// Off in the test command for now: on a heavily loaded machine the program's game has been seen
-// to part from this process's now and then (a lost life instead of the win), which is under
-// investigation; run it with --gtest_also_run_disabled_tests.
-TEST(ScriptedGames, DISABLED_AKidsLevelWonAtItsEndPaysOnceAndAgainNothing) {
+TEST(ScriptedGames, AKidsLevelWonAtItsEndPaysOnceAndAgainNothing) {
     const fs::path dir = fresh_dir("kids");
     // Title, pack, level, then the 180-second level (its clock stands while a piece walks to
     // its place) and a few seconds of its result.

@@ -13,6 +13,7 @@
 #include <random>
 #include <set>
 
+#include "game/record/page_data.h"
 #include "platform/engine/menu.h"
 #include "tests/app/child_process.h"
 #include "tests/app/title_fixture.h"
@@ -73,6 +74,10 @@ TEST_F(Soak, EveryScreenAgainAndAgainWithoutCreepingMemory) {
         return std::uniform_int_distribution<int>(from, to)(player);
     };
     std::set<std::string> screens;
+    // A screen loads the pictures of the game type it shows (the stones of Unblock, say): the
+    // same screen for another type is new to memory too.
+    std::set<std::string> variants;
+    std::string last_variant;
     std::map<std::string, int> presses;  // by screen and place
     std::vector<long> memory, resident;
     size_t warm_from = 0;  // the first sample after every screen reached was first shown
@@ -80,8 +85,16 @@ TEST_F(Soak, EveryScreenAgainAndAgainWithoutCreepingMemory) {
     auto play = [&](int n) {
         for (int i = 0; i < n && done < frames; ++i, ++done) {
             run().step();
-            if (const std::string name = scene_name(); !name.empty() && screens.insert(name).second)
-                warm_from = memory.size();  // a screen shown for the first time
+            const std::string name = scene_name();
+            if (!name.empty()) {
+                screens.insert(name);
+                const Game_record& r = *PageData::shareData();
+                const std::string variant = name + " type " + std::to_string(r.game_type);
+                if (variants.insert(variant).second) {
+                    warm_from = memory.size();  // shown for the first time
+                    last_variant = variant;
+                }
+            }
             if (done % 60 == 0) {
                 const long heap = memory_kb();
                 memory.push_back(heap ? heap : resident_kb());
@@ -125,7 +138,8 @@ TEST_F(Soak, EveryScreenAgainAndAgainWithoutCreepingMemory) {
         play(pick(4, 30));
     }
     // Screens load their pictures, fonts and sounds when first shown and keep them: memory is
-    // compared from the first tenth after the last screen was first shown to the last tenth.
+    // compared from the first tenth after the last screen was first shown, for the last game
+    // type to be played, to the last tenth.
     ASSERT_GE(memory.size() - warm_from, 20u) << "too little play after the last new screen";
     const size_t tenth = (memory.size() - warm_from) / 10;
     const double first = mean(memory.begin() + warm_from, memory.begin() + warm_from + tenth);
@@ -134,16 +148,16 @@ TEST_F(Soak, EveryScreenAgainAndAgainWithoutCreepingMemory) {
     for (const std::string& s : screens) seen += (seen.empty() ? "" : ", ") + s;
     std::printf(
         "soak: %d s of game time (%d frames), 0 reports, %s %.1f MB in the first tenth after "
-        "%d s, %.1f MB in the last (%+.1f %%), resident %.1f MB at the end; screens: %s\n",
+        "%d s (%s), %.1f MB in the last (%+.1f %%), resident %.1f MB at the end; screens: %s\n",
         seconds_of_play, frames, memory_kb() ? "heap" : "resident memory", first / 1024,
-        static_cast<int>(warm_from), last / 1024, (last - first) / first * 100,
-        resident.back() / 1024.0, seen.c_str());
+        static_cast<int>(warm_from), last_variant.c_str(), last / 1024,
+        (last - first) / first * 100, resident.back() / 1024.0, seen.c_str());
     EXPECT_LE(last, first * 1.10) << "memory grew by more than 10 %";
     // Half an hour of play goes through every screen; a shorter run at least leaves the title
     // for a game and the pack and level screens.
-    const std::set<std::string> every = {"Block_Help", "Block_Main",     "Block_level",
-                                         "Block_play", "Block_type_sel", "Store",
-                                         "Top_Score"};
+    const std::set<std::string> every = {"Block_Help",  "Block_Main", "Block_Pause",
+                                         "Block_level", "Block_play", "Block_type_sel",
+                                         "Store",       "Top_Score"};
     if (seconds_of_play >= 1800) {
         EXPECT_EQ(screens, every);
     } else {

@@ -164,6 +164,38 @@ TEST_F(Tools, PricesRefuseTooFewCoins) {
     }
 }
 
+TEST_F(Tools, ASecondPressWhileAToolIsUnderWayPaysNothingAndLeavesNothingBehind) {
+    // The clock stands during the melt and the best block, so their buttons stay lit.
+    struct Case {
+        int type;
+        int tool;  // 0 drill, 1 melt, 2 best block
+    };
+    const Case cases[] = {{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}, {1, 2}};
+    for (const Case& c : cases) {
+        start({.type = c.type, .coins = 1000});
+        through_countdown();
+        Block_play* p = play();
+        if (c.type == 0) p->current->position.y = 15;
+        QvMenu* button = c.tool == 0   ? p->drill_button
+                         : c.tool == 1 ? p->melt_button
+                                       : p->best_button;
+        const engine::Vec2f at = button->convert_to_world_space(button->content_size() * 0.5f);
+        run().tap(at);
+        seconds(0.2f);
+        run().tap(at);
+        EXPECT_EQ(record().coins, 1000 - Block_play::kPrices[c.tool])
+            << "type " << c.type << " tool " << c.tool;
+        int sprites = 0;
+        for (engine::Node* n : p->children())
+            sprites += n->tag() == Block_play::kTagBestBlockSprite;
+        EXPECT_EQ(sprites, c.tool == 2 ? 1 : 0);
+        // A game left during the tool lets go of its screen.
+        engine::RefPtr<Block_play> kept(p);
+        TearDown();
+        EXPECT_EQ(kept->reference_count(), 1) << "type " << c.type << " tool " << c.tool;
+    }
+}
+
 TEST_F(Tools, ButtonsGreyByCoinsAndWhileAToolRuns) {
     struct Case {
         uint32_t coins;
