@@ -18,6 +18,25 @@
 
 namespace {
 
+constexpr int kWholeFrames = 300;  // bench/frame/callgrind_busy_frame.sh divides by it
+
+// One frame of the busy screen, timed; the moving parts renewed every second. `whole` draws it
+// all again, keeping nothing from the frame before.
+double timed_frame(engine::Director& director, int& frame, bool whole) {
+    if (++frame % 60 == 0) bench::keep_busy();
+    if (whole) director.redraw_all();
+    const auto start = std::chrono::steady_clock::now();
+    director.step_frame(1.0f / 60);
+    const auto end = std::chrono::steady_clock::now();
+    return std::chrono::duration<double, std::milli>(end - start).count();
+}
+
+// The frames drawn whole, out of line so that callgrind can count their instructions.
+[[gnu::noinline]] void draw_whole_frames(engine::Director& director, int& frame,
+                                         std::vector<double>& times) {
+    for (int i = 0; i < kWholeFrames; ++i) times.push_back(timed_frame(director, frame, true));
+}
+
 void BM_SoftwareFrameOfTheBusiestScreen(benchmark::State& state) {
     engine::Director& director = engine::Director::shared();
     std::string error;
@@ -32,20 +51,12 @@ void BM_SoftwareFrameOfTheBusiestScreen(benchmark::State& state) {
         engine::save_png(std::string(RAINFOLD_BENCH_DATA_DIR) + "/busy_play.png", picture, error);
     std::vector<double> samples, whole;
     int frame = 0;
-    auto timed_frame = [&](bool redraw_all) {
-        if (++frame % 60 == 0) bench::keep_busy();
-        if (redraw_all) director.redraw_all();
-        const auto start = std::chrono::steady_clock::now();
-        director.step_frame(1.0f / 60);
-        const auto end = std::chrono::steady_clock::now();
-        return std::chrono::duration<double, std::milli>(end - start).count();
-    };
     for (auto _ : state) {
-        const double ms = timed_frame(false);
+        const double ms = timed_frame(director, frame, false);
         samples.push_back(ms);
         state.SetIterationTime(ms / 1000.0);
     }
-    for (int i = 0; i < 300; ++i) whole.push_back(timed_frame(true));
+    draw_whole_frames(director, frame, whole);
     const bool drawn_whole = director.last_changed_pixels() == 768u * 1280u;
     // The board must still be in play: a lost game's screen is not the busiest one.
     const Block_play* play = Block_play::running();

@@ -466,6 +466,38 @@ void textured_span(uint32_t* d, int n, const Setup& s, float xc, float yc) {
         for (; i < n; ++i, u += dsu) one(d[i], u >> 16, (static_cast<uint32_t>(u) >> 8) & 255);
         return;
     }
+    if (dsu == 0 && (dsv == 65536 || dsv == -65536) && ((su >> 8) & 255) == 0 &&
+        ((sv >> 8) & 255) == 0) {
+        // A sprite kept turned in its sheet, texel for pixel: the span walks up or down one
+        // column of texels, where the filter would take every weight as zero.
+        const int x = std::clamp(su >> 16, 0, t.width - 1), y = sv >> 16;
+        const int step = dsv > 0 ? 1 : -1, last = y + step * (n - 1);
+        if (std::min(y, last) >= 0 && std::max(y, last) < t.height) {
+            const ptrdiff_t stride = static_cast<ptrdiff_t>(step) * t.width;
+            const uint32_t* src = t.pixels + static_cast<size_t>(y) * t.width + x;
+            int i = 0;
+#ifdef __SSE2__
+            if constexpr (B == BlendMode::Alpha && T == Tint::None) {
+                const __m128i zero = _mm_setzero_si128();
+                const __m128i full = _mm_set1_epi32(255);
+                for (; i + 4 <= n; i += 4, src += 4 * stride) {
+                    const __m128i texels = _mm_setr_epi32(
+                        static_cast<int>(src[0]), static_cast<int>(src[stride]),
+                        static_cast<int>(src[2 * stride]), static_cast<int>(src[3 * stride]));
+                    if (_mm_movemask_epi8(_mm_cmpeq_epi32(texels, zero)) == 0xFFFF) continue;
+                    auto* at = reinterpret_cast<__m128i*>(d + i);
+                    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(texels, 24), full)) ==
+                        0xFFFF)
+                        _mm_storeu_si128(at, texels);
+                    else
+                        _mm_storeu_si128(at, blend_alpha4(_mm_loadu_si128(at), texels));
+                }
+            }
+#endif
+            for (; i < n; ++i, src += stride) blend<B>(d[i], tint<T>(*src, s.factors));
+            return;
+        }
+    }
     int32_t u = su, v = sv;
     for (int i = 0; i < n; ++i, u += dsu, v += dsv)
         blend<B>(d[i], tint<T>(sample(t, u, v), s.factors));
@@ -509,7 +541,33 @@ void span(uint32_t* d, int n, const Setup& s, float xc, float yc) {
     textured_span<B, Tint::Full>(d, n, s, xc, yc);
 }
 
+#ifdef RAINFOLD_AVX2_RUNS
+// The same spans built for a processor with AVX2: the compiler's three-operand encodings of
+// the very same SSE2 arithmetic (and of everything inlined into it), fewer register copies.
+template <BlendMode B>
+__attribute__((target("avx2"), flatten)) void span_avx2(uint32_t* d, int n, const Setup& s,
+                                                        float xc, float yc) {
+    span<B>(d, n, s, xc, yc);
+    _mm256_zeroupper();
+}
+#endif
+
 SpanFn span_for(BlendMode mode) {
+#ifdef RAINFOLD_AVX2_RUNS
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) {
+        switch (mode) {
+            case BlendMode::Alpha:
+                return span_avx2<BlendMode::Alpha>;
+            case BlendMode::Additive:
+                return span_avx2<BlendMode::Additive>;
+            case BlendMode::Modulate:
+                return span_avx2<BlendMode::Modulate>;
+            case BlendMode::Opaque:
+                return span_avx2<BlendMode::Opaque>;
+        }
+    }
+#endif
     switch (mode) {
         case BlendMode::Alpha:
             return span<BlendMode::Alpha>;
@@ -530,12 +588,30 @@ inline int pixel_int(float v) {
     return static_cast<int>(std::clamp(v, -1e8f, 1e8f));
 }
 
-// The x where the edge from `lo` to `hi` (lo.y < hi.y) crosses the row centre yc. Computed
-// from the edge's ends in the same order whichever triangle asks, so two triangles sharing an
-// edge split its pixels without a gap or an overlap.
-inline float edge_x(const PixelVertex& lo, const PixelVertex& hi, float yc) {
-    return lo.x + (yc - lo.y) * ((hi.x - lo.x) / (hi.y - lo.y));
+// pixel_int(std::ceil(v)) and pixel_int(std::floor(v)) without the library's rounding calls,
+// which the baseline x86-64 has no instruction for.
+inline int ceil_int(float v) {
+    if (!(v == v)) return 0;
+    v = std::clamp(v, -1e8f, 1e8f);
+    const int i = static_cast<int>(v);  // towards zero
+    return static_cast<float>(i) < v ? i + 1 : i;
 }
+inline int floor_int(float v) {
+    if (!(v == v)) return 0;
+    v = std::clamp(v, -1e8f, 1e8f);
+    const int i = static_cast<int>(v);
+    return static_cast<float>(i) > v ? i - 1 : i;
+}
+
+// An edge from `lo` to `hi` (lo.y <= hi.y): x_at gives the x where it crosses the row centre
+// yc. Computed from the edge's ends in the same order whichever triangle asks, so two
+// triangles sharing an edge split its pixels without a gap or an overlap.
+struct Edge {
+    float x, y, slope;
+    Edge(const PixelVertex& lo, const PixelVertex& hi)
+        : x(lo.x), y(lo.y), slope(hi.y != lo.y ? (hi.x - lo.x) / (hi.y - lo.y) : 0.0f) {}
+    float x_at(float yc) const { return x + (yc - y) * slope; }
+};
 
 // Pixels whose centres lie inside the triangle, within `area`: left edges and top edges
 // inside, right and bottom edges outside.
@@ -545,15 +621,16 @@ void fill_triangle(const PixelTarget& target, const PixelRect& area, const Pixel
     std::sort(v, v + 3, [](const PixelVertex* a, const PixelVertex* b) {
         return a->y < b->y || (a->y == b->y && a->x < b->x);
     });
-    const int row0 = std::max(area.y0, pixel_int(std::ceil(v[0]->y - 0.5f)));
-    const int row1 = std::min(area.y1, pixel_int(std::ceil(v[2]->y - 0.5f)));
+    const int row0 = std::max(area.y0, ceil_int(v[0]->y - 0.5f));
+    const int row1 = std::min(area.y1, ceil_int(v[2]->y - 0.5f));
+    const Edge long_edge(*v[0], *v[2]), upper(*v[0], *v[1]), lower(*v[1], *v[2]);
     for (int j = row0; j < row1; ++j) {
         const float yc = j + 0.5f;
-        const float x_long = edge_x(*v[0], *v[2], yc);
-        const float x_short = yc < v[1]->y ? edge_x(*v[0], *v[1], yc) : edge_x(*v[1], *v[2], yc);
+        const float x_long = long_edge.x_at(yc);
+        const float x_short = yc < v[1]->y ? upper.x_at(yc) : lower.x_at(yc);
         const float xl = std::min(x_long, x_short), xr = std::max(x_long, x_short);
-        const int i0 = std::max(area.x0, pixel_int(std::ceil(xl - 0.5f)));
-        const int i1 = std::min(area.x1, pixel_int(std::ceil(xr - 0.5f)));
+        const int i0 = std::max(area.x0, ceil_int(xl - 0.5f));
+        const int i1 = std::min(area.x1, ceil_int(xr - 0.5f));
         if (i1 <= i0) continue;
         fn(target.pixels + static_cast<size_t>(j) * target.pitch + i0, i1 - i0, setup, i0 + 0.5f,
            yc);
@@ -745,8 +822,7 @@ void SoftRenderer::find_changes(const DrawList& list, const ViewTransform& view,
             }
             if (rect) k += 3;
             if (!(x0 <= x1 && y0 <= y1)) continue;  // not a number somewhere: nothing to draw
-            PixelRect bounds{pixel_int(std::floor(x0)), pixel_int(std::floor(y0)),
-                             pixel_int(std::ceil(x1)) + 1, pixel_int(std::ceil(y1)) + 1};
+            PixelRect bounds{floor_int(x0), floor_int(y0), ceil_int(x1) + 1, ceil_int(y1) + 1};
             bounds = intersect(bounds, area);
             if (bounds.empty()) continue;
             const auto number = static_cast<uint32_t>(triangles_.size());

@@ -221,13 +221,6 @@ const TexelRuns* Texture::soft_runs() {
     return &runs_;
 }
 
-uint32_t TexelRuns::first_past(int x, int y) const {
-    if (y < 0 || static_cast<size_t>(y) + 1 >= first.size()) return 0;
-    const auto begin = ends.begin() + first[static_cast<size_t>(y)];
-    const auto end = ends.begin() + first[static_cast<size_t>(y) + 1];
-    return static_cast<uint32_t>(std::upper_bound(begin, end, x) - ends.begin());
-}
-
 bool TexelRuns::opaque_run_at(int x, int y, int& x0, int& x1) const {
     if (y < 0 || static_cast<size_t>(y) + 1 >= first.size()) return false;
     const uint32_t k = first_past(x, y);

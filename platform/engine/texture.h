@@ -4,6 +4,7 @@
 // so gradients stay smooth; the renderer's copy is always 8 bits per channel of those values.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -33,8 +34,12 @@ struct TexelRuns {
     std::vector<uint8_t> opaque;  // 1: alpha 255 all along, 0: clear all along
     // The opaque run [x0, x1) of row y that holds column x; false where there is none.
     bool opaque_run_at(int x, int y, int& x0, int& x1) const;
-    // The number of the first run of row y that ends past column x.
-    uint32_t first_past(int x, int y) const;
+    // The number of the first run of row y that ends past column x (row y must exist).
+    uint32_t first_past(int x, int y) const {
+        const auto begin = ends.begin() + first[static_cast<size_t>(y)];
+        const auto end = ends.begin() + first[static_cast<size_t>(y) + 1];
+        return static_cast<uint32_t>(std::upper_bound(begin, end, x) - ends.begin());
+    }
 };
 
 class Texture : public Ref {
