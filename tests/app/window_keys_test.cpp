@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -115,13 +116,16 @@ class GameLog {
 public:
     explicit GameLog(RealWindowRun& game) : game_(game) {}
 
-    // Reads lines until `done` holds; false (and the lines read, for the message) when the
-    // game says nothing more within the wait.
+    // Reads lines until `done` holds; false (and the last lines read, for the message) when
+    // that has not come within the wait.
     template <typename Done>
     bool until(Done done, const std::string& waiting_for) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
         while (!done()) {
             std::string line;
-            if (!game_.next_line(line, kWaitMs)) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0 || !game_.next_line(line, static_cast<int>(left.count()))) {
                 ADD_FAILURE() << "the game did not answer: waiting for " << waiting_for
                               << "; its last lines:\n"
                               << tail();
