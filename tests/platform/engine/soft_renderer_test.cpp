@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -79,6 +80,19 @@ RefPtr<Texture> checker() {
             p[3] = static_cast<uint8_t>(x == 0 ? 0 : 80 + y * 20);
         }
     return Texture::make(std::move(img), PixelFormat::RGBA8888);
+}
+
+// A w x h picture whose texel (x, y) holds the four channels fill(x, y) gives.
+template <typename F>
+Image picture(int w, int h, F fill) {
+    Image img;
+    img.resize(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const std::array<int, 4> c = fill(x, y);
+            for (int k = 0; k < 4; ++k) img.pixel(x, y)[k] = static_cast<uint8_t>(c[k]);
+        }
+    return img;
 }
 
 void scene(DrawList& list, Texture* tex, float shift) {
@@ -192,16 +206,12 @@ TEST(SoftRenderer, AnOpaqueBackgroundSavesTheClearingOnlyWhereItIsOpaque) {
     // A background over the whole canvas, texel for pixel: clear on the left, half
     // transparent next to that, opaque elsewhere. What was in the canvas before must be gone
     // everywhere: cleared to black where the background does not hide it.
-    Image img;
-    img.resize(kW, kH);
-    for (int y = 0; y < kH; ++y)
-        for (int x = 0; x < kW; ++x) {
-            uint8_t* p = img.pixel(x, y);
-            p[0] = 200, p[1] = 100, p[2] = static_cast<uint8_t>(x), p[3] = 255;
-            if (x < 20) p[3] = 0;
-            if (x >= 20 && x < 40) p[3] = 128;
-        }
-    RefPtr<Texture> tex = Texture::make(std::move(img), PixelFormat::RGBA8888);
+    RefPtr<Texture> tex = Texture::make(picture(kW, kH,
+                                                [](int x, int) {
+                                                    const int a = x < 20 ? 0 : x < 40 ? 128 : 255;
+                                                    return std::array<int, 4>{200, 100, x, a};
+                                                }),
+                                        PixelFormat::RGBA8888);
     DrawList list;
     add_quad(list, tex.get(), BlendMode::Alpha, kW / 2.0f, kH / 2.0f, kW, kH, 0,
              {255, 255, 255, 255});
@@ -218,15 +228,12 @@ TEST(SoftRenderer, AnOpaqueBackgroundSavesTheClearingOnlyWhereItIsOpaque) {
 TEST(SoftRenderer, SpritesTurnedInTheirSheetLandTexelForPixel) {
     // An 8 x 8 sprite kept turned in its sheet: its texture runs down the screen as it runs
     // across the picture, and every pixel shows one texel, unfiltered, either way round.
-    Image img;
-    img.resize(8, 8);
-    for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x) {
-            uint8_t* p = img.pixel(x, y);
-            p[0] = static_cast<uint8_t>(x * 30), p[1] = static_cast<uint8_t>(y * 30), p[2] = 7;
-            p[3] = 255;
-        }
-    RefPtr<Texture> tex = Texture::make(std::move(img), PixelFormat::RGBA8888);
+    RefPtr<Texture> tex =
+        Texture::make(picture(8, 8,
+                              [](int x, int y) {
+                                  return std::array<int, 4>{x * 30, y * 30, 7, 255};
+                              }),
+                      PixelFormat::RGBA8888);
     for (bool mirrored : {false, true}) {
         // Corners lower-left, lower-right, upper-left, upper-right of pixels 40..47, 20..27.
         const float xs[4] = {40, 48, 40, 48}, ys[4] = {kH - 28, kH - 28, kH - 20, kH - 20};
@@ -252,16 +259,10 @@ TEST(SoftRenderer, AStretchedSpriteIsFilteredPixelByPixel) {
     // An opaque 8 x 8 picture of unrelated colours stretched over 61 x 37 pixels: every pixel
     // is the bilinear mix of the four texels around its centre (up to rounding), so no pixel
     // takes its neighbour's texels, wherever in a span of many pixels it lies.
-    Image img;
-    img.resize(8, 8);
-    for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x) {
-            uint8_t* p = img.pixel(x, y);
-            p[0] = static_cast<uint8_t>((x * 97 + y * 31) % 256);
-            p[1] = static_cast<uint8_t>((x * 53 + y * 151) % 256);
-            p[2] = static_cast<uint8_t>((x * 11 + y * 71) % 256);
-            p[3] = 255;
-        }
+    const Image img = picture(8, 8, [](int x, int y) {
+        return std::array<int, 4>{(x * 97 + y * 31) % 256, (x * 53 + y * 151) % 256,
+                                  (x * 11 + y * 71) % 256, 255};
+    });
     RefPtr<Texture> tex = Texture::make(Image(img), PixelFormat::RGBA8888);
     DrawList list;
     const int x0 = 17, y0 = 21, w = 61, h = 37;  // pixels, y down
