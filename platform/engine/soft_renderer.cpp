@@ -112,7 +112,8 @@ inline __m128i blend_additive4(__m128i dst, __m128i src) {
 #endif
 
 // The blending loop of blend_alpha_run below, with SSE2 (every x86-64 has it).
-void blend_alpha_run_sse2(uint32_t* d, const uint32_t* s, int n, ptrdiff_t next_row) {
+void blend_alpha_run_sse2(uint32_t* d, const uint32_t* s, int n,
+                          [[maybe_unused]] ptrdiff_t next_row) {
     int i = 0;
 #ifdef __SSE2__
     const __m128i zero = _mm_setzero_si128();
