@@ -192,6 +192,7 @@ AlphaRunFn pick_alpha_run() {
 // row of a big picture ends.
 inline void blend_alpha_run(uint32_t* d, const uint32_t* s, int n, ptrdiff_t next_row) {
     static const AlphaRunFn run = pick_alpha_run();
+    if (n < 16) return blend_alpha_run_sse2(d, s, n, next_row);  // not worth the call
     run(d, s, n, next_row);
 }
 
@@ -233,13 +234,16 @@ struct Texels {
     const TexelRuns* runs = nullptr;  // where they are opaque or clear, if known
 };
 
+constexpr int kRunsFrom = 96;
+
 // Texels x .. x + n - 1 of row y over the destination with alpha blending, as
 // blend_alpha_run does: opaque runs copied and clear runs skipped without reading them.
 inline void blend_alpha_texels(uint32_t* d, const Texels& t, int x, int y, int n) {
     const uint32_t* src = t.pixels + static_cast<size_t>(y) * t.width + x;
     const ptrdiff_t next_row = t.width;
     int i = 0;
-    if (t.runs) {
+    // Looking the runs up pays for wide sprites (backgrounds, panels, frames), not for cells.
+    if (t.runs && n >= kRunsFrom) {
         const TexelRuns& r = *t.runs;
         const uint32_t last = r.first[static_cast<size_t>(y) + 1];
         for (uint32_t k = r.first_past(x, y); k < last; ++k) {
@@ -553,33 +557,28 @@ __attribute__((target("avx2"), flatten)) void span_avx2(uint32_t* d, int n, cons
 }
 #endif
 
-SpanFn span_for(BlendMode mode) {
+// The span function for blend mode B: built for AVX2 where the processor has it.
+template <BlendMode B>
+SpanFn span_of() {
 #ifdef RAINFOLD_AVX2_RUNS
     static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2) {
-        switch (mode) {
-            case BlendMode::Alpha:
-                return span_avx2<BlendMode::Alpha>;
-            case BlendMode::Additive:
-                return span_avx2<BlendMode::Additive>;
-            case BlendMode::Modulate:
-                return span_avx2<BlendMode::Modulate>;
-            case BlendMode::Opaque:
-                return span_avx2<BlendMode::Opaque>;
-        }
-    }
+    if (avx2) return span_avx2<B>;
 #endif
+    return span<B>;
+}
+
+SpanFn span_for(BlendMode mode) {
     switch (mode) {
         case BlendMode::Alpha:
-            return span<BlendMode::Alpha>;
+            return span_of<BlendMode::Alpha>();
         case BlendMode::Additive:
-            return span<BlendMode::Additive>;
+            return span_of<BlendMode::Additive>();
         case BlendMode::Modulate:
-            return span<BlendMode::Modulate>;
+            return span_of<BlendMode::Modulate>();
         case BlendMode::Opaque:
-            return span<BlendMode::Opaque>;
+            return span_of<BlendMode::Opaque>();
     }
-    return span<BlendMode::Alpha>;
+    return span_of<BlendMode::Alpha>();
 }
 
 // A pixel coordinate as a whole number, kept far enough inside int's range that sums of two

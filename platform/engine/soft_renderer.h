@@ -9,7 +9,6 @@
 
 #include <cstdint>
 #include <unordered_map>
-#include <utility>
 #include <vector>
 
 #include "platform/engine/draw_list.h"

@@ -1,6 +1,8 @@
 // Our rasteriser on its own: partial redraws give the very pixels a whole redraw gives, an
 // unchanged frame draws nothing, the blend modes meet their formulas, triangles sharing an edge
-// neither leave a gap nor blend twice, and garbage geometry draws nothing instead of crashing.
+// neither leave a gap nor blend twice, the clearing is left out only beneath opaque texels,
+// sprites turned in their sheet land texel for pixel, and garbage geometry draws nothing
+// instead of crashing.
 // Also the renderer choice's reading of OpenGL renderer names, and the prepared-PNG marker.
 #include <gtest/gtest.h>
 
@@ -182,6 +184,66 @@ TEST(SoftRenderer, TrianglesSharingAnEdgeCoverItOnce) {
         for (uint32_t p : canvas.pixels)
             ASSERT_TRUE(p == once || p == argb(255, 0, 0, 0)) << std::hex << p << " at " << degrees;
         EXPECT_EQ(canvas.at(48, 40), once) << "the centre at " << degrees;
+    }
+}
+
+TEST(SoftRenderer, AnOpaqueBackgroundSavesTheClearingOnlyWhereItIsOpaque) {
+    // A background over the whole canvas, texel for pixel: clear on the left, half
+    // transparent next to that, opaque elsewhere. What was in the canvas before must be gone
+    // everywhere: cleared to black where the background does not hide it.
+    Image img;
+    img.resize(kW, kH);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            uint8_t* p = img.pixel(x, y);
+            p[0] = 200, p[1] = 100, p[2] = static_cast<uint8_t>(x), p[3] = 255;
+            if (x < 20) p[3] = 0;
+            if (x >= 20 && x < 40) p[3] = 128;
+        }
+    RefPtr<Texture> tex = Texture::make(std::move(img), PixelFormat::RGBA8888);
+    DrawList list;
+    add_quad(list, tex.get(), BlendMode::Alpha, kW / 2.0f, kH / 2.0f, kW, kH, 0,
+             {255, 255, 255, 255});
+    Canvas canvas;
+    std::fill(canvas.pixels.begin(), canvas.pixels.end(), 0x12345678u);
+    canvas.draw_fresh(list);
+    for (int y : {0, 17, kH - 1}) {
+        EXPECT_EQ(canvas.at(5, y), argb(255, 0, 0, 0)) << "clear texels show the cleared black";
+        EXPECT_EQ(canvas.at(30, y), argb(255, 100, 50, 15)) << "half over black";
+        EXPECT_EQ(canvas.at(60, y), argb(255, 200, 100, 60)) << "opaque texels as they are";
+    }
+}
+
+TEST(SoftRenderer, SpritesTurnedInTheirSheetLandTexelForPixel) {
+    // An 8 x 8 sprite kept turned in its sheet: its texture runs down the screen as it runs
+    // across the picture, and every pixel shows one texel, unfiltered, either way round.
+    Image img;
+    img.resize(8, 8);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            uint8_t* p = img.pixel(x, y);
+            p[0] = static_cast<uint8_t>(x * 30), p[1] = static_cast<uint8_t>(y * 30), p[2] = 7;
+            p[3] = 255;
+        }
+    RefPtr<Texture> tex = Texture::make(std::move(img), PixelFormat::RGBA8888);
+    for (bool mirrored : {false, true}) {
+        // Corners lower-left, lower-right, upper-left, upper-right of pixels 40..47, 20..27.
+        const float xs[4] = {40, 48, 40, 48}, ys[4] = {kH - 28, kH - 28, kH - 20, kH - 20};
+        const float us[4] = {1, 1, 0, 0};
+        const float vs[4] = {mirrored ? 1.0f : 0.0f, mirrored ? 0.0f : 1.0f, mirrored ? 1.0f : 0.0f,
+                             mirrored ? 0.0f : 1.0f};
+        Vertex q[4];
+        for (int i = 0; i < 4; ++i) q[i] = Vertex{xs[i], ys[i], 255, 255, 255, 255, us[i], vs[i]};
+        DrawList list;
+        list.add_quad(tex.get(), BlendMode::Alpha, q);
+        Canvas canvas;
+        canvas.draw_fresh(list);
+        for (int j = 0; j < 8; ++j)
+            for (int i = 0; i < 8; ++i) {
+                const int tx = j, ty = mirrored ? 7 - i : i;
+                ASSERT_EQ(canvas.at(40 + i, 20 + j), argb(255, tx * 30, ty * 30, 7))
+                    << "pixel " << i << ", " << j << (mirrored ? " mirrored" : "");
+            }
     }
 }
 
