@@ -1,11 +1,12 @@
 // Our rasteriser on its own: partial redraws give the very pixels a whole redraw gives, an
 // unchanged frame draws nothing, the blend modes meet their formulas, triangles sharing an edge
 // neither leave a gap nor blend twice, the clearing is left out only beneath opaque texels,
-// sprites turned in their sheet land texel for pixel, and garbage geometry draws nothing
-// instead of crashing.
+// sprites turned in their sheet land texel for pixel, a stretched sprite is filtered pixel by
+// pixel, and garbage geometry draws nothing instead of crashing.
 // Also the renderer choice's reading of OpenGL renderer names, and the prepared-PNG marker.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -245,6 +246,46 @@ TEST(SoftRenderer, SpritesTurnedInTheirSheetLandTexelForPixel) {
                     << "pixel " << i << ", " << j << (mirrored ? " mirrored" : "");
             }
     }
+}
+
+TEST(SoftRenderer, AStretchedSpriteIsFilteredPixelByPixel) {
+    // An opaque 8 x 8 picture of unrelated colours stretched over 61 x 37 pixels: every pixel
+    // is the bilinear mix of the four texels around its centre (up to rounding), so no pixel
+    // takes its neighbour's texels, wherever in a span of many pixels it lies.
+    Image img;
+    img.resize(8, 8);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            uint8_t* p = img.pixel(x, y);
+            p[0] = static_cast<uint8_t>((x * 97 + y * 31) % 256);
+            p[1] = static_cast<uint8_t>((x * 53 + y * 151) % 256);
+            p[2] = static_cast<uint8_t>((x * 11 + y * 71) % 256);
+            p[3] = 255;
+        }
+    RefPtr<Texture> tex = Texture::make(Image(img), PixelFormat::RGBA8888);
+    DrawList list;
+    const int x0 = 17, y0 = 21, w = 61, h = 37;  // pixels, y down
+    add_quad(list, tex.get(), BlendMode::Alpha, x0 + w / 2.0f, kH - (y0 + h / 2.0f), w, h, 0,
+             {255, 255, 255, 255});
+    Canvas canvas;
+    canvas.draw_fresh(list);
+    auto texel = [&](int x, int y, int c) {
+        return static_cast<double>(img.pixel(std::clamp(x, 0, 7), std::clamp(y, 0, 7))[c]);
+    };
+    for (int j = 0; j < h; ++j)
+        for (int i = 0; i < w; ++i) {
+            const double u = (i + 0.5) * 8.0 / w - 0.5, v = (j + 0.5) * 8.0 / h - 0.5;
+            const int tx = static_cast<int>(std::floor(u)), ty = static_cast<int>(std::floor(v));
+            const double fx = u - tx, fy = v - ty;
+            const uint32_t got = canvas.at(x0 + i, y0 + j);
+            for (int c = 0; c < 3; ++c) {
+                const double want =
+                    (texel(tx, ty, c) * (1 - fx) + texel(tx + 1, ty, c) * fx) * (1 - fy) +
+                    (texel(tx, ty + 1, c) * (1 - fx) + texel(tx + 1, ty + 1, c) * fx) * fy;
+                const int channel = static_cast<int>(got >> (16 - 8 * c) & 255);
+                ASSERT_NEAR(channel, want, 3.0) << "pixel " << i << ", " << j << " channel " << c;
+            }
+        }
 }
 
 TEST(SoftRenderer, GarbageGeometryDrawsNothingAndDoesNotCrash) {
