@@ -57,7 +57,6 @@ bool parse_piece(const std::string& text, Piece& p) {
 
 // Where the keys should take a piece: its turn (as the game numbers it) and column.
 struct Place {
-    int turns = 0;  // presses of the turn key
     int turn = 0, column = 0;
     int bottom = 0;  // the row it comes to rest on
 };
@@ -104,7 +103,7 @@ Place plan(const Piece& entered, bool want_turn) {
             const int value = holes * 10000 + top * 100 + x - (want_turn && turned ? 1000000 : 0);
             if (value < best_value) {
                 best_value = value;
-                best = {turns, probe.rotation, x, y};
+                best = {probe.rotation, x, y};
             }
         }
     }
@@ -341,7 +340,7 @@ TEST_F(WindowKeys, AClassicGamePlayedWithKeysMovesTurnsDropsAndClearsARow) {
     EXPECT_TRUE(turned);
     // The cleared rows collapse half a fall later; the next piece comes to rest a whole fall
     // after the last, with the collapsed rows on show.
-    Place as_it_is{0, log.piece.turn, log.piece.column, 0};
+    Place as_it_is{log.piece.turn, log.piece.column, 0};
     ASSERT_TRUE(bring(as_it_is, log.piece.row));
     ASSERT_TRUE(drop());
     game.capture("cleared.png");
