@@ -13,6 +13,9 @@
 #include <filesystem>
 #include <thread>
 
+#include "game/record/page_data.h"
+#include "platform/engine/kv_store.h"
+
 extern char** environ;
 
 namespace testing_app {
@@ -225,6 +228,17 @@ std::vector<std::string> WaylandDisplay::environment(
 
 ChildResult WaylandDisplay::run_x(const std::vector<std::string>& argv, int timeout_ms) const {
     return run_child(argv, environment_with({{"DISPLAY", x_.display()}}), timeout_ms);
+}
+
+int saved_sound_on_within(const std::string& store, int timeout_ms) {
+    auto saved = [&] {
+        engine::KeyValueStore::shared().reopen(store);
+        PageData::load();
+        return static_cast<int>(PageData::shareData()->sound_on);
+    };
+    for (int waited = 0; waited < timeout_ms && saved() != 0; waited += 10)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return saved();
 }
 
 }  // namespace testing_app

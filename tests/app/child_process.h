@@ -36,6 +36,10 @@ RunningChild start_child(const std::vector<std::string>& argv, const std::vector
 // `ask_first` is false; kills it when it does not.
 ChildResult stop_child(RunningChild& child, int grace_ms, bool ask_first = true);
 
+// The sound switch of the record a running game saved in `store`, read again every 10 ms until
+// it is off or `timeout_ms` has passed: the game saves a touch on the sound button at once.
+int saved_sound_on_within(const std::string& store, int timeout_ms);
+
 // An X server of its own (Xvfb) for tests of the real window; display() is ":N". `screen` is
 // Xvfb's WIDTHxHEIGHTxDEPTH.
 class XServer {

@@ -90,19 +90,12 @@ TEST(Program, AStopSignalEndsAnEndlessHeadlessRun) {
         environment_with({}));
     ASSERT_GE(game.pid, 0);
     const fs::path store = dir / "data" / engine::KeyValueStore::kFileName;
-    auto sound_on_saved = [&] {
-        engine::KeyValueStore::shared().reopen(store.string());
-        PageData::load();
-        return PageData::shareData()->sound_on;
-    };
-    for (int i = 0; i < 3000 && sound_on_saved() != 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_EQ(sound_on_saved(), 0) << "the tap saved";
+    ASSERT_EQ(saved_sound_on_within(store.string(), 30000), 0) << "the tap saved";
     ChildResult r = stop_child(game, 5000);
     EXPECT_TRUE(r.exited) << "still running after SIGTERM; killed. " << r.output;
     EXPECT_EQ(r.status, 128 + SIGTERM) << r.output;
     EXPECT_NE(r.output.find("ended by signal 15"), std::string::npos) << r.output;
-    EXPECT_EQ(sound_on_saved(), 0);
+    EXPECT_EQ(saved_sound_on_within(store.string(), 0), 0);
     EXPECT_TRUE(engine::KeyValueStore::shared().set_aside_path().empty());
 }
 

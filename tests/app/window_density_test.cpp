@@ -133,14 +133,8 @@ protected:
                                "sleep", "0.2", "mouseup", "1"});
             EXPECT_EQ(clicked.status, 0) << clicked.output;
             const fs::path store = data / engine::KeyValueStore::kFileName;
-            auto sound_on_saved = [&] {
-                engine::KeyValueStore::shared().reopen(store.string());
-                PageData::load();
-                return PageData::shareData()->sound_on;
-            };
-            for (int i = 0; i < 3000 && sound_on_saved() != 0; ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            EXPECT_EQ(sound_on_saved(), 0) << "the click missed the sound button";
+            EXPECT_EQ(saved_sound_on_within(store.string(), 30000), 0)
+                << "the click missed the sound button";
         }
         return stop_child(game, 10000);
     }
