@@ -24,15 +24,6 @@ engine::Director& director() {
     return engine::Director::shared();
 }
 
-// The button with `tag` on the running screen, searched through its whole tree.
-QvMenu* button_tagged(engine::Node* root, int tag) {
-    if (!root) return nullptr;
-    if (auto* menu = dynamic_cast<QvMenu*>(root); menu && root->tag() == tag) return menu;
-    for (engine::Node* child : root->children())
-        if (QvMenu* found = button_tagged(child, tag)) return found;
-    return nullptr;
-}
-
 // The button with `tag` that a finger can reach now: shown, with every layer above it shown.
 QvMenu* reachable_button(engine::Node* root, int tag) {
     if (!root || !root->is_visible()) return nullptr;
@@ -179,7 +170,7 @@ void Autoplayer::navigate(const std::string& name, int frame) {
         return;
     }
     // A tap on the button's middle, as a finger gives it (and a recording keeps it).
-    if (QvMenu* button = button_tagged(screen, tag)) tap(frame, middle_of(button));
+    if (QvMenu* button = reachable_button(screen, tag)) tap(frame, middle_of(button));
     wait_until_ = frame + 30;  // the tap, and the slide to the next screen
 }
 
