@@ -29,6 +29,7 @@ constexpr const char* kNoticeBottom = "notice-bottom.png";
 
 constexpr float kTextWidth = 530;  // inside the 600-point panel
 constexpr float kNoticeTextWidth = 560;
+constexpr size_t kLongestWord = 30;  // characters of the dialog's text that surely fit a line
 constexpr float kPadding = 34;
 constexpr float kGap = 26;
 constexpr float kButtonGap = 16;
@@ -49,6 +50,29 @@ engine::Sprite* picture(const char* frame) {
         return engine::Sprite::create_with_frame(f);
     engine::log_warning("dialog picture %s is missing", frame);
     return engine::Sprite::create();
+}
+
+// The labels wrap at spaces only; a word too long for a line (a folder's path) is broken after
+// a '/' where it has one, else where the line is full.
+std::string breakable(const std::string& text, size_t longest) {
+    std::string out;
+    size_t run = 0;  // characters since the last space or line break
+    size_t last_slash = std::string::npos;
+    for (char c : text) {
+        out += c;
+        if (c == ' ' || c == '\n') {
+            run = 0;
+            last_slash = std::string::npos;
+            continue;
+        }
+        if (c == '/') last_slash = out.size();
+        if (++run < longest) continue;
+        const size_t at = last_slash != std::string::npos ? last_slash : out.size();
+        out.insert(at, "\n");
+        run = out.size() - at - 1;
+        last_slash = std::string::npos;
+    }
+    return out;
 }
 
 QvLabelBMFont* label(const std::string& text, const char* font, float width, float scale,
@@ -217,8 +241,8 @@ private:
         notice_laid_out_for_ = director.view_generation();
         notice_->remove_all_children();
         const engine::Vec2f origin = director.visible_origin(), size = director.visible_size();
-        QvLabelBMFont* text =
-            label(notice_text_, QV_FNT_32, kNoticeTextWidth, 0.72f, engine::Color3b{255, 255, 255});
+        QvLabelBMFont* text = label(breakable(notice_text_, kLongestWord), QV_FNT_32,
+                                    kNoticeTextWidth, 0.72f, engine::Color3b{255, 255, 255});
         const float height = scaled_height(text) + 2 * 22;
         const engine::Vec2f centre{origin.x + size.x / 2, origin.y + 150 + height / 2};
         add_panel(notice_, kNoticeTop, kNoticeMiddle, kNoticeBottom, centre, height);
@@ -273,8 +297,9 @@ void QvDialog::layout() {
 
     QvLabelBMFont* heading =
         title_.empty() ? nullptr : label(title_, QV_FNT_64, kTextWidth, 0.62f, kTitleColour);
-    QvLabelBMFont* body =
-        text_.empty() ? nullptr : label(text_, QV_FNT_32, kTextWidth, 0.78f, kTextColour);
+    QvLabelBMFont* body = text_.empty() ? nullptr
+                                        : label(breakable(text_, kLongestWord), QV_FNT_32,
+                                                kTextWidth, 0.78f, kTextColour);
     engine::Sprite* face = picture(kMainButton);
     const engine::Vec2f button_size = face->content_size();
 
@@ -324,7 +349,7 @@ void QvDialog::key_pressed(engine::Key key) {
 }
 
 void QvDialog::back_key_clicked() {
-    answer(static_cast<int>(texts_.size()) - 1);
+    answer(-1);
 }
 
 void QvDialog::clicked(QvMenu* button) {
@@ -332,7 +357,7 @@ void QvDialog::clicked(QvMenu* button) {
 }
 
 void QvDialog::answer(int index) {
-    if (answered_ || index < 0 || index >= static_cast<int>(texts_.size())) return;
+    if (answered_ || index < -1 || index >= static_cast<int>(texts_.size())) return;
     answered_ = true;
     engine::RefPtr<QvDialog> keep(this);
     if (DialogLayer* layer = DialogLayer::existing()) layer->close(this);

@@ -18,7 +18,8 @@
 
 class QvMenu;
 
-// Gets the index of the pressed button (0 = the first, the main one).
+// Gets the index of the pressed button (0 = the first, the main one), or -1 when the player
+// dismissed the dialog with the back key (Escape).
 using QvDialogAnswer = std::function<void(int button)>;
 
 class QvDialog : public engine::Layer {
@@ -36,15 +37,16 @@ public:
     const std::vector<std::string>& button_texts() const { return texts_; }
     // The dialog's buttons in order (ordinary framework buttons).
     const std::vector<QvMenu*>& buttons() const { return buttons_; }
-    // Answers as if button `index` had been pressed: the dialog closes, the screen under it
-    // goes on, then the answer runs. Out-of-range indexes do nothing.
+    // Answers as if button `index` had been pressed (-1: dismissed): the dialog closes, the
+    // screen under it goes on, then the answer runs. Other indexes outside the buttons do
+    // nothing.
     void answer(int index);
     // Lays the dialog out again for the current view (a resized window).
     void layout();
 
     // The cover: every touch that no button of the dialog takes ends here.
     bool touch_began(engine::Touch* touch) override;
-    // Enter presses the main button; the back key (Escape) the last one, the way out.
+    // Enter presses the main button; the back key (Escape) dismisses the dialog.
     void key_pressed(engine::Key key) override;
     void back_key_clicked() override;
 

@@ -7,6 +7,7 @@
 #include "platform/engine/kv_store.h"
 #include "platform/engine/log.h"
 #include "services/qv_msg.h"
+#include "services/qv_prompts.h"
 #include "services/settings.h"
 
 namespace {
@@ -17,6 +18,7 @@ struct BridgeState {
     std::string game_name;
     std::string store_url;
     std::string admob_id, admob_sign, flurry_key;
+    std::string saved_data_place = "on this device";
     bool (*screenshot)(const std::string& path) = nullptr;
 };
 
@@ -38,14 +40,23 @@ std::string page_for_app(const char* address_key) {
     return settings::get(address_key);
 }
 
-void show_maker_page(const char* address_key) {
+bool is_http(const std::string& a) {
+    return a.rfind("http://", 0) == 0 || a.rfind("https://", 0) == 0;
+}
+
+// The maker's page under `address_key` when it is one a browser can open, else empty.
+std::string maker_page(const char* address_key) {
     qv_callback();
     std::string address = page_for_app(address_key);
-    if (address.empty()) {
-        qv_msg_gbk("", "Invalid App ID");
-        return;
-    }
-    if (QvPlatform* p = qv_platform()) p->gotoMoreApps(address);
+    return is_http(address) ? address : std::string();
+}
+
+// "example.com" of "https://example.com:8080/ads?x": the server a request goes to.
+std::string host_of(const std::string& address) {
+    size_t start = address.find("://");
+    start = start == std::string::npos ? 0 : start + 3;
+    const size_t end = address.find_first_of(":/?#", start);
+    return address.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
 
 // The last drawn frame as a PNG; false when no frame exists (the director never ran).
@@ -113,11 +124,48 @@ void qv_share_screen_gbk(const char* /*text*/) {
     p->doShare(message, message, path);
 }
 
-void qv_show_moreapps() {
-    show_maker_page(settings::kMoreAppsUrl);
+bool qv_has_moreapps() {
+    return !maker_page(settings::kMoreAppsUrl).empty();
 }
+
+void qv_show_moreapps() {
+    const std::string address = maker_page(settings::kMoreAppsUrl);
+    if (address.empty()) {
+        engine::log_info("more apps: no page to open for this app");
+        return;
+    }
+    if (QvPlatform* p = qv_platform()) p->gotoMoreApps(address);
+}
+
+void qv_set_saved_data_place(const std::string& place) {
+    if (!place.empty()) state().saved_data_place = place;
+}
+
+std::string qv_privacy_statement() {
+    std::string text = "Rainfold keeps your progress, coins, lives, best scores and sound setting " +
+                       state().saved_data_place +
+                       ", with a random number for this install. It asks for no name, account "
+                       "or contacts.\n";
+    const std::string ads = settings::get(settings::kAdConfigUrl);
+    if (is_http(ads))
+        text += "Each time it starts it asks " + host_of(ads) +
+                " for its ad settings, sending that number, the game's name and version, the "
+                "system's name and version, the device maker, the language and the local time. "
+                "Nothing else leaves the game.";
+    else
+        text += "It sends nothing over the network.";
+    text += " Pages you open from it (rating, more apps) open in your browser.";
+    return text;
+}
+
 void qv_show_privacypolicy() {
-    show_maker_page(settings::kPrivacyPolicyUrl);
+    const std::string page = maker_page(settings::kPrivacyPolicyUrl);
+    std::vector<std::string> buttons = {"OK"};
+    if (!page.empty()) buttons = {"OK", "Full policy"};
+    qv_prompt("Privacy", qv_privacy_statement(), buttons, [page](int button) {
+        if (button != 1 || page.empty()) return;
+        if (QvPlatform* p = qv_platform()) p->gotoMoreApps(page);
+    });
 }
 
 bool qv_isApkUsingExtention() {

@@ -77,10 +77,19 @@ void qv_share_screen_gbk(const char* text);
 // Null restores the default. When no picture can be written the share goes ahead without.
 void qv_set_screenshot_writer(bool (*write_png)(const std::string& path));
 
-// Open the maker's more-apps page or the privacy policy, chosen by the app id's package
-// prefix; an app id of no known maker shows "Invalid App ID".
+// Whether there is a more-apps page to open: the app id carries the maker's package prefix and
+// the maker's page is an http(s) address. Screens show their more-apps buttons only then.
+bool qv_has_moreapps();
+// Opens the maker's more-apps page; nothing (a log line) where there is none.
 void qv_show_moreapps();
+// The privacy statement, inside the game: what the game keeps and where, what it sends and
+// when. Where the maker has a privacy page (as for more apps), a button opens it.
 void qv_show_privacypolicy();
+// The statement's text, as the current settings make it true.
+std::string qv_privacy_statement();
+// Where the saved game is kept, in words that finish "Rainfold keeps ... ": the platform side
+// says it at start ("in ~/.local/share/rainfold", "in this browser's storage for this site").
+void qv_set_saved_data_place(const std::string& place);
 
 // The expansion-file flag, as the framework's start-up reads it.
 bool qv_isApkUsingExtention();

@@ -248,16 +248,22 @@ def sheet_block_level():
 
 BOARD_X = 30           # left edge of the board on the reference phone
 BOARD_W = 500
-SIDE_L, SIDE_R = 584, 690   # the two sub-columns of the control column
+# The two sub-columns of the control column, their parts 92 points wide: at 9:16 they keep
+# 6 points from the board's frame and 10 from the window's right edge.
+SIDE_L, SIDE_R = 587, 688
 SIDE_C = 637
+SIDE_W = 92
 # Centres of the control rows. Positions shrink towards the middle on wider
 # screens (y' = 128 + 0.8 y at 3:4) while sizes stay, so the rows are spaced for
 # that shape: each row with the label the code writes under it keeps at least
 # 16 points to the next one there.
 ROW = {
-    "top": 1216, "caption": 1117.5, "boxes": 940, "clock": 805, "rotate": 618.75,
+    "top": 1212, "caption": 1117.5, "boxes": 940, "clock": 805, "rotate": 618.75,
     "tools": 442.5, "best": 282.5, "bottom": 132.5,
 }
+
+
+COINS_Y = 529  # the classic coin bar, in the gap above the tools' shelf
 
 
 def drill_icon(x, y):
@@ -303,12 +309,12 @@ def sheet_play():
         out += text(cx, cy + h / 2 - 20, title, 19, fill="#ffffff")
         out += rrect(cx, cy - 35, w - 16, 62, 14, "#0b0826", 'opacity="0.7"')
         return out
-    d.frame("p6-05.png", box(SIDE_L, ROW["boxes"], 100, 124, "NEXT", BLUE))
+    d.frame("p6-05.png", box(SIDE_L, ROW["boxes"], SIDE_W, 124, "NEXT", BLUE))
     # hold button: same look, pressable
-    body = button_body(d, SIDE_R, ROW["boxes"], 100, 124, PURPLE, r=22)
-    body += rrect(SIDE_R, ROW["boxes"] + 42, 88, 30, 14, PURPLE[2])
+    body = button_body(d, SIDE_R, ROW["boxes"], SIDE_W, 124, PURPLE, r=22)
+    body += rrect(SIDE_R, ROW["boxes"] + 42, SIDE_W - 12, 30, 14, PURPLE[2])
     body += text(SIDE_R, ROW["boxes"] + 42, "HOLD", 19, fill="#ffffff")
-    body += rrect(SIDE_R, ROW["boxes"] - 35, 84, 62, 14, "#0b0826", 'opacity="0.55"')
+    body += rrect(SIDE_R, ROW["boxes"] - 35, SIDE_W - 14, 62, 14, "#0b0826", 'opacity="0.55"')
     d.frame("p6-11.png", body)
     # clock box: a small header; the code writes the time one box height below it
     cx, cy = SIDE_C, ROW["clock"]
@@ -336,22 +342,34 @@ def sheet_play():
     body += rrect(cx - 2.2, cy - 33, 166, 48, 16, "#0b0826", 'opacity="0.35"')
     d.frame("p6-12.png", body)
     # tools shelf behind the three tool buttons
-    body = rrect(SIDE_C, (ROW["tools"] + ROW["best"]) / 2, 206, ROW["tools"] - ROW["best"] + 124, 30, "#ffffff",
+    body = rrect(SIDE_C, (ROW["tools"] + ROW["best"]) / 2, 200, ROW["tools"] - ROW["best"] + 124, 30, "#ffffff",
                  'opacity="0.08" stroke="#ffffff" stroke-opacity="0.25" stroke-width="3"')
     d.frame("p6-13.png", body)
 
     def tool(name, cx, cy, colors, draw_icon):
-        body = button_body(d, cx, cy, 96, 104, colors, r=26)
-        body += draw_icon(cx, cy + 14)
-        # price tag: the price label is written at (12, -h/3) from the centre
-        body += rrect(cx + 6, cy - 37, 80, 28, 14, "#1b1450", 'opacity="0.75"')
-        body += coin(d, cx - 22, cy - 37, 10)
+        body = button_body(d, cx, cy, SIDE_W, 104, colors, r=26)
+        body += draw_icon(cx, cy + 16)
+        # price tag inside the face, well above its lower edge: the code writes the price
+        # right of the coin
+        body += rrect(cx + 2, cy - 28, SIDE_W - 14, 32, 16, "#1b1450", 'opacity="0.8"')
+        body += coin(d, cx - 26, cy - 28, 11)
         d.frame(name, body)
 
     tool("p6-14.png", SIDE_L, ROW["tools"], PURPLE, drill_icon)
     tool("p6-15.png", SIDE_R, ROW["tools"], RED, melt_icon)
     # best: its face is left free for the I-piece mark drawn 13 points above the centre
     tool("p6-16.png", SIDE_C, ROW["best"], GOLD, lambda x, y: "")
+    # the coins of the classic game, that the tools are priced in: between the rotate button
+    # and the tools; the code writes the number right of the coin
+    body = rrect(SIDE_C, COINS_Y, 150, 36, 18, "#1b1450", 'opacity="0.8" stroke="#ffd84a" stroke-opacity="0.7" stroke-width="2"')
+    body += coin(d, SIDE_C - 52, COINS_Y, 13)
+    d.frame("p6-22.png", body)
+    # the mark on each cell of a piece that drills (a bought drill)
+    def drill_mark(x0, y0):
+        c = circle(x0 + 20, H - (y0 + 20), 17, PURPLE[1], 'stroke="#ffffff" stroke-width="3"')
+        return c + '<g transform="translate(%s %s) scale(0.55) translate(%s %s)">%s</g>' % (
+            f(x0 + 20), f(y0 + 20), f(-300), f(-(H - 300)), drill_icon(300, 300 + 4))
+    d.exact("p6-23.png", 40, 40, drill_mark)
     # captions: the game type, with the level number written under it
     for t in range(4):
         cx, cy = SIDE_L + 6, ROW["caption"]
@@ -412,46 +430,81 @@ def sheet_game_block():
     d.write(os.path.join(HERE, "game_block.svg"))
 
 
+def piece_outline(cells, rows, x0, y0, inset, cell=50):
+    """The outline of a piece's cells as one closed path (SVG space, y down), every edge moved
+    `inset` points inwards, so that the ghosts of pieces that touch keep a gap between them."""
+    edges = {}
+    for c, r in cells:
+        # counter-clockwise with y up: the inside is on the left of every edge
+        for a, b in (((c, r), (c + 1, r)), ((c + 1, r), (c + 1, r + 1)),
+                     ((c + 1, r + 1), (c, r + 1)), ((c, r + 1), (c, r))):
+            if (b, a) in edges:
+                del edges[(b, a)]
+            else:
+                edges[(a, b)] = True
+    nxt = {a: b for a, b in edges}
+    start = min(nxt)
+    loop, p = [start], nxt[start]
+    while p != start:
+        loop.append(p)
+        p = nxt[p]
+    # drop the points along straight runs
+    pts = []
+    for i, p in enumerate(loop):
+        a, b = loop[i - 1], loop[(i + 1) % len(loop)]
+        if (p[0] - a[0]) * (b[1] - p[1]) - (p[1] - a[1]) * (b[0] - p[0]) != 0:
+            pts.append(p)
+    out = []
+    for i, p in enumerate(pts):
+        a, b = pts[i - 1], pts[(i + 1) % len(pts)]
+        u = ((p[0] > a[0]) - (p[0] < a[0]), (p[1] > a[1]) - (p[1] < a[1]))
+        v = ((b[0] > p[0]) - (b[0] < p[0]), (b[1] > p[1]) - (b[1] < p[1]))
+        # the left of a direction (dx, dy) is (-dy, dx) with y up
+        nx, ny = -u[1] - v[1], u[0] + v[0]
+        x = x0 + p[0] * cell + inset * nx
+        y = y0 + (rows - p[1]) * cell - inset * ny
+        out.append("%s,%s" % (f(x), f(y)))
+    return "M" + " L".join(out) + " Z"
+
+
 def sheet_finger():
     """Suggestion ghosts, their timer fills and the picked ghost's highlight, cells of 50 in the
-    reference orientation."""
+    reference orientation. Each ghost is the piece's whole shape under one outline, drawn in
+    white: the painter tints the ghosts of a page each its own colour, so four suggestions that
+    touch still read as four pieces. The timer fill is the same shape filled; the painter shows
+    less of it as the piece's time runs out, like a glass emptying."""
+    from svg_kit import GHOST_CELLS
     d = Doc()
-    x = 10
     for i, k in enumerate(KIND_ORDER):
         w, h = piece_size(k, 50)
-        light, base, dark = KIND[k]
+        rows = h // 50
+        cells = GHOST_CELLS[k]
 
-        def ghost(x0, y0, k=k, h=h, fill_op=0.22, stroke_op=0.95, fill=None):
-            out = ""
-            from svg_kit import GHOST_CELLS
-            rows = h // 50
-            for c, r in GHOST_CELLS[k]:
-                cx0, cy0 = x0 + c * 50, y0 + (rows - 1 - r) * 50
-                out += '<rect x="%s" y="%s" width="44" height="44" rx="9" fill="%s" fill-opacity="%s" stroke="#ffffff" stroke-opacity="%s" stroke-width="3" stroke-dasharray="7 5"/>' % (
-                    f(cx0 + 3), f(cy0 + 3), fill or light, f(fill_op), f(stroke_op))
-            return out
+        def ghost(x0, y0, cells=cells, rows=rows):
+            shape = piece_outline(cells, rows, x0, y0, 4)
+            inner = piece_outline(cells, rows, x0, y0, 10)
+            return ('<path d="%s" fill="#ffffff" fill-opacity="0.16" stroke="#ffffff" stroke-width="4" '
+                    'stroke-linejoin="round"/>' % shape +
+                    '<path d="%s" fill="none" stroke="#ffffff" stroke-opacity="0.35" stroke-width="2" '
+                    'stroke-linejoin="round" stroke-dasharray="6 6"/>' % inner)
 
-        def highlight(x0, y0, k=k, h=h):
+        def fill(x0, y0, cells=cells, rows=rows):
+            return '<path d="%s" fill="#ffffff" fill-opacity="0.5" stroke-linejoin="round"/>' % (
+                piece_outline(cells, rows, x0, y0, 7))
+
+        def highlight(x0, y0, cells=cells, rows=rows):
             # Laid over the ghost the keyboard or controller has picked: a solid golden rim
-            # with a soft inner glow on every cell, so it stands out while the ghost below it
-            # (and every other ghost) stays as it is.
-            from svg_kit import GHOST_CELLS
+            # around the whole shape with a soft glow, so it stands out from every other ghost.
             glow = d.blur(2.5)
-            rows = h // 50
-            out = ""
-            for c, r in GHOST_CELLS[k]:
-                cx0, cy0 = x0 + c * 50, y0 + (rows - 1 - r) * 50
-                out += '<rect x="%s" y="%s" width="40" height="40" rx="8" fill="#fff6c8" fill-opacity="0.35" stroke="#ffffff" stroke-opacity="0.9" stroke-width="4" filter="url(#%s)"/>' % (
-                    f(cx0 + 5), f(cy0 + 5), glow)
-                out += '<rect x="%s" y="%s" width="46" height="46" rx="10" fill="none" stroke="#ffc93a" stroke-width="4"/>' % (
-                    f(cx0 + 2), f(cy0 + 2))
-            return out
+            shape = piece_outline(cells, rows, x0, y0, 3)
+            return ('<path d="%s" fill="none" stroke="#fff2b0" stroke-width="7" stroke-linejoin="round" '
+                    'filter="url(#%s)"/>' % (shape, glow) +
+                    '<path d="%s" fill="#fff6c8" fill-opacity="0.2" stroke="#ffc93a" stroke-width="5" '
+                    'stroke-linejoin="round"/>' % shape)
 
         d.exact("p14-%02d-01.png" % (i + 1), w, h, ghost)
-        d.exact("p14-%02d-01a.png" % (i + 1), w, h,
-                lambda x0, y0, k=k, h=h, base=base: ghost(x0, y0, k, h, fill_op=0.55, stroke_op=0.0, fill=base))
+        d.exact("p14-%02d-01a.png" % (i + 1), w, h, fill)
         d.exact("p14-%02d-01h.png" % (i + 1), w, h, highlight)
-        x += w + 10
     d.write(os.path.join(HERE, "finger.svg"))
 
 
@@ -459,8 +512,12 @@ def sheet_small_block_logo():
     d = Doc()
     x = 10
     for i, k in enumerate(KIND_ORDER):
-        w, h = piece_size(k, 20)
-        d.exact("p15-%02d.png" % (i + 1), w, h, lambda x0, y0, k=k: piece_svg(d, k, x0, y0, 20))
+        # as large as the next and hold windows allow (68 x 48 with a margin): 20-point cells,
+        # smaller for the long pieces
+        cols, rows = piece_size(k, 1)
+        cell = min(20, 68 // cols, 48 // rows)
+        w, h = piece_size(k, cell)
+        d.exact("p15-%02d.png" % (i + 1), w, h, lambda x0, y0, k=k, cell=cell: piece_svg(d, k, x0, y0, cell))
         x += w + 8
     # the best-block mark: a glowing straight piece
     glow = d.glow(3)

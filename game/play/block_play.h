@@ -55,7 +55,8 @@ public:
 
     // Tags on the play layer.
     static constexpr int kTagCounter = 888;
-    static constexpr int kTagPriceDrill = 1024;  // + 1 melt, + 2 best block
+    static constexpr int kTagPriceDrill = 1024;   // + 1 melt, + 2 best block
+    static constexpr int kTagClassicCoins = 889;  // the coins the classic tools are priced in
     static constexpr int kTagBoard = 818;
     static constexpr int kTagEffect = 100;  // the dim layer and every particle effect
     static constexpr int kTagClock = 11111;
@@ -144,6 +145,9 @@ public:
     // Shown once a key has been used in this game; it rests on the first suggestion of the
     // page on show until the keys move it.
     int highlight_slot() const;
+    // The row where the waiting piece of the one-touch types is shown: its top cell in the
+    // board's top row.
+    int waiting_row(const Block_entity& piece) const;
     // Chooses the picked suggestion as a touch on it does; false when there is none.
     bool choose_highlighted();
     // Seconds before a held arrow acts again the first time, and then between times.
@@ -345,6 +349,9 @@ private:
     engine::Node* preview_hold_ = nullptr;
     engine::Node* preview_best_ = nullptr;
     QvSprite* best_sprite_ = nullptr;
+    QvSprite* classic_coins_bar_ = nullptr;
+    uint32_t classic_coins_shown_ = 0;
+    void show_classic_coins();
     engine::Color3b best_mark_colour_{255, 255, 255};  // the button rules' colour for the mark
 
     int game_type_ = 0;

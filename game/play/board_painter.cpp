@@ -1,6 +1,8 @@
 // The board painter of the play screen: the board layer rebuilt at every repaint, and the
 // suggestion ghosts of the level-based types with their timer fills.
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 #include "framework/qv_sprite.h"
 #include "game/play/block_play.h"
@@ -20,6 +22,11 @@ struct Ghost_anchor {
     engine::Vec2f anchor;
     engine::Vec2f offset;
 };
+
+// The ghosts of a page, each in a colour of its own so that suggestions that touch still read
+// as separate pieces. Gold is kept for the rim of the one the keys have picked.
+constexpr engine::Color3b kGhostTints[] = {
+    {255, 255, 255}, {120, 230, 255}, {150, 255, 170}, {255, 160, 225}};
 
 Ghost_anchor ghost_anchor(char kind) {
     switch (kind) {
@@ -47,6 +54,13 @@ void Block_play::set_demo_bl_anchor_p(engine::Node* node, engine::Vec2f& offset)
     offset = offset + a.offset;
 }
 
+int Block_play::waiting_row(const Block_entity& piece) const {
+    int top = 0;  // the highest filled row of the map
+    for (int i = 0; i < 16; ++i)
+        if (piece.map[i]) top = std::max(top, i / 4);
+    return board->rows - 1 - top;
+}
+
 void Block_play::paint_board() {
     if (!painting()) return;
     remove_child_by_tag(kTagBoard, true);
@@ -55,13 +69,35 @@ void Block_play::paint_board() {
 
     board_for_paint* snapshot = board_for_paint::getInstance();
     Block_entity* const melted[4] = {melt_cells[0], melt_cells[1], melt_cells[2], melt_cells[3]};
-    if (melting)
+    int lowered = 0;  // rows the current piece is drawn below where it stands
+    if (melting) {
         snapshot->fresh_board(board, melted, 4);
-    else
+    } else if (current && level_based()) {
+        // The piece waiting for a touch stands at the top of the well, whole, rather than
+        // just above it with a row showing; a placement carries it down from there.
+        Block_entity shown(*current);
+        shown.position.y = std::min(shown.position.y, waiting_row(shown));
+        lowered = current->position.y - shown.position.y;
+        snapshot->fresh_board(board, &shown);
+    } else {
         snapshot->fresh_board(board, current);
+    }
     if (piece_mode == kModeBestBlock || piece_mode == kModeSettled) snapshot->fresh_board(board);
     if (!level_based() && piece_mode == kModeMelt) snapshot->fresh_board(board, melted, 4);
     snapshot->paintBoard(board_layer, board_origin.x + 25, board_origin.y + 25);
+    if (piece_mode == kModeDrill && current && !melting) {
+        // A bought drill shows on the piece it is in: a mark on each of its cells.
+        for (int i = 0; i < 16; ++i) {
+            if (!current->map[i]) continue;
+            const int column = current->position.x + i % 4;
+            const int row = current->position.y - lowered + i / 4;
+            if (row < 0 || row > board->rows) continue;
+            QvSprite* mark = QvSprite::qvcreate(nullptr, 0, nullptr, "p6-23.png");
+            mark->set_position(board_origin + engine::Vec2f{column * 50.0f + 25, row * 50.0f + 25});
+            mark->set_scale(0.8f);
+            board_layer->add_child(mark, 30);
+        }
+    }
 }
 
 void Block_play::paint_demo_blk() {
@@ -85,7 +121,9 @@ void Block_play::paint_demo_blk() {
         if (kind == 'I') a = (a + 90) % 180;
         a %= 360;
 
+        const engine::Color3b tint = kGhostTints[slot % std::size(kGhostTints)];
         QvSprite* ghost = QvSprite::qvcreate(nullptr, 0, nullptr, ghost_frame);
+        ghost->set_color(tint);
         board_layer->add_child(ghost, 33);
         ghost->set_rotation(static_cast<float>(-a));
         engine::Vec2f offset{0, 0};
@@ -95,6 +133,7 @@ void Block_play::paint_demo_blk() {
         ghost->set_position(at);
 
         QvSprite* fill_sprite = QvSprite::qvcreate(nullptr, 0, nullptr, fill_frame);
+        fill_sprite->set_color(tint);
         engine::Vec2f unused{0, 0};
         set_demo_bl_anchor_p(fill_sprite, unused);
         fill_sprite->set_rotation(static_cast<float>(-a));

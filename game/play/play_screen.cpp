@@ -76,6 +76,12 @@ void Block_play::init_main() {
     pause_button = add_button(this, "p6-08.png1", &Block_play::do_pause);
     share_button = add_button(this, "p6-09.png1", &Block_play::do_Share);
     more_apps_button = add_button(this, "p6-10.png1", &Block_play::do_MoreApps);
+    if (!qv_has_moreapps()) {  // nowhere to send the player: share takes the middle
+        more_apps_button->set_visible(false);
+        share_button->set_position(
+            (share_button->position().x + more_apps_button->position().x) / 2,
+            share_button->position().y);
+    }
     hold_button = add_button(this, "p6-11.png1", &Block_play::hold_block);
     rotate_button = add_button(this, "p6-12.png1", &Block_play::circle_block);
     add_sprite(this, "p6-13.png1");
@@ -103,9 +109,15 @@ void Block_play::show_tool_price() {
     for (int i = 0; i < 3; ++i) {
         std::snprintf(text, sizeof text, "%d", static_cast<int>(kPrices[i]));
         QvLabelBMFont* label = QvLabelBMFont::create(text, kFont);
-        label->set_scale(0.6f);
-        label->set_position(tools[i]->position() + engine::Vec2f{12, -button_height(tools[i]) / 3});
+        // Large enough to read on a phone, inside the tag the button's face carries for it.
+        label->set_scale(0.75f);
+        label->set_position(tools[i]->position() + engine::Vec2f{10, -button_height(tools[i]) / 4});
         add_child(label, 0, kTagPriceDrill + i);
+    }
+    if (!level_based()) {
+        // The classic counter shows the score; the coins the tools cost stand above the tools.
+        classic_coins_bar_ = add_sprite(this, "p6-22.png1");
+        show_classic_coins();
     }
     QvMenu* corner = level_based() ? store_button : top_score_button;
     const engine::Vec2f shift = level_based() ? engine::Vec2f{-5, 0} : engine::Vec2f{-8, 0};
@@ -168,12 +180,33 @@ void Block_play::auto_disable_func_button() {
             if (b->getNormalSprite()->color() == kWhite) b->set_enabled(true);
     }
     for (int i = 0; i < 3; ++i) colour_node(prices[i], colour[i]);
+    show_classic_coins();
     best_mark_colour_ = mark;
     colour_node(preview_best_, mark);
 }
 
 void Block_play::update_coin_or_score() {
     set_counter_text(level_based() ? record().coins : score);
+    show_classic_coins();
+}
+
+void Block_play::show_classic_coins() {
+    if (!classic_coins_bar_) return;
+    const uint32_t coins = record().coins;
+    auto* label = dynamic_cast<QvLabelBMFont*>(child_by_tag(kTagClassicCoins));
+    if (label && coins == classic_coins_shown_) return;
+    classic_coins_shown_ = coins;
+    char text[16];
+    std::snprintf(text, sizeof text, "%u", coins);
+    if (!label) {
+        label = QvLabelBMFont::create(text, kFont);
+        label->set_scale(0.8f);
+        label->setAnchorPoint(engine::Vec2f{0, 0.5f});
+        label->set_position(classic_coins_bar_->position() + engine::Vec2f{-32, 0});
+        add_child(label, 1, kTagClassicCoins);
+    } else {
+        label->setString(text);
+    }
 }
 
 void Block_play::set_counter_text(uint32_t value) {

@@ -262,8 +262,8 @@ void Block_play::show_lost_ly_num() {
         place_after_caption(overlay_label(lost_layer, 400, text, {}), score_anchor);
         std::snprintf(text, sizeof text, "%d", static_cast<int>(r.top_scores[0]));
         QvLabelBMFont* best = overlay_label(lost_layer, 500, text, {});
+        // Shown even when there is no best yet: "BEST" with nothing after it reads as a fault.
         place_after_caption(best, best_anchor);
-        best->set_visible(r.top_scores[0] != 0);
         return;
     }
     engine::Node* coins_anchor = lost_layer->child_by_tag(8);

@@ -44,16 +44,7 @@ bool Block_level::init() {
 }
 
 void Block_level::show_life_coin() {
-    const Game_record* record = PageData::shareData();
-    remove_child_by_tag(kTagCoins);
-    remove_child_by_tag(kTagLives);
-    char text[24];
-    std::snprintf(text, sizeof text, "%u", record->coins);
-    qv_add_label(this, text, QV_FNT_64, kWhite, store_->position() + engine::Vec2f{10, -3}, kLabelZ,
-                 kTagCoins);
-    std::snprintf(text, sizeof text, "%d", record->lives);
-    qv_add_label(this, text, QV_FNT_64, kWhite, lives_bar_->position() + engine::Vec2f{0, -5},
-                 kLabelZ, kTagLives);
+    show_lives_and_coins(this, lives_bar_, store_, kLabelZ, kTagLives, kTagCoins);
 }
 
 void Block_level::init_scroll_ly() {

@@ -88,19 +88,7 @@ bool Block_type_sel::init() {
 }
 
 void Block_type_sel::show_life_coin() {
-    const Game_record* record = PageData::shareData();
-    remove_child_by_tag(kTagCoins);
-    remove_child_by_tag(kTagLives);
-    char text[24];
-    std::snprintf(text, sizeof text, "%u", record->coins);
-    engine::Vec2f store = store_->position();
-    QvLabelBMFont* coins = qv_add_label(this, text, QV_FNT_32, kWhite,
-                                        {store.x - half_size_of("p2-03.png1").x + 70, store.y - 5},
-                                        kLabelZ, kTagCoins);
-    coins->setAnchorPoint({0, 0.5f});
-    std::snprintf(text, sizeof text, "%d", record->lives);
-    qv_add_label(this, text, QV_FNT_32, kWhite, lives_bar_->position() + engine::Vec2f{0, -5},
-                 kLabelZ, kTagLives);
+    show_lives_and_coins(this, lives_bar_, store_, kLabelZ, kTagLives, kTagCoins);
 }
 
 void Block_type_sel::do_play(QvMenu* button) {

@@ -25,4 +25,9 @@ engine::LayerColor* add_dimming(engine::Node* parent, int z, int tag);
 
 inline engine::Color3b kWhite{255, 255, 255};
 
+// The lives and coins of the top bar (pack and level screens alike, one size on both), made
+// anew from the record: the lives on the lives bar, the coins right of the store button's coin.
+void show_lives_and_coins(engine::Node* layer, engine::Node* lives_bar, engine::Node* store, int z,
+                          int lives_tag, int coins_tag);
+
 }  // namespace screens

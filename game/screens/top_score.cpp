@@ -13,19 +13,16 @@ using namespace screens;
 namespace {
 constexpr engine::Color3b kGold{255, 221, 0};
 constexpr float kNumberScale = 0.8f, kDateScale = 0.6f;
-// The date stands centred 160 points right of the panel's centre; beside a long score, or on a
-// narrow screen, it moves right of the score and, failing room, shrinks to fit before the edge.
-void keep_date_clear(QvLabelBMFont* date, float left, float right) {
-    float width = date->content_size().x;
+// Three columns that line up from row to row, clear of the screen's edges: the ranks end at one
+// line, the scores start at the next, the dates end at the right margin. A date that would
+// reach its score shrinks until it keeps clear.
+constexpr float kMargin = 36;
+constexpr float kRankRight = 96;  // from the left edge of the view
+void fit_date(QvLabelBMFont* date, float left, float right) {
+    const float width = date->content_size().x;
     if (width <= 0) return;
-    float x = date->position().x, half = width * kDateScale / 2;
-    if (2 * half > right - left) {
-        date->set_scale(std::max(0.0f, right - left) / width);
-        date->set_position({(left + right) / 2, date->position().y});
-        return;
-    }
-    x = std::clamp(x, left + half, right - half);
-    date->set_position({x, date->position().y});
+    if (width * kDateScale > right - left) date->set_scale(std::max(0.0f, right - left) / width);
+    date->set_position({right, date->position().y});
 }
 
 }  // namespace
@@ -57,19 +54,17 @@ bool Top_Score::init() {
         std::snprintf(text, sizeof text, "%d. ", i + 1);
         QvLabelBMFont* rank = qv_add_label(this, text, QV_FNT_64, kWhite, {0, y});
         rank->set_scale(kNumberScale);
-        float rank_x = origin.x + rank->content_size().x;
+        rank->setAnchorPoint({1, 0.5f});
+        const float rank_x = origin.x + kRankRight;
         rank->set_position({rank_x, y});
 
         text[0] = 0;
         if (score) std::snprintf(text, sizeof text, "%u ", score);
         QvLabelBMFont* score_label = qv_add_label(this, text, QV_FNT_64, kGold, {0, y});
         score_label->set_scale(kNumberScale);
-        // Scores stand 80 points right of their rank; a long score moves right until it
-        // keeps clear of the rank, the panel's art stays where it is.
-        float half_rank = rank->content_size().x * kNumberScale / 2;
-        float half_score = score_label->content_size().x * kNumberScale / 2;
-        float score_x = std::max(rank_x + 80, rank_x + half_rank + kRankGap + half_score);
-        score_label->set_position({score_x, y});
+        score_label->setAnchorPoint({0, 0.5f});
+        score_label->set_position({rank_x + kRankGap, y});
+        const float score_right = rank_x + kRankGap + score_label->content_size().x * kNumberScale;
 
         text[0] = 0;
         if (score) {
@@ -78,10 +73,10 @@ bool Top_Score::init() {
             std::memcpy(date, record->top_dates[i], kTopDateSize);
             std::snprintf(text, sizeof text, "%s ", date);
         }
-        QvLabelBMFont* date_label = qv_add_label(this, text, QV_FNT_64, kGold, {p.x + 160, y});
+        QvLabelBMFont* date_label = qv_add_label(this, text, QV_FNT_64, kGold, {0, y});
         date_label->set_scale(kDateScale);
-        keep_date_clear(date_label, score_x + half_score + kRankGap,
-                        origin.x + qv_view_width() - kRankGap);
+        date_label->setAnchorPoint({1, 0.5f});
+        fit_date(date_label, score_right + kRankGap, origin.x + qv_view_width() - kMargin);
         rows_[i][0] = rank;
         rows_[i][1] = score_label;
         rows_[i][2] = date_label;

@@ -47,10 +47,6 @@ void ask(const std::string& title, const std::string& text, const std::vector<st
         checked(-1);
 }
 
-bool is_web_address(const std::string& a) {
-    return a.rfind("http://", 0) == 0 || a.rfind("https://", 0) == 0;
-}
-
 void notice(const std::string& text) {
     engine::log_info("%s", text.c_str());
     if (dialog_hooks().notice) dialog_hooks().notice(text);

@@ -125,6 +125,7 @@ DesktopPlatform& platform() {
 
 void install_platform() {
     qv_bridge::init(&platform());
+    qv_set_saved_data_place(saved_data_place());
     qv_iap_set_service(&store());
 }
 

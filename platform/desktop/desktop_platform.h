@@ -37,6 +37,9 @@ public:
 
 inline constexpr const char* kDeviceIdKey = "device_id";
 
+// Where the saved game is kept, in words for the privacy statement ("in ~/.local/share/...").
+std::string saved_data_place();
+
 // The program's one platform object.
 DesktopPlatform& platform();
 // Hands the platform object to the game (qv_bridge::init) and the local store to the purchase

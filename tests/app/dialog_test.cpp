@@ -8,6 +8,8 @@
 #include "game/record/page_data.h"
 #include "platform/desktop/desktop_dialogs.h"
 #include "platform/engine/transition.h"
+#include "services/qv_bridge.h"
+#include "services/qv_prompts.h"
 #include "tests/app/screens_fixture.h"
 
 namespace testing_app {
@@ -27,8 +29,14 @@ protected:
             opened.push_back(a);
             return true;
         };
+        qv_set_prompt_presenters(
+            [](const std::string& title, const std::string& text,
+               const std::vector<std::string>& buttons,
+               QvPromptAnswer answer) { qv_show_dialog(title, text, buttons, std::move(answer)); },
+            [](const std::string& text) { qv_show_notice(text); });
     }
     void TearDown() override {
+        qv_set_prompt_presenters(nullptr, nullptr);
         desktop::reset_dialog_hooks();
         ScreensRun::TearDown();
     }
@@ -109,12 +117,12 @@ TEST_F(Dialogs, DialogsTakeTurnsAndWaitForASlideToEnd) {
     run().step();
     ASSERT_TRUE(qv_shown_dialog());
     EXPECT_EQ(qv_shown_dialog()->title(), "One");
-    run().back_key();  // the last button: the way out
+    run().back_key();  // dismissed
     run().step();
     ASSERT_TRUE(qv_shown_dialog());
     EXPECT_EQ(qv_shown_dialog()->title(), "Two");
     qv_shown_dialog()->answer(0);
-    EXPECT_EQ(order, (std::vector<int>{10, 20}));
+    EXPECT_EQ(order, (std::vector<int>{9, 20}));
     EXPECT_FALSE(qv_dialog_pending());
 
     // One asked for during a slide shows once the new screen has arrived.
@@ -193,6 +201,8 @@ TEST_P(DialogPictures, EveryDialogOverTheGame) {
     shoot("thank_you");
     qv_dialog_msg_presenter("", "Puchase failed, please try again.");
     shoot("purchase_failed");
+    qv_show_privacypolicy();
+    shoot("privacy");
     qv_show_notice("Screenshot saved to ~/Pictures/Rainfold 2027-01-02 07.12.40.png");
     shoot("notice");
 }

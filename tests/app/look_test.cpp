@@ -47,6 +47,19 @@ struct Shape {
 
 class Look : public TitleRun, public ::testing::WithParamInterface<Shape> {
 protected:
+    // The title as kept shows its more-apps button, which needs a page to open.
+    void SetUp() override {
+        setenv("RAINFOLD_APP_ID", "com.rainfold.puzzle", 1);
+        setenv("RAINFOLD_PUBLISHER_PREFIX", "com.rainfold", 1);
+        setenv("RAINFOLD_MORE_APPS_URL", "https://example.com/more", 1);
+        TitleRun::SetUp();
+    }
+    void TearDown() override {
+        TitleRun::TearDown();
+        for (const char* name :
+             {"RAINFOLD_APP_ID", "RAINFOLD_PUBLISHER_PREFIX", "RAINFOLD_MORE_APPS_URL"})
+            unsetenv(name);
+    }
     void check(const std::string& screen) {
         const std::string name = screen + "_" + GetParam().name + ".png";
         const std::filesystem::path kept =

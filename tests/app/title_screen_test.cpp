@@ -14,6 +14,7 @@
 #include "platform/engine/image.h"
 #include "platform/engine/sound.h"
 #include "services/qv_bridge.h"
+#include "services/qv_prompts.h"
 #include "services/settings.h"
 #include "tests/app/title_fixture.h"
 
@@ -451,9 +452,30 @@ TEST_F(TitleOutside, MoreAppsAndPrivacyOpenTheirPages) {
     tap(node(Block_Main::kTagMoreApps));
     Node* privacy = title()->children().back();
     ASSERT_EQ(privacy->z_order(), Block_Main::kPrivacyZ);
+    // The statement shows inside the game; its second button opens the maker's full policy.
+    std::vector<std::string> asked;
+    qv_set_prompt_presenters(
+        [&](const std::string& title, const std::string&, const std::vector<std::string>& b,
+            QvPromptAnswer answer) {
+            asked.push_back(title);
+            answer(static_cast<int>(b.size()) - 1);
+        },
+        nullptr);
     tap(privacy);
+    qv_set_prompt_presenters(nullptr, nullptr);
+    EXPECT_EQ(asked, std::vector<std::string>{"Privacy"});
     EXPECT_EQ(opened, (std::vector<std::string>{"https://example.com/more",
                                                 "https://example.com/privacy"}));
+}
+
+TEST_F(TitleRun, WithoutAMoreAppsPageTheButtonIsNotShownAndTheRowStaysCentred) {
+    start();
+    seconds(1.0f);
+    EXPECT_FALSE(node(Block_Main::kTagMoreApps)->is_visible());
+    const float left = node(Block_Main::kTagShare)->position().x;
+    const float right = node(Block_Main::kTagHelp)->position().x;
+    EXPECT_NEAR((left + right) / 2, qv_view_origin().x + qv_view_size().x / 2, 1.0f);
+    EXPECT_NEAR(node(Block_Main::kTagSound)->position().x, (left + right) / 2, 1.0f);
 }
 
 }  // namespace

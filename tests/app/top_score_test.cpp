@@ -77,9 +77,18 @@ TEST_F(TopScores, LongScoresKeepClearOfTheirRankAndTheDate) {
         EXPECT_LT(score.second, date.first);
         EXPECT_LE(date.second, view_right);
     }
-    // A short score keeps its place 80 points right of the rank.
-    EXPECT_NEAR(table()->score_label(5)->position().x - table()->rank_label(5)->position().x, 80,
-                0.01);
+    // The columns line up from row to row, clear of the screen's edges.
+    const float view_left = qv_pos_origin().x;
+    for (int i = 1; i < Top_Score::kRows; ++i) {
+        EXPECT_NEAR(edges(table()->rank_label(i)).second, edges(table()->rank_label(0)).second,
+                    0.5);
+        EXPECT_NEAR(edges(table()->score_label(i)).first, edges(table()->score_label(0)).first,
+                    0.5);
+        EXPECT_NEAR(edges(table()->date_label(i)).second, edges(table()->date_label(0)).second,
+                    0.5);
+    }
+    EXPECT_GE(edges(table()->rank_label(0)).first, view_left + 24);
+    EXPECT_LE(edges(table()->date_label(0)).second, view_right - 24);
 }
 
 TEST_F(TopScores, ADateSlotWithoutItsEndIsReadOnlyToTheSlotsEnd) {

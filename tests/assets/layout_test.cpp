@@ -54,8 +54,9 @@ Box placed_box(const std::string& name, const Shape& s, const std::string& panel
             cy + f.h / 2.0 - y0};
 }
 
+// `margin`: points every frame keeps from the window's edges.
 void expect_apart_and_on_screen(const std::vector<std::string>& frames,
-                                const std::string& panel = "") {
+                                const std::string& panel = "", double margin = 0) {
     for (const Shape& s : kShapes) {
         SCOPED_TRACE(s.name);
         const double ox = (768 - s.view_w) / 2, oy = (1280 - s.view_h) / 2;
@@ -63,10 +64,10 @@ void expect_apart_and_on_screen(const std::vector<std::string>& frames,
         for (const std::string& f : frames) boxes.push_back(placed_box(f, s, panel));
         for (size_t i = 0; i < boxes.size(); ++i) {
             const Box& a = boxes[i];
-            EXPECT_GE(a.x0, ox) << a.frame << " leaves the screen on the left";
-            EXPECT_LE(a.x1, ox + s.view_w) << a.frame << " leaves the screen on the right";
-            EXPECT_GE(a.y0, oy) << a.frame << " leaves the screen at the bottom";
-            EXPECT_LE(a.y1, oy + s.view_h) << a.frame << " leaves the screen at the top";
+            EXPECT_GE(a.x0, ox + margin) << a.frame << " leaves the screen on the left";
+            EXPECT_LE(a.x1, ox + s.view_w - margin) << a.frame << " leaves the screen on the right";
+            EXPECT_GE(a.y0, oy + margin) << a.frame << " leaves the screen at the bottom";
+            EXPECT_LE(a.y1, oy + s.view_h - margin) << a.frame << " leaves the screen at the top";
             for (size_t j = i + 1; j < boxes.size(); ++j) {
                 const Box& b = boxes[j];
                 bool apart = a.x1 <= b.x0 || b.x1 <= a.x0 || a.y1 <= b.y0 || b.y1 <= a.y0;
@@ -84,9 +85,11 @@ TEST(AssetLayout, TitleScreenPartsStayApart) {
 TEST(AssetLayout, PlayScreenControlsStayApartForEveryType) {
     for (const char* corner : {"p6-07.png", "p6-17.png"}) {
         for (const char* caption : {"p6-18.png", "p6-19.png", "p6-20.png", "p6-21.png"}) {
-            expect_apart_and_on_screen({corner, caption, "p6-05.png", "p6-06.png", "p6-08.png",
-                                        "p6-09.png", "p6-10.png", "p6-11.png", "p6-12.png",
-                                        "p6-14.png", "p6-15.png", "p6-16.png"});
+            // A thumb's controls never touch the window's edge.
+            expect_apart_and_on_screen(
+                {corner, caption, "p6-05.png", "p6-06.png", "p6-08.png", "p6-09.png", "p6-10.png",
+                 "p6-11.png", "p6-12.png", "p6-14.png", "p6-15.png", "p6-16.png"},
+                "", 6);
         }
     }
 }

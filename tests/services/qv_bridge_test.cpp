@@ -9,6 +9,7 @@
 #include "platform/engine/director.h"
 #include "platform/engine/kv_store.h"
 #include "services/qv_iap.h"
+#include "services/qv_prompts.h"
 #include "services/settings.h"
 #include "tests/services/fresh_store.h"
 #include "tests/support/log_capture.h"
@@ -110,25 +111,86 @@ TEST_F(Bridge, NeverRateIsKeptOnDiskForThisApp) {
     EXPECT_TRUE(engine::KeyValueStore::shared().get_bool("rate_nevercom.example.rainfold"));
 }
 
-TEST_F(Bridge, MakerPagesOpenOnlyForTheMakersApps) {
+// Records the questions the bridge asks through the game's dialogs and answers them.
+struct Prompts {
+    std::vector<std::string> titles, texts;
+    std::vector<std::vector<std::string>> buttons;
+    int press = -1;
+    Prompts() {
+        qv_set_prompt_presenters(
+            [this](const std::string& t, const std::string& x, const std::vector<std::string>& b,
+                   QvPromptAnswer answer) {
+                titles.push_back(t), texts.push_back(x), buttons.push_back(b);
+                answer(press);
+            },
+            nullptr);
+    }
+    ~Prompts() { qv_set_prompt_presenters(nullptr, nullptr); }
+};
+
+TEST_F(Bridge, MoreAppsOpensOnlyTheMakersPageForTheMakersApps) {
     ::setenv("RAINFOLD_PUBLISHER_PREFIX", "com.example.", 1);
     ::setenv("RAINFOLD_MORE_APPS_URL", "https://example.org/apps", 1);
-    ::setenv("RAINFOLD_PRIVACY_POLICY_URL", "https://example.org/privacy", 1);
+    EXPECT_TRUE(qv_has_moreapps());
     qv_show_moreapps();
-    qv_show_privacypolicy();
-    EXPECT_EQ(platform_.calls, (std::vector<std::string>{"open https://example.org/apps",
-                                                         "open https://example.org/privacy"}));
+    EXPECT_EQ(platform_.calls, std::vector<std::string>{"open https://example.org/apps"});
 
-    platform_.calls.clear();
-    test_support::LogCapture capture;
-    platform_.app_id = "org.someone.else";
-    qv_show_moreapps();
-    ::unsetenv("RAINFOLD_PUBLISHER_PREFIX");  // nothing configured: no app is ours
-    platform_.app_id = "";
+    const struct {
+        const char* app_id;
+        const char* prefix;
+        const char* page;
+    } none[] = {{"org.someone.else", "com.example.", "https://example.org/apps"},
+                {"", "", "https://example.org/apps"},
+                {"com.example.rainfold", "com.example.", "javascript:alert(1)"},
+                {"com.example.rainfold", "com.example.", ""}};
+    Prompts prompts;
+    for (const auto& c : none) {
+        platform_.calls.clear();
+        platform_.app_id = c.app_id;
+        ::setenv("RAINFOLD_PUBLISHER_PREFIX", c.prefix, 1);
+        ::setenv("RAINFOLD_MORE_APPS_URL", c.page, 1);
+        EXPECT_FALSE(qv_has_moreapps()) << c.app_id << " " << c.page;
+        qv_show_moreapps();
+        EXPECT_TRUE(platform_.calls.empty()) << c.app_id << " " << c.page;
+    }
+    EXPECT_TRUE(prompts.titles.empty());  // no message for the player either
+    ::unsetenv("RAINFOLD_PUBLISHER_PREFIX");
+    ::unsetenv("RAINFOLD_MORE_APPS_URL");
+}
+
+TEST_F(Bridge, PrivacyIsAStatementInsideTheGameSayingWhatIsKeptAndSent) {
+    Prompts prompts;
+    qv_set_saved_data_place("in ~/.local/share/rainfold on this computer");
+    ::unsetenv("RAINFOLD_AD_CONFIG_URL");
+    settings::reload();
     qv_show_privacypolicy();
-    std::string log = capture.take();
-    EXPECT_TRUE(platform_.calls.empty());
-    EXPECT_NE(log.find("text=Invalid App ID"), std::string::npos);
+    ASSERT_EQ(prompts.titles, std::vector<std::string>{"Privacy"});
+    EXPECT_EQ(prompts.buttons[0], std::vector<std::string>{"OK"});  // no policy page: no button
+    const std::string& quiet = prompts.texts[0];
+    EXPECT_NE(quiet.find("in ~/.local/share/rainfold on this computer"), std::string::npos);
+    EXPECT_NE(quiet.find("It sends nothing over the network."), std::string::npos) << quiet;
+
+    // With an ad server the statement names it and what goes there; a policy page gets a button.
+    ::setenv("RAINFOLD_AD_CONFIG_URL", "https://ads.example.net:8443/config?x=1", 1);
+    ::setenv("RAINFOLD_PUBLISHER_PREFIX", "com.example.", 1);
+    ::setenv("RAINFOLD_PRIVACY_POLICY_URL", "https://example.org/privacy", 1);
+    settings::reload();
+    prompts.press = 1;
+    qv_show_privacypolicy();
+    ASSERT_EQ(prompts.buttons.size(), 2u);
+    EXPECT_EQ(prompts.buttons[1], (std::vector<std::string>{"OK", "Full policy"}));
+    const std::string& sent = prompts.texts[1];
+    EXPECT_NE(sent.find("ads.example.net for its ad settings"), std::string::npos) << sent;
+    EXPECT_EQ(sent.find("sends nothing"), std::string::npos);
+    EXPECT_EQ(platform_.calls, std::vector<std::string>{"open https://example.org/privacy"});
+    platform_.calls.clear();
+    prompts.press = 0;
+    qv_show_privacypolicy();
+    EXPECT_TRUE(platform_.calls.empty());  // OK opens nothing
+    for (const char* name :
+         {"RAINFOLD_AD_CONFIG_URL", "RAINFOLD_PUBLISHER_PREFIX", "RAINFOLD_PRIVACY_POLICY_URL"})
+        ::unsetenv(name);
+    settings::reload();
 }
 
 bool g_writer_result = true;
