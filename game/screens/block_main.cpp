@@ -89,18 +89,9 @@ bool Block_Main::init() {
     mark->set_visible(silent);
     mark->set_opacity(silent ? 255 : 0);
 
-    if (!qv_has_moreapps()) {
-        // Nowhere to send the player: no button, and the other three close ranks, centred.
-        Node* apps = child_by_tag(kTagMoreApps);
-        Node* help = child_by_tag(kTagHelp);
-        const float step = help->position().x - apps->position().x;
-        apps->set_visible(false);
-        help->set_position(apps->position());
-        for (int tag : {kTagShare, kTagSound, kTagSoundOff, kTagHelp}) {
-            Node* n = child_by_tag(tag);
-            n->set_position(n->position().x + step / 2, n->position().y);
-        }
-    }
+    // Nowhere to send the player: no button. The others keep their places, where hands (and
+    // scripts) know them.
+    if (!qv_has_moreapps()) child_by_tag(kTagMoreApps)->set_visible(false);
     for (int tag : {kTagShare, kTagSound, kTagMoreApps, kTagHelp})
         child_by_tag(tag)->run_action(pulse(tag / 10.0f));
     mark->run_action(pulse(2));

@@ -11,6 +11,7 @@
 
 #include "framework/qv_scroll_layer.h"
 #include "platform/desktop/desktop_dialogs.h"
+#include "services/qv_prompts.h"
 #include "tests/app/screens_fixture.h"
 
 namespace testing_app {
@@ -56,10 +57,19 @@ protected:
         hook_dialogs();
     }
     void TearDown() override {
+        qv_set_prompt_presenters(nullptr, nullptr);
         desktop::reset_dialog_hooks();
         ScreensRun::TearDown();
     }
     void hook_dialogs() {
+        // The game's own questions (the privacy statement) and notices count as shown.
+        qv_set_prompt_presenters(
+            [this](const std::string&, const std::string&, const std::vector<std::string>&,
+                   QvPromptAnswer done) {
+                ++outside_;
+                done(0);
+            },
+            [this](const std::string&) { ++outside_; });
         desktop::dialog_hooks().choose = [this](const std::string&, const std::string&,
                                                 const std::vector<std::string>&,
                                                 desktop::DialogAnswer done) {

@@ -468,14 +468,12 @@ TEST_F(TitleOutside, MoreAppsAndPrivacyOpenTheirPages) {
                                                 "https://example.com/privacy"}));
 }
 
-TEST_F(TitleRun, WithoutAMoreAppsPageTheButtonIsNotShownAndTheRowStaysCentred) {
+TEST_F(TitleRun, WithoutAMoreAppsPageTheButtonIsNotShown) {
     start();
     seconds(1.0f);
     EXPECT_FALSE(node(Block_Main::kTagMoreApps)->is_visible());
-    const float left = node(Block_Main::kTagShare)->position().x;
-    const float right = node(Block_Main::kTagHelp)->position().x;
-    EXPECT_NEAR((left + right) / 2, qv_view_origin().x + qv_view_size().x / 2, 1.0f);
-    EXPECT_NEAR(node(Block_Main::kTagSound)->position().x, (left + right) / 2, 1.0f);
+    EXPECT_TRUE(node(Block_Main::kTagShare)->is_visible());
+    EXPECT_TRUE(node(Block_Main::kTagHelp)->is_visible());
 }
 
 }  // namespace
