@@ -142,10 +142,11 @@ void qv_set_saved_data_place(const std::string& place) {
 }
 
 std::string qv_privacy_statement() {
-    std::string text = "Rainfold keeps your progress, coins, lives, best scores and sound setting " +
-                       state().saved_data_place +
-                       ", with a random number for this install. It asks for no name, account "
-                       "or contacts.\n";
+    std::string text =
+        "Rainfold keeps your progress, coins, lives, best scores and sound setting " +
+        state().saved_data_place +
+        ", with a random number for this install. It asks for no name, account "
+        "or contacts.\n";
     const std::string ads = settings::get(settings::kAdConfigUrl);
     if (is_http(ads))
         text += "Each time it starts it asks " + host_of(ads) +
