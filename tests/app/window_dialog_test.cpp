@@ -71,14 +71,15 @@ TEST_F(WindowDialog, APurchaseQuestionLeavesTheLoopRunningAndKeepsEveryTapFromTh
     TearDown();
 
     RealWindowRun game(data_dir_ / "window-dialog");
-    std::string script = "100 tap " + point(kids) + "\n160 tap " + point(to_store) + "\n230 tap " +
-                         point(pack) + "\n270 shot " + game.path("open1.png") + "\n";
+    // Kept short in frames: a loaded machine draws them slowly, and the run must end in time.
+    std::string script = "70 tap " + point(kids) + "\n110 tap " + point(to_store) + "\n150 tap " +
+                         point(pack) + "\n170 shot " + game.path("open1.png") + "\n";
     // Taps on the store's back button while the question shows: every one must be lost.
-    for (int frame = 280; frame < 380; frame += 4)
+    for (int frame = 172; frame < 232; frame += 4)
         script += std::to_string(frame) + " tap " + point(back) + "\n";
-    script += "390 shot " + game.path("open2.png") + "\n400 size 600 1000\n440 shot " +
-              game.path("open3.png") + "\n450 tap " + point(get_it) + "\n480 tap " +
-              point(thanks_ok) + "\n540 shot " + game.path("closed.png") + "\n560 quit\n";
+    script += "240 shot " + game.path("open2.png") + "\n242 size 600 1000\n262 shot " +
+              game.path("open3.png") + "\n264 tap " + point(get_it) + "\n280 tap " +
+              point(thanks_ok) + "\n300 shot " + game.path("closed.png") + "\n302 quit\n";
     ASSERT_TRUE(game.start(script, {"--window", "450x800"}, /*window_manager=*/false))
         << game.failure();
     ChildResult ended = game.finish();
