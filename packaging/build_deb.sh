@@ -51,4 +51,4 @@ cd "$tree"
 DEB_BUILD_OPTIONS="parallel=$jobs ${DEB_BUILD_OPTIONS:-}" dpkg-buildpackage "${flags[@]}" \
   > "$out/build.log" 2>&1 ||
   { tail -60 "$out/build.log" >&2; echo "dpkg-buildpackage failed (log: $out/build.log)" >&2; exit 1; }
-ls "$out"/*.deb "$out"/*.ddeb 2>/dev/null
+ls "$out"/*.deb

@@ -149,8 +149,8 @@ TEST(Program, ANormalStartIsQuietAndVerboseTellsTheRest) {
     const fs::path dir = fs::path(RAINFOLD_TEST_OUTPUT_DIR) / "program-quiet";
     fs::remove_all(dir);
     auto run = [&](std::vector<std::string> extra, const std::string& log) {
-        std::vector<std::string> argv = {RAINFOLD_APP_PATH, "--headless", "--frames", "30",
-                                         "--data", (dir / "data").string()};
+        std::vector<std::string> argv = {
+            RAINFOLD_APP_PATH, "--headless", "--frames", "30", "--data", (dir / "data").string()};
         argv.insert(argv.end(), extra.begin(), extra.end());
         return run_child(argv, environment_with({{"RAINFOLD_LOG", log}}), 60000);
     };
@@ -174,16 +174,16 @@ TEST(Program, AMissingSoundDeviceIsOneLine) {
     std::ofstream(dir / "asound.conf") << "pcm.!default { type hw card NoSuchRainfoldCard }\n";
     XServer x;
     ASSERT_TRUE(x.running()) << x.failure();
-    ChildResult r = run_child({RAINFOLD_APP_PATH, "--frames", "60", "--data",
-                               (dir / "data").string()},
-                              environment_with({{"DISPLAY", x.display()},
-                                                {"WAYLAND_DISPLAY", ""},
-                                                {"SDL_VIDEODRIVER", ""},
-                                                {"SDL_AUDIODRIVER", "alsa"},
-                                                {"ALSA_CONFIG_PATH", (dir / "asound.conf").string()},
-                                                {"RAINFOLD_LOG", ""},
-                                                {"ASAN_OPTIONS", "detect_leaks=0"}}),
-                              60000);
+    ChildResult r =
+        run_child({RAINFOLD_APP_PATH, "--frames", "60", "--data", (dir / "data").string()},
+                  environment_with({{"DISPLAY", x.display()},
+                                    {"WAYLAND_DISPLAY", ""},
+                                    {"SDL_VIDEODRIVER", ""},
+                                    {"SDL_AUDIODRIVER", "alsa"},
+                                    {"ALSA_CONFIG_PATH", (dir / "asound.conf").string()},
+                                    {"RAINFOLD_LOG", ""},
+                                    {"ASAN_OPTIONS", "detect_leaks=0"}}),
+                  60000);
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(r.output.find("ALSA lib"), std::string::npos) << r.output;
     EXPECT_EQ(r.output.rfind("rainfold: warning: sound: no audio device", 0), 0u) << r.output;

@@ -64,23 +64,28 @@ grep -q 'face="Rainfold Lettering"' "$usr/share/rainfold/assets/MFont/cg-32.fnt"
 step "hardening"
 elf_dynamic=$(readelf -d "$game")
 grep -q 'BIND_NOW\|FLAGS_1.*NOW' <<< "$elf_dynamic" || fail "not linked with immediate binding"
-readelf -lW "$game" | grep -q GNU_RELRO || fail "no read-only relocations"
-readelf -hW "$game" | grep -q 'DYN (Position-Independent Executable file)\|DYN (Shared object file)' ||
+grep -q GNU_RELRO <<< "$(readelf -lW "$game")" || fail "no read-only relocations"
+grep -q 'DYN (Position-Independent Executable file)\|DYN (Shared object file)' <<< "$(readelf -hW "$game")" ||
   fail "not position-independent"
 symbols=$(readelf --dyn-syms -W "$game")
 grep -q '__stack_chk_fail' <<< "$symbols" || fail "no stack protector"
 grep -qE '__[a-z]+_chk(@|$| )' <<< "$symbols" || fail "no fortified functions"
-if [ "$arch" = amd64 ]; then
-  readelf -nW "$game" | grep -q 'x86 feature: IBT, SHSTK' || fail "no control-flow protection"
-fi
-# Stack-clash protection leaves no mark in the program: the compiler's flags say it.
+# Stack-clash protection leaves no mark in the program, and Debian 12's C library links
+# start files without the control-flow marks, which drops them from any program: the
+# compiler's flags say it for every file of ours.
 commands=$out/rainfold-$version/obj-$(dpkg-architecture -qDEB_HOST_GNU_TYPE)/compile_commands.json
 grep -q 'block_play.cpp' "$commands" || fail "no compile commands in $commands"
-if grep '"command"' "$commands" | grep -v -- '-fstack-clash-protection' | grep -q .; then
-  fail "a file compiled without stack-clash protection"
-fi
+protection=(-fstack-clash-protection -D_FORTIFY_SOURCE=2 -fstack-protector-strong)
+[ "$arch" = amd64 ] && protection+=(-fcf-protection)
+for flag in "${protection[@]}"; do
+  without=$(grep '"command"' "$commands" | grep -v -e "$flag" || true)
+  if [ -n "$without" ]; then
+    fail "a file compiled without $flag"
+  fi
+done
 build_id=$(readelf -nW "$game" | sed -n 's/.*Build ID: *//p')
-dpkg-deb -c "$dbgsym" | grep -q "usr/lib/debug/.build-id/${build_id:0:2}/${build_id:2}.debug" ||
+dbgsym_files=$(dpkg-deb -c "$dbgsym")
+grep -q "usr/lib/debug/.build-id/${build_id:0:2}/${build_id:2}.debug" <<< "$dbgsym_files" ||
   fail "the debug-symbols package has no symbols for the program (build id $build_id)"
 [ "$(dpkg-deb -f "$dbgsym" Depends)" = "rainfold (= $version)" ] || fail "dbgsym Depends"
 
@@ -100,7 +105,7 @@ icon=$(sed -n 's/^Icon=//p' "$desktop")
 for size in $sizes; do
   png=$usr/share/icons/hicolor/${size}x${size}/apps/$icon.png
   [ -f "$png" ] || fail "no ${size}x${size} icon"
-  file "$png" | grep -q "PNG image data, $size x $size, 8-bit/color RGBA" ||
+  grep -q "PNG image data, $size x $size, 8-bit/color RGBA" <<< "$(file "$png")" ||
     fail "${size}x${size} icon is $(file -b "$png")"
 done
 grep -q "<svg" "$usr/share/icons/hicolor/scalable/apps/$icon.svg" || fail "no scalable icon"
@@ -108,12 +113,15 @@ grep -q "<svg" "$usr/share/icons/hicolor/scalable/apps/$icon.svg" || fail "no sc
 appstreamcli compose --no-net --no-color --origin rainfold --result-root "$scratch/compose" \
   "$root" > "$scratch/compose.txt" 2>&1 ||
   { cat "$scratch/compose.txt" >&2; fail "appstreamcli compose fails"; }
-catalog=$(ls "$scratch"/compose/usr/share/swcatalog/yaml/rainfold.yml.gz \
-  "$scratch"/compose/usr/share/app-info/yamls/rainfold.yml.gz 2>/dev/null | head -1)
-[ -n "$catalog" ] || { cat "$scratch/compose.txt" >&2; fail "compose wrote no catalogue"; }
-zcat "$catalog" > "$scratch/catalog.yml"
-grep -q "^ID: $app_id" "$scratch/catalog.yml" || { cat "$scratch/compose.txt" >&2; fail "the catalogue lacks $app_id"; }
-grep -q "cached:" "$scratch/catalog.yml" || { cat "$scratch/compose.txt" >&2; fail "the catalogue has no icon for the game"; }
+catalog=$scratch/compose/usr/share/swcatalog/xml/rainfold.xml.gz
+[ -f "$catalog" ] || { cat "$scratch/compose.txt" >&2; fail "compose wrote no catalogue"; }
+zcat "$catalog" > "$scratch/catalog.xml"
+grep -q "<id>$app_id</id>" "$scratch/catalog.xml" || { cat "$scratch/compose.txt" >&2; fail "the catalogue lacks $app_id"; }
+for size in 64 128; do
+  grep -q "<icon type=\"cached\" width=\"$size\" height=\"$size\">$app_id.png</icon>" "$scratch/catalog.xml" &&
+    [ -f "$scratch/compose/usr/share/swcatalog/icons/rainfold/${size}x$size/$app_id.png" ] ||
+    { cat "$scratch/compose.txt" >&2; fail "the catalogue has no ${size}-pixel icon for the game"; }
+done
 if grep -qiE '^[ -]*(E|W|error|warning)[: ]' "$scratch/compose.txt"; then
   cat "$scratch/compose.txt" >&2
   fail "compose reports a problem"
@@ -128,8 +136,9 @@ LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$page" > "$scratch/man.tx
 for part in "INPUT SCRIPTS" "FILES" "ENVIRONMENT" "settings.ini" "RAINFOLD_LOG" "keydown"; do
   grep -q "$part" "$scratch/man.txt" || fail "the manual page lacks $part"
 done
-"$game" --help | grep -q "man 6 rainfold" || fail "--help does not point to the manual page"
-if "$game" --help | grep -q README; then fail "--help points to a README that is not installed"; fi
+help=$("$game" --help)
+grep -q "man 6 rainfold" <<< "$help" || fail "--help does not point to the manual page"
+if grep -q README <<< "$help"; then fail "--help points to a README that is not installed"; fi
 
 # Started the way the menu starts it: a bare name found on PATH, from another folder, with
 # a home of its own.
@@ -175,17 +184,17 @@ xvfb-run -a -s "-screen 0 1024x1024x24" bash "$scratch/window.sh" \
 [ "$(cat "$scratch/window-status")" = 143 ] ||
   { cat "$scratch/window.txt" >&2; fail "the game did not end at SIGTERM as it should"; }
 # Nothing but warnings (a machine without a sound card gets one) and the signal's line.
-if grep -v '^rainfold: warning: \|^rainfold: ended by signal 15$' "$scratch/window.txt" | grep -q .; then
+if grep -qv '^rainfold: warning: \|^rainfold: ended by signal 15$' "$scratch/window.txt"; then
   cat "$scratch/window.txt" >&2
   fail "a normal start printed more than warnings"
 fi
 [ "$(grep -c . "$scratch/window.txt")" -le 2 ] || { cat "$scratch/window.txt" >&2; fail "more than one warning"; }
-identify -format '%wx%h' "$scratch/title-window.png" | grep -qx 450x800 ||
+[ "$(identify -format '%wx%h' "$scratch/title-window.png")" = 450x800 ] ||
   fail "the window is $(identify -format '%wx%h' "$scratch/title-window.png"), not 450x800"
 differing=$(compare -metric AE -fuzz 12% "$scratch/title-window.png" "$scratch/title-headless.png" \
   null: 2>&1 || true)
 differing=${differing%% *}
-[ "${differing%.*}" -lt $((450 * 800 / 10)) ] ||
+[ "${differing%.*}" -lt $((450 * 800 / 20)) ] ||
   fail "the window does not show the title: $differing of 360000 pixels differ ($scratch/title-window.png)"
 
 # Without its installed assets it must say so, not borrow the build tree's.
