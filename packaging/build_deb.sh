@@ -37,11 +37,17 @@ else
   (cd "$src" && tar --exclude=./build --exclude=./.git -cf - .) | tar -xf - -C "$tree"
 fi
 
-rm -f "$out"/rainfold_"$version"* "$out"/rainfold-dbgsym_"$version"*
+rm -f "$out"/rainfold_"$version"* "$out"/rainfold-dbgsym_"$version"* "$out"/rainfold-data_"$version"*
 (cd "$out" && dpkg-source -b "rainfold-$version" > source.log 2>&1) ||
   { cat "$out/source.log" >&2; echo "dpkg-source could not build the source package" >&2; exit 1; }
 
 flags=(-us -uc -b)
+# Objects of a tree that was moved are of no use: CMake refuses a cache made elsewhere.
+if [ -d "$objects" ] &&
+  ! grep -qx "CMAKE_CACHEFILE_DIR:INTERNAL=$tree/obj-$(dpkg-architecture -qDEB_HOST_GNU_TYPE)" \
+    "$objects/CMakeCache.txt" 2> /dev/null; then
+  rm -rf "$objects"
+fi
 if [ -d "$objects" ]; then
   mv "$objects" "$tree/obj-$(dpkg-architecture -qDEB_HOST_GNU_TYPE)"
   flags+=(-nc)  # no clean first: the kept objects are the point

@@ -24,10 +24,11 @@ JOBS=${RAINFOLD_DEB_JOBS:-3} "$src/packaging/build_deb.sh" "$out" --reuse > "$sc
 arch=$(dpkg --print-architecture)
 version=$(dpkg-parsechangelog -l "$src/debian/changelog" -S Version)
 deb=$out/rainfold_${version}_$arch.deb
+data_deb=$out/rainfold-data_${version}_all.deb
 dbgsym=$(ls "$out"/rainfold-dbgsym_"${version}"_"$arch".*deb 2>/dev/null | head -1)
 dsc=$out/rainfold_$version.dsc
 changes=$out/rainfold_${version}_$arch.changes
-for f in "$deb" "$dsc" "$changes"; do [ -f "$f" ] || fail "no $(basename "$f")"; done
+for f in "$deb" "$data_deb" "$dsc" "$changes"; do [ -f "$f" ] || fail "no $(basename "$f")"; done
 [ -n "$dbgsym" ] || fail "no debug-symbols package rainfold-dbgsym"
 
 # One version everywhere: the changelog, the program, the build and the AppStream release.
@@ -36,7 +37,7 @@ for f in "$deb" "$dsc" "$changes"; do [ -f "$f" ] || fail "no $(basename "$f")";
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "package version"
 [ "$(dpkg-deb -f "$deb" Section)" = games ] || fail "section"
 depends=$(dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed 's/^ *//; s/ .*//')
-for pkg in libc6 libsdl2-2.0-0 libsdl2-mixer-2.0-0 libcurl4 fonts-dejavu-core; do
+for pkg in libc6 libsdl2-2.0-0 libsdl2-mixer-2.0-0 libcurl4 fonts-dejavu-core rainfold-data; do
   grep -qx "$pkg" <<< "$depends" || fail "Depends lacks $pkg: $(dpkg-deb -f "$deb" Depends)"
 done
 
@@ -50,11 +51,14 @@ fi
 
 root=$scratch/root
 dpkg -x "$deb" "$root"
+dpkg -x "$data_deb" "$root"
 usr=$root/usr
 game=$usr/games/rainfold
 [ -x "$game" ] || fail "no program at /usr/games/rainfold"
 [ ! -e "$usr/bin/rainfold" ] || fail "a program in /usr/bin as well"
 [ -f "$usr/share/doc/rainfold/copyright" ] || fail "no copyright file"
+[ -f "$usr/share/doc/rainfold-data/copyright" ] || fail "no copyright file for rainfold-data"
+[ "$(dpkg-deb -f "$data_deb" Architecture)" = all ] || fail "rainfold-data is not Architecture: all"
 grep -q '^License: OFL-1.1' "$usr/share/doc/rainfold/copyright" || fail "the fonts' licence is not in the copyright file"
 grep -q 'SIL OPEN FONT LICENSE' "$usr/share/rainfold/assets/MFont/ABOUT-FONTS.txt" ||
   fail "the bitmap fonts travel without their licence"
@@ -204,5 +208,5 @@ if "${run_env[@]}" rainfold --headless --frames 2 > "$scratch/missing.txt" 2>&1;
 fi
 grep -q "cannot find the game assets" "$scratch/missing.txt" || { cat "$scratch/missing.txt" >&2; fail "no clear message"; }
 grep -q "$usr/share/rainfold/assets" "$scratch/missing.txt" || fail "the message does not say where it looked"
-step "ok: $(basename "$deb") $(basename "$dbgsym") $(basename "$dsc")"
+step "ok: $(basename "$deb") $(basename "$data_deb") $(basename "$dbgsym") $(basename "$dsc")"
 rm -rf "$scratch"
