@@ -1,10 +1,11 @@
-# Rainfold: `make play` builds everything and starts the game; `make test` builds
+# Rainfold: `make play` builds the game and starts it; `make test` builds
 # everything and runs every test. Both first install any missing Debian packages.
 
 JOBS      ?= $(shell nproc 2>/dev/null || echo 2)
 PLAY_DIR  ?= build/release
 TEST_DIR  ?= build/asan
 FUZZ_DIR  ?= build/fuzz
+# Warnings stop the game's own build in CI; the test build always stops on them.
 WERROR    := $(if $(CI),ON,OFF)
 
 # Debian 12 packages the game needs to build and run (`make play`).
@@ -17,7 +18,7 @@ PLAY_PACKAGES := cmake make g++ pkg-config \
 PACKAGE_PACKAGES := $(PLAY_PACKAGES) debhelper dpkg-dev fakeroot
 
 # ... and what the tests, benchmarks and checks add (`make test`, `make bench`).
-PACKAGES := $(PACKAGE_PACKAGES) git clang-format openssl \
+PACKAGES := $(PACKAGE_PACKAGES) git clang-format clang-tidy openssl \
   libgtest-dev libgmock-dev libbenchmark-dev \
   xvfb xauth xdotool x11-utils evilwm imagemagick weston libgl1-mesa-dri libegl-mesa0 valgrind \
   desktop-file-utils appstream appstream-util appstream-compose lintian man-db file \
@@ -62,7 +63,7 @@ configure-bench: deps
 	  -DRAINFOLD_TESTS=ON -DRAINFOLD_BENCH=ON
 
 configure-test: deps
-	cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DRAINFOLD_SANITIZE=ON -DRAINFOLD_WERROR=$(WERROR)
+	cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DRAINFOLD_SANITIZE=ON -DRAINFOLD_WERROR=ON
 
 # The fuzz tree: clang, every library built with libFuzzer's coverage and the sanitizers.
 # Its own warnings do not stop the build: it checks the readers, and g++ checks warnings.
