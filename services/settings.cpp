@@ -78,10 +78,10 @@ std::string settings_path() {
     const char* chosen = std::getenv("RAINFOLD_SETTINGS");
     if (chosen && *chosen) return chosen;
     const std::string config_dir = engine::xdg_config_home();
-    const std::string in_config = config_dir.empty() ? "" : config_dir + "/rainfold/settings.ini";
+    std::string in_config = config_dir.empty() ? "" : config_dir + "/rainfold/settings.ini";
     // Earlier versions kept the file beside the saved data; such a file is still read while
     // the configuration folder has none.
-    const std::string in_data = engine::user_data_directory() + "/settings.ini";
+    std::string in_data = engine::user_data_directory() + "/settings.ini";
     std::error_code ec;
     if (!in_config.empty() && std::filesystem::exists(in_config, ec)) return in_config;
     if (std::filesystem::exists(in_data, ec)) return in_data;
