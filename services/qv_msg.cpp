@@ -91,7 +91,7 @@ void qv_set_msg_presenter(QvMsgPresenter presenter) {
 void qv_msg_fatal_utf8(const char* title, const char* text) {
     const char* shown_title = title ? title : "NULL";
     const char* shown_text = text ? text : "NULL";
-    engine::log_info("msgbox title=%s, text=%s", shown_title, shown_text);
+    engine::log_warning("msgbox title=%s, text=%s", shown_title, shown_text);
     if (g_fatal_presenter) g_fatal_presenter(shown_title, shown_text);
 }
 
