@@ -7,19 +7,16 @@
 #include <fstream>
 #include <system_error>
 
+#include "platform/engine/user_dirs.h"
+
 namespace desktop {
 namespace {
-
-std::string env(const char* name) {
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
 
 // The value of XDG_PICTURES_DIR in a user-dirs.dirs file: "$HOME/..." or an absolute path,
 // in double quotes, as the format allows; anything else counts as not set.
 std::string configured_pictures(const std::string& home) {
-    std::string config = env("XDG_CONFIG_HOME");
-    if (config.empty() || config[0] != '/') config = home + "/.config";
+    const std::string config = engine::xdg_config_home();
+    if (config.empty()) return {};
     std::ifstream in(config + "/user-dirs.dirs");
     std::string line;
     const std::string key = "XDG_PICTURES_DIR=\"";
@@ -38,8 +35,8 @@ std::string configured_pictures(const std::string& home) {
 }  // namespace
 
 std::string pictures_folder() {
-    const std::string home = env("HOME");
-    if (home.empty() || home[0] != '/') return {};
+    const std::string home = engine::home_directory();
+    if (home.empty()) return {};
     std::string configured = configured_pictures(home);
     return configured.empty() ? home + "/Pictures" : configured;
 }
@@ -79,7 +76,7 @@ std::string keep_in_pictures(const std::string& source, std::string& error) {
 }
 
 std::string path_for_people(const std::string& path) {
-    const std::string home = env("HOME");
+    const std::string home = engine::home_directory();
     if (home.size() > 1 && path.compare(0, home.size(), home) == 0 &&
         (path.size() == home.size() || path[home.size()] == '/'))
         return "~" + path.substr(home.size());
