@@ -3,6 +3,7 @@
 #include "framework/qv_init.h"
 #include "framework/qv_plist.h"
 #include "framework/qv_scene.h"
+#include "game/play/block_play.h"
 #include "game/screens/block_main.h"
 #include "game/screens/play_routes_setup.h"
 #include "platform/engine/bmfont_cache.h"
@@ -26,9 +27,12 @@ const char* const kGameSheets[17] = {
 };
 
 namespace {
-// The framework's hooks around the background. Coming back is where the ad service takes
-// its turn: an ad, a promotion, or renewing the ad configuration.
-void __doMyBGEvent() {}
+// The framework's hooks around the background. Going there pauses a game in progress (the
+// browser page sends the same notice when it is hidden); coming back is where the ad service
+// takes its turn: an ad, a promotion, or renewing the ad configuration.
+void __doMyBGEvent() {
+    Block_play::pause_in_progress();
+}
 void __doMyFGEvent() {
     __qv_show_my_multi_ad(true);
 }
@@ -64,6 +68,10 @@ void AppDelegate::will_enter_foreground() {
     animating_ = true;
     engine::SoundEngine::shared().resume_music();
     __doMyFGEvent();
+}
+
+void AppDelegate::controller_removed() {
+    Block_play::pause_in_progress();
 }
 
 void AppDelegate::view_did_change() {

@@ -94,6 +94,8 @@ int run_app(int argc, char** argv) {
     engine::add_resource_directory(assets.dir);
     // Before anything reads or writes saved data.
     engine::set_user_data_directory(find_data_dir(o.data_dir));
+    engine::Director::shared().set_controller_mapping_files(
+        controller_mapping_files(assets.dir, engine::user_data_directory()));
 
     engine::Director& director = engine::Director::shared();
     std::string error;

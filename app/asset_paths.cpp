@@ -56,17 +56,35 @@ AssetDir find_asset_dir(const std::string& chosen, const std::string& program_di
     return found;
 }
 
+namespace {
+std::string env(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? std::string(v) : std::string();
+}
+}  // namespace
+
 std::string find_data_dir(const std::string& chosen) {
     if (!chosen.empty()) return chosen;
-    auto env = [](const char* name) {
-        const char* v = std::getenv(name);
-        return v ? std::string(v) : std::string();
-    };
     if (std::string dir = env("RAINFOLD_DATA_DIR"); !dir.empty()) return dir;
     if (std::string xdg = env("XDG_DATA_HOME"); !xdg.empty() && xdg[0] == '/')
         return xdg + "/rainfold";
     if (std::string home = env("HOME"); !home.empty()) return home + "/.local/share/rainfold";
     return "rainfold-data";
+}
+
+std::string find_config_dir() {
+    if (std::string xdg = env("XDG_CONFIG_HOME"); !xdg.empty() && xdg[0] == '/')
+        return xdg + "/rainfold";
+    if (std::string home = env("HOME"); !home.empty()) return home + "/.config/rainfold";
+    return "";
+}
+
+std::vector<std::string> controller_mapping_files(const std::string& asset_dir,
+                                                  const std::string& data_dir) {
+    std::vector<std::string> files;
+    for (const std::string& dir : {asset_dir, data_dir, find_config_dir()})
+        if (!dir.empty()) files.push_back(dir + "/" + kControllerMappingFile);
+    return files;
 }
 
 }  // namespace app

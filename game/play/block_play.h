@@ -182,6 +182,10 @@ public:
     void rank_of_score(QvMenu* button);
     void go_coin_store(QvMenu* button);
     void do_pause(QvMenu* button);
+    // The game went to the background (the window lost the focus, was minimised, the page was
+    // hidden) or a controller was pulled out: a game in progress is paused, so the player comes
+    // back to the pause panel.
+    static void pause_in_progress();
     void do_Share(QvMenu* button);
     void do_MoreApps(QvMenu* button);
 

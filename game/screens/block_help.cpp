@@ -18,7 +18,8 @@ QvScene* Block_Help::qv_clone() {
 
 bool Block_Help::init() {
     QvSprite* background = qv_add_sprite(this, "p1-01.png");
-    qv_add_button(this, "p2-04.png1", &Block_Help::back_to_main, -1, kBackZ);
+    qv_add_button(this, "p2-04.png1", &Block_Help::back_to_main, -1, kBackZ)
+        ->setFocusRoles(QV_FOCUS_BACK);
 
     scroll_ = QvScrollLayer::create();
     scroll_->setDelegate(this);
