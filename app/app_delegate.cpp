@@ -7,6 +7,7 @@
 #include "game/screens/block_main.h"
 #include "game/screens/play_routes_setup.h"
 #include "platform/engine/bmfont_cache.h"
+#include "platform/engine/log.h"
 #include "platform/engine/sound.h"
 #include "platform/engine/sprite_frame.h"
 #include "platform/engine/texture.h"
@@ -57,6 +58,7 @@ bool AppDelegate::application_did_finish_launching() {
 }
 
 void AppDelegate::did_enter_background() {
+    engine::log_debug("the game went to the background");
     animating_ = false;
     engine::SoundEngine& sound = engine::SoundEngine::shared();
     sound.stop_all_effects();
@@ -65,6 +67,7 @@ void AppDelegate::did_enter_background() {
 }
 
 void AppDelegate::will_enter_foreground() {
+    engine::log_debug("the game came back to the foreground");
     animating_ = true;
     engine::SoundEngine::shared().resume_music();
     __doMyFGEvent();

@@ -6,6 +6,7 @@
 
 #include "framework/qv_menu.h"
 #include "framework/qv_scene.h"
+#include "framework/qv_screen.h"
 #include "framework/qv_scroll_layer.h"
 #include "platform/engine/director.h"
 #include "platform/engine/draw_list.h"
@@ -73,8 +74,13 @@ QvFocus& QvFocus::shared() {
     return focus;
 }
 
+void QvFocus::forget(const void* scene) {
+    std::erase_if(memory_, [scene](const Memory& m) { return m.scene == scene; });
+}
+
 void QvFocus::reset() {
     shown_ = false;
+    keys_used_ = false;
     memory_.clear();
 }
 
@@ -198,6 +204,7 @@ bool QvFocus::turn_page(Node* scene, int step) {
 
 void QvFocus::back(engine::Layer* layer) {
     if (!layer) return;
+    keys_used_ = true;
     Node* scene = root_of(layer);
     // The screen's own back button, when it has one; a greyed one does nothing, as a tap.
     bool has_back = false;
@@ -225,10 +232,12 @@ void QvFocus::back(engine::Layer* layer) {
 
 bool QvFocus::key(engine::Layer* layer, Key key) {
     if (!layer || !layer->is_running()) return false;
+    keys_used_ = true;
     Node* scene = root_of(layer);
     switch (key) {
         case Key::PadB:
-            back(layer);
+            keys_used_ = true;
+            layer->back_key_clicked();  // as Escape: the screen may have its own idea of back
             return true;
         case Key::PadStart: {
             QvMenu* start = nullptr;
@@ -312,12 +321,16 @@ bool QvFocusRing::touch_began(engine::Touch*) {
 void QvFocusRing::draw(engine::DrawList& list, const engine::Affine& world) {
     QvFocus& focus = QvFocus::shared();
     if (!focus.shown()) return;
-    Node* scene = parent();
-    QvMenu* button = scene ? focus.focused(scene) : nullptr;
+    auto* scene = dynamic_cast<QvScene*>(parent());
+    if (!scene) return;
+    if (auto* screen = dynamic_cast<QvLayer*>(scene->getSceneLayer());
+        screen && !screen->shows_focus())
+        return;
+    QvMenu* button = focus.focused(scene);
     if (!button) return;
     // The button's box in the ring's own points (both move with the scene in a slide).
-    const engine::Affine to_ring = world_to_node_transform().then_after(
-        button->node_to_world_transform());
+    const engine::Affine to_ring =
+        world_to_node_transform().then_after(button->node_to_world_transform());
     const engine::Rectf box =
         engine::transform_rect(to_ring, {0, 0, button->content_size().x, button->content_size().y});
     // Kept inside the visible area, so that the ring of a button in a corner shows whole.

@@ -39,13 +39,18 @@ public:
     enum class Move { Left, Right, Up, Down };
 
     // A key of the screen whose layer is `layer`: true when the focus used it. Arrows and the
-    // d-pad move, Enter, Space and pad A press, pad B goes back (as back() does), Start presses
-    // the screen's Start button (or the focused one).
+    // d-pad move, Enter, Space and pad A press, pad B is the back key (the layer's
+    // back_key_clicked, which for a QvLayer is back()), Start presses the screen's Start button
+    // (or the focused one).
     bool key(engine::Layer* layer, engine::Key key);
     // Back (Escape, pad B): the screen's back button, when it has one, does what a tap on it
     // does (nothing while it is greyed); a screen without one goes back through the scene
     // stack. Works whether the ring shows or not.
     void back(engine::Layer* layer);
+
+    // Whether a key or a controller button has reached a screen since the program started.
+    bool keys_used() const { return keys_used_; }
+    void note_key() { keys_used_ = true; }
 
     // The ring: shown after a key, hidden by a touch.
     bool shown() const { return shown_; }
@@ -72,6 +77,8 @@ public:
     // Turns the page of the screen's paged layer by `step`; false at either end or without one.
     static bool turn_page(engine::Node* scene, int step);
 
+    // Forgets the focus of a scene that is going away.
+    void forget(const void* scene);
     // Forgets every focus (tests, a fresh start).
     void reset();
 
@@ -84,6 +91,7 @@ private:
     void remember(engine::Node* scene, QvMenu* button);
 
     bool shown_ = false;
+    bool keys_used_ = false;
     std::vector<Memory> memory_;  // one per scene, newest last
 };
 

@@ -17,6 +17,8 @@ class QvLayer : public engine::Layer {
 public:
     void back_key_clicked() override { QvFocus::shared().back(this); }
     void key_pressed(engine::Key key) override { QvFocus::shared().key(this, key); }
+    // Whether the focus ring belongs on this screen now (not while the keys play a game).
+    virtual bool shows_focus() const { return true; }
 
     // The window changed shape. A screen that keeps its state in the record is simply built
     // again from its clone function: that is the default (false). A screen holding more than

@@ -49,6 +49,10 @@ bool Block_Pause::init() {
     return true;
 }
 
+void Block_Pause::key_pressed(engine::Key key) {
+    QvLayer::key_pressed(key == engine::Key::P ? engine::Key::PadStart : key);
+}
+
 void Block_Pause::resumeGame(QvMenu*) {
     __qv_find_scene_in_statck("Block_play");
     __qv_pop_scene(nullptr, 0);

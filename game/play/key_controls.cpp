@@ -61,11 +61,12 @@ bool Block_play::key_repeats(Key key) const {
 }
 
 void Block_play::key_pressed(Key key) {
+    QvFocus::shared().note_key();
     if (play_state == kLost || play_state == kWon) {
         QvFocus::shared().key(this, key);  // the overlay's buttons
         return;
     }
-    if (key == Key::PadB) return QvFocus::shared().back(this);
+    if (key == Key::PadB) return back_key_clicked();
     key_action(key);
     trace_key(key, false);
     if (!key_repeats(key)) return;

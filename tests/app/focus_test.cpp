@@ -31,9 +31,9 @@ class Focus;
 
 struct ScreenCase {
     const char* name;
-    std::function<void(Focus&)> open;  // from a fresh start to the screen, settled
-    const char* first_frame;           // the frame of the button the focus starts on
-    const char* back_to;               // the screen back leads to
+    std::function<void(Focus&)> open;        // from a fresh start to the screen, settled
+    const char* first_frame;                 // the frame of the button the focus starts on
+    const char* back_to;                     // the screen back leads to
     std::function<bool(Focus&)> back_check;  // more that back must have done (null: nothing)
 };
 
@@ -96,6 +96,15 @@ public:
 void title(Focus& f) {
     f.fresh(nullptr);
 }
+// The title reached from the pause panel's way out of a classic game: the game stays on the
+// stack below, and back must not bring it back.
+void title_over_a_kept_game(Focus& f) {
+    Block_play* p = f.play(0);
+    if (p) p->do_pause(nullptr);
+    f.seconds(0.1f);
+    if (auto* pause = f.layer<Block_Pause>()) pause->back_to_level(nullptr);
+    f.seconds(0.7f);
+}
 void help(Focus& f) {
     f.fresh(nullptr);
     qv_push_scene_from_right(Block_Help::qv_clone(), 0.5f, 8);
@@ -141,6 +150,8 @@ void pause(Focus& f) {
 
 const ScreenCase kScreens[] = {
     {"Title", title, "p1-04.png1", "Block_Main", nullptr},
+    {"TitleOverAKeptGame", title_over_a_kept_game, "p1-04.png1", "Block_Main",
+     [](Focus&) { return qv::scene_stack().size() == 2; }},
     {"Help", help, "p2-04.png1", "Block_Main", nullptr},
     {"Packs", packs, "p2-05.png1", "Block_Main", nullptr},
     {"NoLifePanel", no_life_panel, "p11-03.png1", "Block_type_sel",
@@ -158,8 +169,7 @@ const ScreenCase kScreens[] = {
          return p && p->clock_running();  // resumed
      }},
     {"Won", [](Focus& f) { f.end_overlay(1, true); }, "p8-11.png1", "Block_level", nullptr},
-    {"LostLevel", [](Focus& f) { f.end_overlay(1, false); }, "p8-10.png1", "Block_level",
-     nullptr},
+    {"LostLevel", [](Focus& f) { f.end_overlay(1, false); }, "p8-10.png1", "Block_level", nullptr},
     {"LostClassic", [](Focus& f) { f.end_overlay(0, false); }, "p17-06.png1", "Block_Main",
      nullptr},
 };
