@@ -85,8 +85,9 @@ bool help_shows_keys() {
 void add_keys_card(engine::Node* holder, bool controller) {
     const engine::Vec2f size = holder->content_size();
     // A card as the other pages have, in the game's night colours so the text reads on it.
-    const float width = 700, height = 1010;
-    const engine::Vec2f corner{(size.x - width) / 2, (size.y - height) / 2 + 40};
+    // Below the back button, above the page marks.
+    const float width = 700, height = 900;
+    const engine::Vec2f corner{(size.x - width) / 2, (size.y - height) / 2 - 20};
     engine::LayerColor* card =
         engine::LayerColor::create(engine::Color4b{42, 30, 96, 235}, width, height);
     card->set_position(corner);
@@ -94,8 +95,8 @@ void add_keys_card(engine::Node* holder, bool controller) {
 
     const float left = corner.x + 40, middle = corner.x + 300;
     float y = corner.y + height - 60;
-    label(holder, controller ? "Controller" : "Keys", QV_FNT_64, 0.8f, kHeading,
-          {size.x / 2, y}, {0.5f, 0.5f});
+    label(holder, controller ? "Controller" : "Keys", QV_FNT_64, 0.8f, kHeading, {size.x / 2, y},
+          {0.5f, 0.5f});
     y -= 70;
     const Line* lines = controller ? kController : kKeyboard;
     const size_t count = controller ? std::size(kController) : std::size(kKeyboard);

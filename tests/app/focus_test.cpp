@@ -2,6 +2,7 @@
 // first button, the arrows reach every button a finger could tap from there, and Escape (and
 // pad B) lead where the screen's back button leads. Each row also writes a picture of the
 // focus at 9:16 (test-output/focus/) for a person to look at.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -11,6 +12,8 @@
 #include <sstream>
 
 #include "framework/qv_focus.h"
+#include "framework/qv_label_bmfont.h"
+#include "framework/qv_scroll_layer.h"
 #include "game/play/block_pause.h"
 #include "game/play/block_play.h"
 #include "game/screens/block_help.h"
@@ -19,6 +22,7 @@
 #include "game/screens/store.h"
 #include "game/screens/top_score.h"
 #include "tests/app/screens_fixture.h"
+#include "tests/support/virtual_pad.h"
 
 namespace testing_app {
 namespace {
@@ -232,6 +236,69 @@ INSTANTIATE_TEST_SUITE_P(EveryScreen, Focus, ::testing::ValuesIn(kScreens),
                          [](const ::testing::TestParamInfo<ScreenCase>& row) {
                              return std::string(row.param.name);
                          });
+
+// The help screen's keys page: there once a key has been used, telling the controller's buttons
+// while one is connected (plugged in or pulled out while the page is read).
+class HelpKeys : public ScreensRun {
+protected:
+    void open_help() {
+        qv_push_scene_from_right(Block_Help::qv_clone(), 0.5f, 8);
+        after_slide();
+        ASSERT_EQ(scene_name(), "Block_Help");
+    }
+    QvScrollLayer* pages() { return layer<Block_Help>()->scroll_layer(); }
+    // The heading of the keys page: "Keys" or "Controller" ("" without the page).
+    std::string heading() {
+        engine::Node* page = test_support::find_by_tag(pages(), Block_Help::kKeysPageTag);
+        if (!page) return "";
+        engine::Node* label = test_support::find_node(page, [](engine::Node* n) {
+            auto* l = dynamic_cast<QvLabelBMFont*>(n);
+            return l && (l->getString() == "Keys" || l->getString() == "Controller");
+        });
+        return label ? text_of(label) : "<no heading>";
+    }
+    // Frames as a window runs them: the controllers' events first.
+    void frames(float s) {
+        for (int i = 0; i < static_cast<int>(s * 60); ++i) {
+            run().director().pump_events();
+            run().step();
+        }
+    }
+    void picture(const char* name) {
+        std::filesystem::create_directories(test_output_path("focus"));
+        test_support::HeadlessRun::save(run().capture(),
+                                        test_output_path(std::string("focus/") + name));
+    }
+};
+
+TEST_F(HelpKeys, TheKeysPageComesWithTheKeysAndTellsTheControllerWhileOneIsIn) {
+    start(kWidth, kHeight);
+    seconds(1.2f);
+    open_help();
+    EXPECT_EQ(pages()->getTotalScreens(), 2) << "a player who only touches sees the two pages";
+    EXPECT_EQ(heading(), "");
+    run().back_key();  // back to the title: the key counts as one used
+    after_slide();
+    ASSERT_EQ(scene_name(), "Block_Main");
+    open_help();
+    ASSERT_EQ(pages()->getTotalScreens(), 3);
+    EXPECT_EQ(pages()->getCurrentScreen(), 0) << "the help opens on its first page";
+    EXPECT_EQ(heading(), "Keys");
+    pages()->selectPage(2);
+    frames(0.1f);
+    picture("HelpKeys.png");
+
+    ASSERT_TRUE(run().director().start_game_controllers()) << SDL_GetError();
+    test_support::VirtualPad pad;
+    ASSERT_NO_FATAL_FAILURE(pad.plug_in());
+    frames(0.6f);
+    EXPECT_EQ(heading(), "Controller");
+    EXPECT_EQ(pages()->getCurrentScreen(), 2) << "the page being read stays";
+    picture("HelpController.png");
+    pad.unplug();
+    frames(0.6f);
+    EXPECT_EQ(heading(), "Keys");
+}
 
 }  // namespace
 }  // namespace testing_app

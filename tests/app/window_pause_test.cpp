@@ -73,8 +73,8 @@ TEST_F(RealWindowPause, FocusLostDuringPlayBringsThePausePanelBack) {
     ChildResult root = game.run({"xwininfo", "-root"});
     const size_t id_at = root.output.find("Window id: ");
     ASSERT_NE(id_at, std::string::npos) << root.output;
-    const std::string root_id = root.output.substr(id_at + 11, root.output.find(' ', id_at + 11) -
-                                                                   (id_at + 11));
+    const std::string root_id =
+        root.output.substr(id_at + 11, root.output.find(' ', id_at + 11) - (id_at + 11));
     ChildResult away = game.xdotool({"windowfocus", "--sync", root_id});
     ASSERT_EQ(away.status, 0) << away.output;
     ASSERT_TRUE(until(game, "background", seen)) << seen;
