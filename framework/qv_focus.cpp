@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "framework/qv_dialog.h"
 #include "framework/qv_menu.h"
 #include "framework/qv_scene.h"
 #include "framework/qv_screen.h"
@@ -87,9 +88,9 @@ void QvFocus::reset() {
 std::vector<QvMenu*> QvFocus::reachable(Node* scene) {
     std::vector<QvMenu*> out;
     if (!scene) return out;
-    // Buttons of a screen that is no longer the newest do nothing when tapped.
+    // Buttons of a screen that is no longer the newest do nothing when tapped (a dialog's do).
     QvScene* newest = qv_getNewestSceneForMenu();
-    if (newest && newest != scene) return out;
+    if (newest && dynamic_cast<QvScene*>(scene) && newest != scene) return out;
     collect(scene, out);
     return out;
 }
@@ -230,10 +231,10 @@ void QvFocus::back(engine::Layer* layer) {
     if (back) back->press();
 }
 
-bool QvFocus::key(engine::Layer* layer, Key key) {
+bool QvFocus::key(engine::Layer* layer, Key key, Node* scope) {
     if (!layer || !layer->is_running()) return false;
     keys_used_ = true;
-    Node* scene = root_of(layer);
+    Node* scene = scope ? scope : root_of(layer);
     switch (key) {
         case Key::PadB:
             keys_used_ = true;
@@ -321,12 +322,14 @@ bool QvFocusRing::touch_began(engine::Touch*) {
 void QvFocusRing::draw(engine::DrawList& list, const engine::Affine& world) {
     QvFocus& focus = QvFocus::shared();
     if (!focus.shown()) return;
-    auto* scene = dynamic_cast<QvScene*>(parent());
-    if (!scene) return;
-    if (auto* screen = dynamic_cast<QvLayer*>(scene->getSceneLayer());
-        screen && !screen->shows_focus())
-        return;
-    QvMenu* button = focus.focused(scene);
+    Node* scope = parent();
+    if (!scope) return;
+    if (auto* scene = dynamic_cast<QvScene*>(scope)) {
+        if (qv_dialog_pending()) return;  // the dialog over it has the focus
+        auto* screen = dynamic_cast<QvLayer*>(scene->getSceneLayer());
+        if (screen && !screen->shows_focus()) return;
+    }
+    QvMenu* button = focus.focused(scope);
     if (!button) return;
     // The button's box in the ring's own points (both move with the scene in a slide).
     const engine::Affine to_ring =

@@ -42,7 +42,9 @@ public:
     // d-pad move, Enter, Space and pad A press, pad B is the back key (the layer's
     // back_key_clicked, which for a QvLayer is back()), Start presses the screen's Start button
     // (or the focused one).
-    bool key(engine::Layer* layer, engine::Key key);
+    // `scope` holds the buttons to move between: the layer's scene when null (a dialog passes
+    // itself: only its own buttons count while it shows).
+    bool key(engine::Layer* layer, engine::Key key, engine::Node* scope = nullptr);
     // Back (Escape, pad B): the screen's back button, when it has one, does what a tap on it
     // does (nothing while it is greyed); a screen without one goes back through the scene
     // stack. Works whether the ring shows or not.
@@ -65,7 +67,8 @@ public:
     // Puts the focus on `button` (of the running screen), turning its page into view.
     void focus(engine::Node* scene, QvMenu* button);
 
-    // The buttons a finger could reach on `scene` now, in the order they are drawn.
+    // The buttons a finger could reach on `scene` (a screen's scene, or a dialog) now, in the
+    // order they are drawn.
     static std::vector<QvMenu*> reachable(engine::Node* scene);
     // Where a button stands for moving the focus: its middle in world points, with a button of
     // a paged layer counted where it stands when its page is shown.
@@ -95,8 +98,9 @@ private:
     std::vector<Memory> memory_;  // one per scene, newest last
 };
 
-// The ring over a scene: drawn around the scene's focused button while the focus shows. It
-// hears every touch first (without taking it) so that a touch hides the focus.
+// The ring over a scene (or a dialog): drawn around its focused button while the focus shows
+// (a screen's ring waits while a dialog covers it). It hears every touch first (without taking
+// it) so that a touch hides the focus.
 class QvFocusRing : public engine::Layer {
 public:
     static constexpr int kTag = 1734910;

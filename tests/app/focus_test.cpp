@@ -11,6 +11,7 @@
 #include <set>
 #include <sstream>
 
+#include "framework/qv_dialog.h"
 #include "framework/qv_focus.h"
 #include "framework/qv_label_bmfont.h"
 #include "framework/qv_scroll_layer.h"
@@ -236,6 +237,49 @@ INSTANTIATE_TEST_SUITE_P(EveryScreen, Focus, ::testing::ValuesIn(kScreens),
                          [](const ::testing::TestParamInfo<ScreenCase>& row) {
                              return std::string(row.param.name);
                          });
+
+// A dialog over a screen takes the focus for its own buttons and gives it back where it was.
+class FocusDialogs : public Focus {};
+
+TEST_F(FocusDialogs, ADialogTakesTheFocusAndGivesItBack) {
+    fresh(nullptr);
+    key(Key::Down);  // the ring shows, on Classic
+    QvMenu* classic = focused();
+    ASSERT_NE(classic, nullptr);
+    int answered = -1;
+    qv_show_dialog("Enjoying Rainfold?", "A rating helps.", {"Rate", "Later", "Never"},
+                   [&](int b) { answered = b; });
+    seconds(0.1f);
+    QvDialog* dialog = qv_shown_dialog();
+    ASSERT_NE(dialog, nullptr);
+    auto on = [&] { return QvFocus::shared().focused(dialog); };
+    EXPECT_EQ(on(), dialog->buttons()[0]);
+    key(Key::Right);
+    EXPECT_EQ(on(), dialog->buttons()[1]);
+    key(Key::PadRight);
+    EXPECT_EQ(on(), dialog->buttons()[2]);
+    key(Key::Right);  // no further button that way
+    EXPECT_EQ(on(), dialog->buttons()[2]);
+    std::filesystem::create_directories(test_output_path("focus"));
+    test_support::HeadlessRun::save(run().capture(), test_output_path("focus/Dialog.png"));
+    key(Key::Left);
+    key(Key::Enter);
+    EXPECT_EQ(answered, 1);
+    seconds(0.1f);
+    EXPECT_EQ(qv_shown_dialog(), nullptr);
+    EXPECT_EQ(focused(), classic) << "the screen's focus is where it was";
+
+    // Pad B and Escape answer with the last button, the way out.
+    for (Key back : {Key::PadB, Key::Back}) {
+        answered = -1;
+        qv_show_dialog("", "Thank You.", {"OK", "Close"}, [&](int b) { answered = b; });
+        seconds(0.1f);
+        key(back);
+        EXPECT_EQ(answered, 1);
+        seconds(0.1f);
+    }
+    EXPECT_EQ(scene_name(), "Block_Main");
+}
 
 // The help screen's keys page: there once a key has been used, telling the controller's buttons
 // while one is connected (plugged in or pulled out while the page is read).
