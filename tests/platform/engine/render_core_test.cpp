@@ -248,9 +248,9 @@ TEST(RenderCore, SafeInsetsLeaveTheViewAndShrinkTheSafeArea) {
 
     // What no phone has (more than half the screen covered, negative, not a number) is none.
     const float nan = std::nanf("");
-    for (const std::array<float, 4>& bad : {std::array<float, 4>{500, 0, 400, 0},
-                                            std::array<float, 4>{0, 300, 0, 300},
-                                            std::array<float, 4>{-40, -1, nan, nan}}) {
+    for (const std::array<float, 4>& bad :
+         {std::array<float, 4>{500, 0, 400, 0}, std::array<float, 4>{0, 300, 0, 300},
+          std::array<float, 4>{-40, -1, nan, nan}}) {
         d.set_safe_insets(bad[0], bad[1], bad[2], bad[3]);
         EXPECT_EQ(d.safe_size(), view);
         EXPECT_EQ(d.safe_origin(), origin);
