@@ -60,8 +60,8 @@ async function phone(browser, size, { insets = INSETS, standalone = false, conte
     await cdp.send("Emulation.setSafeAreaInsetsOverride", { insets: { top: i.top, topMax: i.top, right: i.right,
       rightMax: i.right, bottom: i.bottom, bottomMax: i.bottom, left: i.left, leftMax: i.left } });
   }
-  if (standalone)
-    await cdp.send("Emulation.setEmulatedMedia", { features: [{ name: "display-mode", value: "standalone" }] });
+  // The installed app as iOS tells it (Chromium's display-mode cannot be emulated headless).
+  if (standalone) await page.addInitScript(() => Object.defineProperty(navigator, "standalone", { get: () => true }));
   return { context, page, cdp };
 }
 
@@ -277,6 +277,10 @@ try {
     check("held sideways: the game in a 3:4 column and a hint to turn the phone beside it",
       side.box[2] === PHONES[0].width && side.box[1] === Math.floor(PHONES[0].width * 3 / 4) && side.hint[1] > 0 &&
         side.hint[2] <= side.box[0], `canvas ${side.box.join(", ")}; hint ${side.hint.join(", ")}`);
+    // In a browser tab the first touch (here on the bar beside the game) asks for full screen.
+    await p.touchscreen.tap(40, 40);
+    await p.waitForTimeout(500);
+    check("in a browser tab the first touch takes the full screen", await p.evaluate(() => !!document.fullscreenElement));
     await c.close();
   }
 
@@ -307,6 +311,10 @@ try {
     await firstFrame(p);
     await p.waitForTimeout(3000);
     await shotPicture(p, `standalone-${size.width}x${size.height}`);
+    await p.touchscreen.tap(size.width / 2, 60);  // above the title: nothing to press
+    await p.waitForTimeout(500);
+    check(`the installed app (${size.width} x ${size.height}) asks for no full screen, it has it`,
+      await p.evaluate(() => !document.fullscreenElement));
     await c.close();
   }
 } catch (e) {
