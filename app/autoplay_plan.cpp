@@ -114,7 +114,8 @@ Move place_melted(Stack& stack, char kind, Rotation rotation, polar_coor at) {
     const int n = shape->count;
     int order[4] = {0, 1, 2, 3};
     std::stable_sort(order, order + n, [&](int a, int b) {
-        return shape->cy[a] != shape->cy[b] ? shape->cy[a] < shape->cy[b] : shape->cx[a] < shape->cx[b];
+        return shape->cy[a] != shape->cy[b] ? shape->cy[a] < shape->cy[b]
+                                            : shape->cx[a] < shape->cx[b];
     });
     for (int i = 0; i < n; ++i)
         cells[i] = Cell{at.x + shape->cx[order[i]], at.y + shape->cy[order[i]], true};

@@ -112,11 +112,16 @@ namespace {
 
 const QvMenu* button_of(const Block_play& play, Play_view::Button b) {
     switch (b) {
-        case Play_view::Button::hold: return play.hold_button;
-        case Play_view::Button::rotate: return play.rotate_button;
-        case Play_view::Button::drill: return play.drill_button;
-        case Play_view::Button::melt: return play.melt_button;
-        case Play_view::Button::best: return play.best_button;
+        case Play_view::Button::hold:
+            return play.hold_button;
+        case Play_view::Button::rotate:
+            return play.rotate_button;
+        case Play_view::Button::drill:
+            return play.drill_button;
+        case Play_view::Button::melt:
+            return play.melt_button;
+        case Play_view::Button::best:
+            return play.best_button;
     }
     return nullptr;
 }

@@ -55,7 +55,11 @@ TEST(Autoplay, WinsTheFirstKidsLevelAtAPersonsPaceAndTheRecordKeepsTheWin) {
     ASSERT_TRUE(s.found) << run.output;
     ASSERT_STREQ(s.end, "won") << run.output;
     EXPECT_GE(s.rows, 15);
-    const int stars = s.rows >= 100 ? 5 : s.rows >= 50 ? 4 : s.rows >= 30 ? 3 : s.rows >= 20 ? 2 : 1;
+    const int stars = s.rows >= 100  ? 5
+                      : s.rows >= 50 ? 4
+                      : s.rows >= 30 ? 3
+                      : s.rows >= 20 ? 2
+                                     : 1;
     EXPECT_EQ(s.stars, stars) << run.output;
     // The win paid the stars' coins, once: the coins rose by that at the end, and the program,
     // which ran on for the result's coin count, saved no more than that.
