@@ -294,7 +294,7 @@ Autoplayer::Choice Autoplayer::choose(const Play_view& view) const {
     const uint32_t coins = view.coins();
     Choice best;
     auto consider = [&](const Choice& c) {
-        if (best.act == Choice::none || c.value > best.value) best = c;
+        if (best.act == Choice::nothing || c.value > best.value) best = c;
     };
     // Every suggestion on every page, as it is and with the tools the coins allow.
     const bool fresh = mode == Block_play::kModeNormal;
@@ -319,7 +319,7 @@ Autoplayer::Choice Autoplayer::choose(const Play_view& view) const {
                 double v = best_next_value(after, next, m, unblock);
                 if (!bought && tool == 1) v -= kDrillMargin;
                 if (!bought && tool == 2) v -= kMeltMargin;
-                consider(Choice{Choice::place, p, slot, bought ? 0 : tool, v});
+                consider(Choice{Choice::set_down, p, slot, bought ? 0 : tool, v});
             }
         }
     if (!fresh) return best;
@@ -378,7 +378,7 @@ void Autoplayer::play_one_touch(const Play_view& view, int frame) {
     }
     const int gap = gesture_frames();
     switch (choice_.act) {
-        case Choice::none:
+        case Choice::nothing:
             return;
         case Choice::hold:
             tap(frame, view.where(Play_view::Button::hold));
@@ -390,7 +390,7 @@ void Autoplayer::play_one_touch(const Play_view& view, int frame) {
             chosen_ = false;
             wait_until_ = frame + 1 + gap;
             return;
-        case Choice::place:
+        case Choice::set_down:
             break;
     }
     if (choice_.tool != 0 && view.piece_mode() == Block_play::kModeNormal) {

@@ -64,7 +64,7 @@ private:
     };
     // What the one-touch game will do with the piece on show.
     struct Choice {
-        enum Act { none, place, hold, best_block } act = none;
+        enum Act { nothing, set_down, hold, best_block } act = nothing;
         int page = 0, slot = 0;
         int tool = 0;  // 0 none, 1 drill, 2 melt: bought before the touch
         double value = 0;
@@ -101,7 +101,7 @@ private:
     Choice choice_;
     bool chosen_ = false;
     Stack chosen_on_;
-    int chosen_kind_ = 0;
+    char chosen_kind_ = 0;
     bool game_over_ = false;
     int over_at_ = 0;
     uint32_t coins_playing_ = 0;  // the coins in the game's last playing frame
