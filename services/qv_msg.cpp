@@ -15,6 +15,7 @@ namespace {
 constexpr int64_t kQuietMicros = 500000;  // a box at most every half second
 
 QvMsgPresenter g_presenter = nullptr;
+QvMsgPresenter g_fatal_presenter = nullptr;
 int64_t (*g_clock)() = nullptr;
 bool g_shown_before = false;
 int64_t g_last_shown = 0;
@@ -27,7 +28,9 @@ int64_t now_us() {
 
 void present(const char* title, const std::string& text) {
     const char* shown_title = title ? title : "NULL";
-    engine::log_info("msgbox title=%s, text=%s", shown_title, text.c_str());
+    // A box is an error for the developer: it is said even where a normal start says nothing
+    // (and it is all there is of the box without a display).
+    engine::log_warning("msgbox title=%s, text=%s", shown_title, text.c_str());
     if (!g_presenter) return;
     int64_t now = now_us();
     if (g_shown_before && now - g_last_shown < kQuietMicros) return;
@@ -83,6 +86,17 @@ void qv_msg_utf8(const char* title, const char* format, ...) {
 
 void qv_set_msg_presenter(QvMsgPresenter presenter) {
     g_presenter = presenter;
+}
+
+void qv_msg_fatal_utf8(const char* title, const char* text) {
+    const char* shown_title = title ? title : "NULL";
+    const char* shown_text = text ? text : "NULL";
+    engine::log_warning("msgbox title=%s, text=%s", shown_title, shown_text);
+    if (g_fatal_presenter) g_fatal_presenter(shown_title, shown_text);
+}
+
+void qv_set_fatal_msg_presenter(QvMsgPresenter presenter) {
+    g_fatal_presenter = presenter;
 }
 
 void qv_set_msg_clock(int64_t (*clock)()) {
