@@ -185,6 +185,10 @@ try {
   await tapButton(page, 0);  // its first level
   await page.waitForTimeout(4000);  // the count-down
   const start = await shotPicture(page, "offline-kids");
+  const inPlay = await buttons(page);
+  const playOutside = inPlay.filter((b) => b.y < INSETS.top || b.y + b.h > PHONES[0].height - INSETS.bottom);
+  check("the play screen's buttons are inside the safe area too", inPlay.length >= 6 && playOutside.length === 0,
+    `${inPlay.length} buttons; outside: ${JSON.stringify(playOutside)}`);
   // The piece waits over the board; a touch on one of its ghosts sends it there. The finger
   // tries along the board's lower part until the picture moves.
   let moved = false;
