@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "framework/qv_atexit.h"
+#include "framework/qv_focus.h"
 #include "framework/qv_layout.h"
 #include "framework/qv_report.h"
 #include "framework/qv_screen.h"
@@ -134,6 +135,8 @@ QvScene* laid_out(QvScene* scene) {
 // The screen on top laid out again: the one about to be switched to when there is one, else
 // the running one. A transition is left alone; the scene it brings catches up on arrival.
 void relayout_top() {
+    // Before the first scene shows there is nothing to replace: it catches up when it arrives.
+    if (!director().running_scene()) return;
     engine::Scene* next = director().next_scene();
     auto* top = dynamic_cast<QvScene*>(next ? next : director().running_scene());
     if (!top) return;
@@ -198,6 +201,8 @@ void qv_relayout_screens() {
 
 QvScene::~QvScene() {
     if (holdsView_) director().release_view(this);
+    // A later scene may be made where this one was: it must not find this one's focus.
+    QvFocus::shared().forget(this);
 }
 
 void QvScene::on_enter() {
