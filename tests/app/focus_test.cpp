@@ -269,13 +269,13 @@ TEST_F(FocusDialogs, ADialogTakesTheFocusAndGivesItBack) {
     EXPECT_EQ(qv_shown_dialog(), nullptr);
     EXPECT_EQ(focused(), classic) << "the screen's focus is where it was";
 
-    // Pad B and Escape answer with the last button, the way out.
+    // Pad B and Escape dismiss the dialog: no button's answer (-1), the way out.
     for (Key back : {Key::PadB, Key::Back}) {
-        answered = -1;
+        answered = 7;
         qv_show_dialog("", "Thank You.", {"OK", "Close"}, [&](int b) { answered = b; });
         seconds(0.1f);
         key(back);
-        EXPECT_EQ(answered, 1);
+        EXPECT_EQ(answered, -1);
         seconds(0.1f);
     }
     EXPECT_EQ(scene_name(), "Block_Main");
