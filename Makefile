@@ -55,7 +55,8 @@ play: configure-play
 	cmake --build $(PLAY_DIR) -j $(JOBS)
 	$(PLAY_DIR)/app/rainfold
 
-# Every test, then every fuzz target for 20 seconds on its corpus, side by side.
+# Every test, then every fuzz target for 10 seconds on its corpus, side by side (sixteen
+# targets, five at a time: as long as ten targets for 20 seconds took).
 test: configure-test configure-fuzz
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_targets

@@ -15,6 +15,7 @@
 #include "app/game_loop.h"
 #include "app/input_recorder.h"
 #include "app/input_script.h"
+#include "app/single_instance.h"
 #include "game/play/block_play.h"
 #include "platform/desktop/desktop_platform.h"
 #include "platform/engine/desktop_window.h"
@@ -94,6 +95,15 @@ int run_app(int argc, char** argv) {
     engine::add_resource_directory(assets.dir);
     // Before anything reads or writes saved data.
     engine::set_user_data_directory(find_data_dir(o.data_dir));
+    const InstanceCheck instance = claim_data_folder(engine::user_data_directory());
+    if (!instance.first) {
+        ask_to_come_forward(instance.other_pid);
+        std::fprintf(stderr,
+                     "%s: Rainfold is already running on the saved data in %s; its window is "
+                     "brought forward\n",
+                     program.c_str(), engine::user_data_directory().c_str());
+        return 1;
+    }
 
     engine::Director& director = engine::Director::shared();
     std::string error;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/engine/log.h"
+#include "platform/engine/system_box.h"
 
 namespace engine {
 
@@ -34,12 +35,14 @@ int show_choice_box(const std::string& title, const std::string& text,
     box.message = text.c_str();
     box.numbuttons = static_cast<int>(data.size());
     box.buttons = data.data();
-    int pressed = -1;
-    if (SDL_ShowMessageBox(&box, &pressed) != 0) {
-        engine::log_warning("message box failed: %s", SDL_GetError());
-        return -1;
-    }
-    return pressed;
+    return run_system_box([&box] {
+        int pressed = -1;
+        if (SDL_ShowMessageBox(&box, &pressed) != 0) {
+            engine::log_warning("message box failed: %s", SDL_GetError());
+            return -1;
+        }
+        return pressed;
+    });
 }
 
 bool share_text(const std::string& /*text*/) {

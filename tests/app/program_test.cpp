@@ -124,6 +124,16 @@ TEST(Program, BrokenAssetsEndItNamingTheFileAndTheFaultWithNothingLeaked) {
         {"a sheet that does not read",
          [](const fs::path& a) { std::ofstream(a / "image/help.plist") << "<plist>cut"; },
          {"Sprite sheet \"image/help.plist\" cannot be used", "not a property list"}},
+        // Once a use after free at exit (textures freed twice in static destruction).
+        {"a 1 x 1 title picture",
+         [](const fs::path& a) {
+             engine::Image dot;
+             dot.width = dot.height = 1;
+             dot.pixels.assign(4, 0xff);
+             std::string error;
+             ASSERT_TRUE(engine::save_png((a / "image/Block_main.png").string(), dot, error));
+         },
+         {"Block_main"}},
     };
     for (const Case& c : cases) {
         const fs::path dir = fs::path(RAINFOLD_TEST_OUTPUT_DIR) / "program-broken-assets";
@@ -138,6 +148,8 @@ TEST(Program, BrokenAssetsEndItNamingTheFileAndTheFaultWithNothingLeaked) {
         for (const std::string& part : c.expected)
             EXPECT_NE(r.output.find(part), std::string::npos) << c.what << "\n" << r.output;
         EXPECT_EQ(r.output.find("LeakSanitizer"), std::string::npos) << c.what << "\n" << r.output;
+        EXPECT_EQ(r.output.find("AddressSanitizer"), std::string::npos) << c.what << "\n"
+                                                                        << r.output;
     }
 }
 
