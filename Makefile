@@ -9,7 +9,7 @@ WERROR    := $(if $(CI),ON,OFF)
 
 # Debian 12 packages the build, the asset compiler, the tests and the game need.
 PACKAGES := cmake make g++ pkg-config git clang-format \
-  libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libstb-dev libpugixml-dev nlohmann-json3-dev \
+  libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libx11-dev libstb-dev libpugixml-dev nlohmann-json3-dev \
   libcurl4-openssl-dev ca-certificates openssl zlib1g-dev librsvg2-dev libcairo2-dev libfreetype-dev \
   fonts-comfortaa fonts-dejavu-core \
   libgtest-dev libgmock-dev libbenchmark-dev \

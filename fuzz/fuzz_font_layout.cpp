@@ -15,8 +15,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                               "fuzz.fnt", font, error))
         return 0;
     static const std::string_view texts[] = {
-        "Thank You.", "0123456789 X40 $0.99 FREE", "Level 18\nof 18\n\n",
-        "a very long line of words that must wrap somewhere sensible", "\xff\xfe broken \xe2\x82",
+        "Thank You.",
+        "0123456789 X40 $0.99 FREE",
+        "Level 18\nof 18\n\n",
+        "a very long line of words that must wrap somewhere sensible",
+        "\xff\xfe broken \xe2\x82",
         ""};
     const engine::TextAlignment alignments[] = {
         engine::TextAlignment::Left, engine::TextAlignment::Center, engine::TextAlignment::Right};

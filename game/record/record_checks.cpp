@@ -122,7 +122,8 @@ std::vector<std::string> mend_record(Game_record& r) {
         if (r.top_scores[i] <= r.top_scores[i - 1]) continue;
         // Out of order: sorted again, each score keeping its date.
         std::vector<std::pair<uint32_t, std::string>> entries;
-        for (int k = 0; k < kTopScoreCount; ++k) entries.emplace_back(r.top_scores[k], r.top_dates[k]);
+        for (int k = 0; k < kTopScoreCount; ++k)
+            entries.emplace_back(r.top_scores[k], r.top_dates[k]);
         std::stable_sort(entries.begin(), entries.end(),
                          [](const auto& a, const auto& b) { return a.first > b.first; });
         for (int k = 0; k < kTopScoreCount; ++k) {
@@ -132,6 +133,7 @@ std::vector<std::string> mend_record(Game_record& r) {
         notes.push_back("top_scores were out of order, sorted highest first");
         break;
     }
-    for (const std::string& line : notes) engine::log_warning("saved game record: %s", line.c_str());
+    for (const std::string& line : notes)
+        engine::log_warning("saved game record: %s", line.c_str());
     return notes;
 }

@@ -35,7 +35,7 @@ int show_choice_box(const std::string& title, const std::string& text,
     box.message = text.c_str();
     box.numbuttons = static_cast<int>(data.size());
     box.buttons = data.data();
-    return run_system_box([&box] {
+    return show_system_box(title, text, buttons, [&box] {
         int pressed = -1;
         if (SDL_ShowMessageBox(&box, &pressed) != 0) {
             engine::log_warning("message box failed: %s", SDL_GetError());

@@ -81,7 +81,7 @@ void show_message_box(const char* title, const char* text) {
         return;
     }
     const std::string wrapped = wrap_lines(m, columns_for_screen());
-    run_system_box([&] {
+    show_system_box(t, wrapped, {"OK"}, [&] {
         if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, t, wrapped.c_str(),
                                      director.sdl_window()) == 0)
             return 0;

@@ -6,6 +6,10 @@ namespace engine {
 int run_system_box(const std::function<int()>& show) {
     return show();
 }
+int show_system_box(const std::string&, const std::string&, const std::vector<std::string>&,
+                    const std::function<int()>& fallback) {
+    return fallback();
+}
 void end_system_box() {}
 void clear_system_box_stop() {}
 

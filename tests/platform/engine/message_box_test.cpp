@@ -22,8 +22,9 @@ TEST(MessageBox, LongTextsAreWrappedToTheColumnsWithNothingLost) {
         std::string text;
         int columns;
     } cases[] = {
-        {"The picture " + path + " cannot be used: it is 1 x 1 pixels, and the sheet "
-         "image/Block_main.plist needs 1024 x 2048.\nThe game ends.",
+        {"The picture " + path +
+             " cannot be used: it is 1 x 1 pixels, and the sheet "
+             "image/Block_main.plist needs 1024 x 2048.\nThe game ends.",
          60},
         {"短い説明 ですが、とても長い文章が続きます 続きます 続きます 続きます 続きます", 12},
         {"short", 60},
