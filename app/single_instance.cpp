@@ -18,15 +18,17 @@
 namespace app {
 namespace {
 
+volatile std::sig_atomic_t g_come_forward = 0;
+
+#ifndef __EMSCRIPTEN__
 constexpr const char* kLockName = "rainfold.lock";
 // Another copy knocks with this signal; its default (ending the program) must never apply.
 constexpr int kComeForward = SIGUSR1;
 
-volatile std::sig_atomic_t g_come_forward = 0;
-
 void on_come_forward(int) {
     g_come_forward = 1;
 }
+#endif
 
 }  // namespace
 

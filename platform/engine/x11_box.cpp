@@ -60,13 +60,15 @@ int run_box(const std::string& title, const std::string& text,
     for (const std::string& l : labels) {
         Button b;
         b.text = l;
-        b.w = std::max(80, XTextWidth(font, l.c_str(), static_cast<int>(l.size())) + 2 * kButtonPad);
+        b.w =
+            std::max(80, XTextWidth(font, l.c_str(), static_cast<int>(l.size())) + 2 * kButtonPad);
         b.h = line_h + kButtonPad;
         buttons_w += b.w + (buttons.empty() ? 0 : kButtonGap);
         buttons.push_back(b);
     }
     const int width = std::max(text_w, buttons_w) + 2 * kPad;
-    const int height = kPad + static_cast<int>(lines.size()) * line_h + kPad + line_h + kButtonPad + kPad;
+    const int height =
+        kPad + static_cast<int>(lines.size()) * line_h + kPad + line_h + kButtonPad + kPad;
     int x = kPad + (width - 2 * kPad - buttons_w) / 2;
     for (Button& b : buttons) {
         b.x = x;
@@ -95,7 +97,8 @@ int run_box(const std::string& title, const std::string& text,
     hints->y = (DisplayHeight(d, screen) - height) / 2;
     XSetWMNormalHints(d, w, hints);
     XFree(hints);
-    XMoveWindow(d, w, (DisplayWidth(d, screen) - width) / 2, (DisplayHeight(d, screen) - height) / 2);
+    XMoveWindow(d, w, (DisplayWidth(d, screen) - width) / 2,
+                (DisplayHeight(d, screen) - height) / 2);
     Atom protocols = XInternAtom(d, "WM_PROTOCOLS", False);
     Atom delete_window = XInternAtom(d, "WM_DELETE_WINDOW", False);
     XSetWMProtocols(d, w, &delete_window, 1);
@@ -123,7 +126,8 @@ int run_box(const std::string& title, const std::string& text,
                     if (i == 0)  // the default, for Return
                         XDrawRectangle(d, w, gc, b.x + 2, b.y + 2, static_cast<unsigned>(b.w - 4),
                                        static_cast<unsigned>(b.h - 4));
-                    const int tw = XTextWidth(font, b.text.c_str(), static_cast<int>(b.text.size()));
+                    const int tw =
+                        XTextWidth(font, b.text.c_str(), static_cast<int>(b.text.size()));
                     XDrawString(d, w, gc, b.x + (b.w - tw) / 2, b.y + kButtonPad / 2 + ascent,
                                 b.text.c_str(), static_cast<int>(b.text.size()));
                 }
@@ -146,7 +150,8 @@ int run_box(const std::string& title, const std::string& text,
                     const bool inside = e.xbutton.x >= b.x && e.xbutton.x < b.x + b.w &&
                                         e.xbutton.y >= b.y && e.xbutton.y < b.y + b.h;
                     if (!inside) continue;
-                    if (e.type == ButtonPress) pressed = static_cast<int>(i);
+                    if (e.type == ButtonPress)
+                        pressed = static_cast<int>(i);
                     else if (pressed == static_cast<int>(i)) {
                         answer = pressed;
                         done = true;

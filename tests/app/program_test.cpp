@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
@@ -150,6 +151,32 @@ TEST(Program, BrokenAssetsEndItNamingTheFileAndTheFaultWithNothingLeaked) {
         EXPECT_EQ(r.output.find("LeakSanitizer"), std::string::npos) << c.what << "\n" << r.output;
         EXPECT_EQ(r.output.find("AddressSanitizer"), std::string::npos) << c.what << "\n"
                                                                         << r.output;
+    }
+}
+
+// A picture that cannot be written (a full disk, here /dev/full) fails the run with a message,
+// from a script's shot and from --screenshot alike, and the path it named is left as it was.
+TEST(Program, AScreenshotThatCannotBeWrittenFailsTheRun) {
+    namespace fs = std::filesystem;
+    struct stat st {};
+    ASSERT_TRUE(::stat("/dev/full", &st) == 0 && S_ISCHR(st.st_mode)) << "no /dev/full here";
+    const fs::path dir = fs::path(RAINFOLD_TEST_OUTPUT_DIR) / "program-full-disk";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::ofstream(dir / "script.txt") << "10 shot /dev/full\n20 quit\n";
+    const std::vector<std::vector<std::string>> runs = {
+        {"--script", (dir / "script.txt").string()},
+        {"--frames", "5", "--screenshot", "/dev/full"}};
+    for (const auto& extra : runs) {
+        std::vector<std::string> argv = {RAINFOLD_APP_PATH, "--headless", "--data",
+                                         (dir / "data").string()};
+        argv.insert(argv.end(), extra.begin(), extra.end());
+        ChildResult r = run_child(argv, environment_with({}), 60000);
+        EXPECT_EQ(r.status, 1) << extra[0] << "\n" << r.output;
+        EXPECT_NE(r.output.find("cannot write the screenshot /dev/full"), std::string::npos)
+            << r.output;
+        ASSERT_TRUE(::stat("/dev/full", &st) == 0 && S_ISCHR(st.st_mode))
+            << "the failed write removed /dev/full (mknod -m 666 /dev/full c 1 7 puts it back)";
     }
 }
 

@@ -34,7 +34,8 @@ constexpr double kBound = 3000;  // milliseconds
 std::vector<int> children_of(int pid) {
     std::vector<int> out;
     std::error_code error;
-    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+    for (const auto& task :
+         fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
         std::ifstream in(task.path() / "children");
         for (int child; in >> child;) out.push_back(child);
     }
@@ -89,7 +90,7 @@ protected:
     Place share_{}, classic_{}, speed_{}, pause_{}, packs_store_{}, product_{};
 };
 
-TEST_F(StopStates, EveryStateEndsWithinHalfASecondLeavingNoChild) {
+TEST_F(StopStates, EveryStateEndsAtOnceLeavingNoChild) {
     find_places();
     if (HasFatalFailure()) return;
     struct State {
@@ -125,7 +126,8 @@ TEST_F(StopStates, EveryStateEndsWithinHalfASecondLeavingNoChild) {
     auto column = [&](size_t w) {
         for (const State& state : states) {
             const std::string label = state.name + " / " + ways[w].name;
-            const fs::path dir = base / (std::to_string(w) + "-" + std::to_string(&state - &states[0]));
+            const fs::path dir =
+                base / (std::to_string(w) + "-" + std::to_string(&state - &states[0]));
             RealWindowRun run(dir);
             std::string script = state.script;
             for (size_t at; (at = script.find('@')) != std::string::npos;)
