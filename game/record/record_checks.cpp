@@ -122,6 +122,7 @@ std::vector<std::string> mend_record(Game_record& r) {
         if (r.top_scores[i] <= r.top_scores[i - 1]) continue;
         // Out of order: sorted again, each score keeping its date.
         std::vector<std::pair<uint32_t, std::string>> entries;
+        entries.reserve(kTopScoreCount);
         for (int k = 0; k < kTopScoreCount; ++k)
             entries.emplace_back(r.top_scores[k], r.top_dates[k]);
         std::stable_sort(entries.begin(), entries.end(),
