@@ -1,6 +1,6 @@
 // The real program in a real window, stopped in every state: each of the three stop signals
 // and a close of its window (as a window manager asks it) end it at once, also while one of
-// its message boxes shows, and no child process of it is left behind. Another
+// its dialogs or its fatal-error box shows, and no child process of it is left behind. Another
 // copy is killed outright while its box shows: the box goes with it.
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -103,9 +103,12 @@ TEST_F(StopStates, EveryStateEndsAtOnceLeavingNoChild) {
         {"title", "90 shot @/ready.png\n", false, false},
         {"play", tap(90, classic_) + "330 shot @/ready.png\n", false, false},
         {"pause", tap(90, classic_) + tap(330, pause_) + "420 shot @/ready.png\n", false, false},
-        {"store confirmation", tap(90, speed_) + tap(180, packs_store_) + tap(270, product_), true,
-         false},
-        {"share", tap(90, share_), true, false},
+        // The game's own dialogs, drawn in its window.
+        {"store confirmation",
+         tap(90, speed_) + tap(180, packs_store_) + tap(270, product_) + "360 shot @/ready.png\n",
+         false, false},
+        {"share", tap(90, share_) + "180 shot @/ready.png\n", false, false},
+        // The system's box, shown by a child process of the game.
         {"fatal error", "", true, true},
     };
     const struct {
@@ -181,13 +184,15 @@ TEST_F(StopStates, EveryStateEndsAtOnceLeavingNoChild) {
     for (const std::string& row : table) std::printf("stop: %s\n", row.c_str());
 }
 
-// Killed outright (SIGKILL) while its box shows, the game takes the box with it.
-TEST_F(StopStates, AKilledGameTakesItsBoxWithIt) {
-    find_places();
-    if (HasFatalFailure()) return;
+// Killed outright (SIGKILL) while its fatal-error box shows, the game takes the box with it.
+TEST(StopStatesKill, AKilledGameTakesItsBoxWithIt) {
     const fs::path dir = fs::path(RAINFOLD_TEST_OUTPUT_DIR) / "stop-states-kill";
+    const fs::path broken = fs::path(RAINFOLD_TEST_OUTPUT_DIR) / "stop-states-kill-assets";
+    fs::remove_all(broken);
+    fs::copy(RAINFOLD_ASSET_DIR, broken, fs::copy_options::recursive);
+    std::ofstream(broken / "image/Block_main.png") << "garbage";
     RealWindowRun run(dir);
-    ASSERT_TRUE(run.start(tap(90, share_) + "100000 quit\n", {}, true)) << run.failure();
+    ASSERT_TRUE(run.start("100000 quit\n", {"--assets", broken.string()}, true)) << run.failure();
     std::vector<int> children;
     for (int waited = 0; waited < 60000 && children.empty(); waited += 20) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
