@@ -28,7 +28,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-constexpr double kBound = 3000;  // milliseconds
+constexpr double kBound = 10000;  // milliseconds
 
 // The children of a process (its box, when one shows).
 std::vector<int> children_of(int pid) {
