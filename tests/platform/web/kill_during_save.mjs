@@ -43,6 +43,7 @@ const ledger = () => {
     const seen = JSON.parse(localStorage.getItem("rf-started") || "[]");
     seen.push(started);
     localStorage.setItem("rf-started", JSON.stringify(seen.slice(-6)));
+    if (window.rfCopyStarted) window.rfCopyStarted();  // tells the test at once
     return copy.call(FS, populate, (err) => {
       if (!err) localStorage.setItem("rf-done", text());
       done(err);
@@ -61,10 +62,15 @@ const reports = [];
 try {
   for (let kill = 0; kill < kills; ++kill) {
     const page = await context.newPage();
+    let armed = null;
+    await page.exposeFunction("rfCopyStarted", () => { if (armed) { armed(); armed = null; } });
     await page.goto(url);
     await firstFrame(page);
     await page.waitForTimeout(1200);  // the title's buttons slide in
     await page.evaluate(ledger);
+    // Known before the touches, so that the kill itself costs no time.
+    const { processInfo } = await browserCdp.send("SystemInfo.getProcessInfo");
+    const renderers = processInfo.filter((p) => p.type === "renderer").map((p) => p.id);
     // Touches every few frames, each a save; killed at a random moment among them.
     const touches = 6 + Math.floor(random() * 10);
     for (let i = 0; i < touches; ++i) {
@@ -74,13 +80,12 @@ try {
     // Most kills wait for a copy to the browser's storage to be under way (each lasts a few
     // milliseconds), the others fall at a random moment after the last touch.
     const aimed = random() < 0.75;
-    const until = Date.now() + (aimed ? 500 : Math.floor(random() * 40));
-    while (Date.now() < until) {
-      if (aimed && await page.evaluate(() => !!(Module.rainfoldStorage && Module.rainfoldStorage.busy))) break;
-    }
+    const started = new Promise((resolve) => { armed = resolve; });
+    if (aimed) await page.touchscreen.tap(SOUND.x, SOUND.y);  // the save whose copy is aimed at
+    await Promise.race([aimed ? started : new Promise(() => {}),
+      new Promise((resolve) => setTimeout(resolve, aimed ? 1000 : Math.floor(random() * 40)))]);
     // The renderer dies as if the phone's system killed it: SIGKILL, nothing of it runs on.
-    const { processInfo } = await browserCdp.send("SystemInfo.getProcessInfo");
-    for (const p of processInfo) if (p.type === "renderer") { try { process.kill(p.id, "SIGKILL"); } catch (e) {} }
+    for (const id of renderers) { try { process.kill(id, "SIGKILL"); } catch (e) {} }
     await page.waitForEvent("crash", { timeout: 5000 }).catch(() => {});
     await page.close().catch(() => {});
 
