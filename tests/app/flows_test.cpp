@@ -364,7 +364,7 @@ TEST_F(Flows, TwoCopiesOnOneFolderLoseNoPurchase) {
     std::ofstream(path) << script_ << run().director().frame_count() << " quit\n";
     const std::vector<std::string> argv = {RAINFOLD_APP_PATH,        "--headless", "--data",
                                            (dir_ / "data").string(), "--script",   path};
-    const auto env = environment_with({});
+    const auto env = environment_with({{"RAINFOLD_LOG", "info"}});  // the store's lines
     auto saved_reports = [](const std::string& output) {
         int n = 0;
         for (size_t at = 0;
