@@ -118,6 +118,8 @@ int run_app(int argc, char** argv) {
                      program.c_str(), engine::user_data_directory().c_str());
         return 1;
     }
+    engine::Director::shared().set_controller_mapping_files(
+        controller_mapping_files(assets.dir, data_dir));
 
     engine::Director& director = engine::Director::shared();
     std::string error;
