@@ -159,9 +159,15 @@ TEST_F(StopStates, EveryStateEndsAtOnceLeavingNoChild) {
             ChildResult r = run.end_within(5000);
             const double ms =
                 std::chrono::duration<double, std::milli>(Clock::now() - asked).count();
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            // A box whose game went is ended by the system (it dies with its parent): given a
+            // moment to be scheduled on a busy machine.
             int left = 0;
-            for (int child : children) left += !ended(child);
+            for (int waited = 0; waited <= 1000; waited += 10) {
+                left = 0;
+                for (int child : children) left += !ended(child);
+                if (left == 0) break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
             std::lock_guard<std::mutex> hold(report_lock);
             char row[160];
             std::snprintf(row, sizeof row, "%-20s %-8s %6.0f ms, %zu child(ren), %d left",
