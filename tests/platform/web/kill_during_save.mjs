@@ -24,7 +24,7 @@ function check(what, ok, detail = "") {
 
 // The sound button in CSS pixels of the phone's page (design point 314, 243; see browser_test).
 const CANVAS = { width: PHONE.width, height: Math.floor(PHONE.width * 16 / 9) };
-const CANVAS_TOP = Math.floor((PHONE.height - CANVAS.height) / 2);
+const CANVAS_TOP = 0;  // the page fits the phone's screen to the canvas, as browser_test does
 function toPage(x, y) {
   const scale = Math.max(CANVAS.width / 768, CANVAS.height / 1280);
   const left = (768 - CANVAS.width / scale) / 2, bottom = (1280 - CANVAS.height / scale) / 2;
@@ -54,7 +54,7 @@ const ledger = () => {
 const server = await serve(pageDir);
 const url = `http://127.0.0.1:${server.address().port}/`;
 const browser = await openBrowser(tools);
-const context = await phoneContext(browser);
+const context = await phoneContext(browser, CANVAS);
 const browserCdp = await browser.newBrowserCDPSession();
 const random = (() => { let s = 20270102; return () => (s = (s * 1103515245 + 12345) % 2147483648) / 2147483648; })();
 let inside = 0, damaged = 0, behind = 0;
