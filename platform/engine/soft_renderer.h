@@ -13,6 +13,7 @@
 
 #include "platform/engine/draw_list.h"
 #include "platform/engine/renderer.h"
+#include "platform/engine/span_kernels.h"
 
 namespace engine {
 
@@ -39,6 +40,12 @@ public:
                 std::vector<PixelRect>& changed);
     // The next render draws the whole target again.
     void invalidate() { valid_ = false; }
+    // Draws with these span kernels from now on (the widest the processor runs unless told).
+    void set_kernels(const SpanKernels& kernels) {
+        kernels_ = &kernels;
+        invalidate();
+    }
+    const SpanKernels& kernels() const { return *kernels_; }
 
     static constexpr int kTile = 16;
 
@@ -79,6 +86,7 @@ private:
     // The opaque core of texels x0..x1, y0..y1 of `texture` around their centre, in texels.
     PixelRect texel_core(Texture& texture, int x0, int y0, int x1, int y1);
 
+    const SpanKernels* kernels_ = &best_span_kernels();
     bool valid_ = false;
     const uint32_t* last_pixels_ = nullptr;
     int last_width_ = 0, last_height_ = 0;
