@@ -133,8 +133,10 @@ void rect_planes(const SoftRenderer::Point& a, const SoftRenderer::Point& d, con
 }
 
 // `c` the colour of all four corners.
+// `copy`: the texels are the rectangle's own copy at its size, texel for pixel.
 void draw_rect(const SoftRenderer::Point& a, const SoftRenderer::Point& d, const Vertex& c,
-               const Texels* texels, const PixelTarget& target, const PixelRect& box, SpanFn fn) {
+               const Texels* texels, bool copy, const PixelTarget& target, const PixelRect& box,
+               SpanFn fn) {
     const PixelRect whole = rect_pixels(a, d);
     if (whole.empty()) return;
     const PixelRect r = intersect(box, whole);
@@ -142,7 +144,11 @@ void draw_rect(const SoftRenderer::Point& a, const SoftRenderer::Point& d, const
     SpanSetup s;
     s.factors = factors_of(c.r, c.g, c.b, c.a);
     s.solid = solid_of(s.factors);
-    if (texels) {
+    if (texels && copy) {
+        s.texels = texels;
+        s.u = Plane{static_cast<float>(-whole.x0), 1, 0};
+        s.v = Plane{static_cast<float>(-whole.y0), 0, 1};
+    } else if (texels) {
         s.texels = texels;
         rect_planes(a, d, whole, texels->width, texels->height, s);
     } else if (s.solid == 0) {
@@ -194,6 +200,52 @@ void SoftRenderer::render(const DrawList& list, const ViewTransform& view,
             const PixelRect band{r.x0, y, r.x1, std::min(r.y1, y + kTile)};
             draw_band(list, target, band, row_triangles_[static_cast<size_t>(y / kTile)]);
         }
+    scaled_.end_frame();
+}
+
+const ScaledSprite* SoftRenderer::scaled_copy(const DrawList& list, uint32_t first,
+                                              Texture& texture, float scale) {
+    const std::vector<uint32_t>& ix = list.indices();
+    const Point& a = pixels_[ix[first]];
+    const Point& d = pixels_[ix[first + 4]];
+    const PixelRect whole = rect_pixels(a, d);
+    if (whole.empty()) return nullptr;
+    const int w = texture.width(), h = texture.height();
+    // The texture's edges of the rectangle, as rect_planes finds them: whole texels only.
+    const bool a_left = a.x <= d.x, a_top = a.y <= d.y;
+    int left, right, top, bottom;
+    auto whole_texel = [](float t, int& out) {
+        const float r = std::nearbyint(t);
+        out = static_cast<int>(std::clamp(r, -1e8f, 1e8f));
+        return std::fabs(t - r) < 1.0f / 256;
+    };
+    if (!whole_texel((a_left ? a.u : d.u) * w, left) ||
+        !whole_texel((a_left ? d.u : a.u) * w, right) ||
+        !whole_texel((a_top ? a.v : d.v) * h, top) || !whole_texel((a_top ? d.v : a.v) * h, bottom))
+        return nullptr;
+    SpriteKey key;
+    key.flip_x = left > right;
+    key.flip_y = top > bottom;
+    key.x0 = std::min(left, right), key.x1 = std::max(left, right);
+    key.y0 = std::min(top, bottom), key.y1 = std::max(top, bottom);
+    if (key.x0 < 0 || key.y0 < 0 || key.x1 > w || key.y1 > h) return nullptr;
+    const int tw = key.x1 - key.x0, th = key.y1 - key.y0;
+    key.width = whole.x1 - whole.x0;
+    key.height = whole.y1 - whole.y0;
+    if (tw <= 0 || th <= 0) return nullptr;
+    // Texel for pixel already.
+    if (key.width == tw && key.height == th && !key.flip_x && !key.flip_y) return nullptr;
+    const uint32_t* pixels = texture.soft_pixels();
+    if (!pixels) return nullptr;
+    key.serial = texture.serial();
+    key.version = texture.version();
+    // The size the window's scale gives it, cut to whole pixels as rect_pixels cuts it.
+    auto at = [scale](int texels, int size) {
+        const float exact = static_cast<float>(texels) * scale;
+        return static_cast<int>(exact + 1e-3f) == size || static_cast<int>(exact - 1e-3f) == size;
+    };
+    const bool at_scale = at(tw, key.width) && at(th, key.height);
+    return scaled_.find(key, Texels{pixels, w, h, nullptr}, at_scale);
 }
 
 // Two triangles as add_quad makes them (a b c, b d c) that form a rectangle upright in the
@@ -271,8 +323,12 @@ void SoftRenderer::find_changes(const DrawList& list, const ViewTransform& view,
             PixelRect bounds{floor_int(x0), floor_int(y0), ceil_int(x1) + 1, ceil_int(y1) + 1};
             bounds = intersect(bounds, area);
             if (bounds.empty()) continue;
+            const ScaledSprite* scaled = rect && scaled_on_ && batch.texture
+                                             ? scaled_copy(list, first, *batch.texture, view.scale)
+                                             : nullptr;
+            if (scaled) h = mix(h, scaled->id);
             const auto number = static_cast<uint32_t>(triangles_.size());
-            triangles_.push_back({first, b, bounds, rect});
+            triangles_.push_back({first, b, bounds, rect, scaled});
             for (int j = bounds.y0 / kTile; j <= (bounds.y1 - 1) / kTile; ++j) {
                 row_triangles_[static_cast<size_t>(j)].push_back(number);
                 for (int i = bounds.x0 / kTile; i <= (bounds.x1 - 1) / kTile; ++i) {
@@ -346,8 +402,9 @@ namespace {
 
 // Draws triangle `t` of the list inside `box`.
 void draw_triangle(const DrawList& list, const std::vector<SoftRenderer::Point>& points,
-                   uint32_t first_index, bool rect, uint32_t batch_number, const PixelRect& box,
-                   const PixelTarget& target, BatchState& st) {
+                   uint32_t first_index, bool rect, const ScaledSprite* scaled,
+                   uint32_t batch_number, const PixelRect& box, const PixelTarget& target,
+                   BatchState& st) {
     const std::vector<uint32_t>& indices = list.indices();
     const std::vector<Vertex>& vertices = list.vertices();
     const DrawBatch& batch = list.batches()[batch_number];
@@ -367,9 +424,9 @@ void draw_triangle(const DrawList& list, const std::vector<SoftRenderer::Point>&
     if (st.skip) return;
     const Texels& texels = st.texels;
     if (rect) {
+        const Texels* from = scaled ? &scaled->texels : texels.pixels ? &texels : nullptr;
         draw_rect(points[indices[first_index]], points[indices[first_index + 4]],
-                  vertices[indices[first_index]], texels.pixels ? &texels : nullptr, target, box,
-                  st.fn);
+                  vertices[indices[first_index]], from, scaled != nullptr, target, box, st.fn);
         return;
     }
     PixelVertex tri[3];
@@ -425,14 +482,14 @@ size_t SoftRenderer::CoreKeyHash::operator()(const CoreKey& k) const {
     return static_cast<size_t>(h);
 }
 
-PixelRect SoftRenderer::texel_core(Texture& texture, int x0, int y0, int x1, int y1) {
-    const CoreKey key{texture.serial(), texture.version(), x0, y0, x1, y1};
+PixelRect SoftRenderer::texel_core(const TexelRuns* runs, uint64_t serial, uint32_t version,
+                                   int x0, int y0, int x1, int y1) {
+    const CoreKey key{serial, version, x0, y0, x1, y1};
     const auto found = cores_.find(key);
     if (found != cores_.end()) return found->second;
     PixelRect core;
     // The opaque run through the centre texel, and the rows above and below that are opaque
     // all along it.
-    const TexelRuns* runs = texture.soft_runs();
     const int cx = x0 + (x1 - x0) / 2, cy = y0 + (y1 - y0) / 2;
     int a = 0, b = 0;
     if (runs && runs->opaque_run_at(cx, cy, a, b)) {
@@ -470,6 +527,18 @@ PixelRect SoftRenderer::core_of(const DrawList& list, Triangle& t) {
         t.core = whole;
         return t.core;
     }
+    if (t.scaled) {
+        // The copy lands texel for pixel: its core is the pixels' (copies count apart from
+        // textures by the top bit of their number).
+        const Texels& c = t.scaled->texels;
+        const PixelRect k = texel_core(c.runs, t.scaled->id | 1ull << 63, 0, 0, 0, c.width,
+                                       c.height);
+        if (k.empty()) return t.core;
+        t.core = intersect(whole, {whole.x0 + k.x0, whole.y0 + k.y0, whole.x0 + k.x1,
+                                   whole.y0 + k.y1});
+        if (t.core.empty()) t.core = {};
+        return t.core;
+    }
     Texture& texture = *batch.texture;
     const int w = texture.width(), h = texture.height();
     if (!texture.soft_pixels() || w <= 0 || h <= 0) return t.core;
@@ -483,7 +552,8 @@ PixelRect SoftRenderer::core_of(const DrawList& list, Triangle& t) {
     const int tx1 = std::clamp(column(whole.x1 - 1) + 2, 1, w);
     const int ty0 = std::clamp(row(whole.y0), 0, h - 1);
     const int ty1 = std::clamp(row(whole.y1 - 1) + 2, 1, h);
-    const PixelRect c = texel_core(texture, tx0, ty0, tx1, ty1);
+    const PixelRect c =
+        texel_core(texture.soft_runs(), texture.serial(), texture.version(), tx0, ty0, tx1, ty1);
     if (c.empty()) return t.core;
     // Reads past the picture's edge are clamped to it: a core that reaches the edge goes on.
     const int left = c.x0 == 0 ? INT32_MIN : c.x0 + 1, right = c.x1 == w ? INT32_MAX : c.x1 - 2;
@@ -526,7 +596,8 @@ void SoftRenderer::draw_band(const DrawList& list, const PixelTarget& target, co
         const Triangle& t = triangles_[k];
         const PixelRect box = intersect(t.bounds, band);
         if (!box.empty())
-            draw_triangle(list, pixels_, t.first_index, t.rect, t.batch, box, target, state);
+            draw_triangle(list, pixels_, t.first_index, t.rect, t.scaled, t.batch, box, target,
+                          state);
     }
 }
 

@@ -193,32 +193,36 @@ const TexelRuns* Texture::soft_runs() {
     const uint32_t* pixels = soft_pixels();
     if (!pixels) return nullptr;
     if (runs_made_ && runs_version_ == version_) return &runs_;
-    runs_.first.assign(1, 0);
-    runs_.starts.clear();
-    runs_.ends.clear();
-    runs_.opaque.clear();
-    for (int y = 0; y < height_; ++y) {
-        const uint32_t* row = pixels + static_cast<size_t>(y) * width_;
-        for (int x = 0; x < width_;) {
-            const bool opaque = row[x] >> 24 == 255, clear = row[x] == 0;
-            const int start = x;
-            if (opaque)
-                while (x < width_ && row[x] >> 24 == 255) ++x;
-            else if (clear)
-                while (x < width_ && row[x] == 0) ++x;
-            else
-                ++x;
-            if ((opaque || clear) && x - start >= TexelRuns::kMinLength) {
-                runs_.starts.push_back(start);
-                runs_.ends.push_back(x);
-                runs_.opaque.push_back(opaque ? 1 : 0);
-            }
-        }
-        runs_.first.push_back(static_cast<uint32_t>(runs_.starts.size()));
-    }
+    runs_.find(pixels, width_, height_);
     runs_made_ = true;
     runs_version_ = version_;
     return &runs_;
+}
+
+void TexelRuns::find(const uint32_t* pixels, int width, int height) {
+    first.assign(1, 0);
+    starts.clear();
+    ends.clear();
+    opaque.clear();
+    for (int y = 0; y < height; ++y) {
+        const uint32_t* row = pixels + static_cast<size_t>(y) * width;
+        for (int x = 0; x < width;) {
+            const bool is_opaque = row[x] >> 24 == 255, clear = row[x] == 0;
+            const int start = x;
+            if (is_opaque)
+                while (x < width && row[x] >> 24 == 255) ++x;
+            else if (clear)
+                while (x < width && row[x] == 0) ++x;
+            else
+                ++x;
+            if ((is_opaque || clear) && x - start >= kMinLength) {
+                starts.push_back(start);
+                ends.push_back(x);
+                opaque.push_back(is_opaque ? 1 : 0);
+            }
+        }
+        first.push_back(static_cast<uint32_t>(starts.size()));
+    }
 }
 
 bool TexelRuns::opaque_run_at(int x, int y, int& x0, int& x1) const {

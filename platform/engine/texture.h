@@ -34,6 +34,8 @@ struct TexelRuns {
     std::vector<uint8_t> opaque;  // 1: alpha 255 all along, 0: clear all along
     // The opaque run [x0, x1) of row y that holds column x; false where there is none.
     bool opaque_run_at(int x, int y, int& x0, int& x1) const;
+    // Finds the runs of width x height premultiplied words.
+    void find(const uint32_t* pixels, int width, int height);
     // The number of the first run of row y that ends past column x (row y must exist).
     uint32_t first_past(int x, int y) const {
         const auto begin = ends.begin() + first[static_cast<size_t>(y)];
