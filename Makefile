@@ -19,7 +19,7 @@ PACKAGES := cmake make g++ pkg-config git clang-format \
   clang libclang-rt-14-dev
 
 # The peers Rainfold is measured against (run as programs only) and the X server they share.
-PEER_PACKAGES := ltris quadrapassel xvfb x11-utils
+PEER_PACKAGES := ltris quadrapassel xvfb x11-utils xdotool
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
@@ -94,8 +94,9 @@ soak: configure-test
 # Rainfold, ltris and quadrapassel idle on their menus under one Xvfb: CPU, memory and
 # time to the first frame, three rounds, with the ratios Rainfold / ltris.
 peers: configure-play peer-deps
-	cmake --build $(PLAY_DIR) -j $(JOBS) --target rainfold rainfold-framewatch
+	cmake --build $(PLAY_DIR) -j $(JOBS) --target rainfold rainfold-framewatch rainfold-busy-play
 	tools/peers/peers.sh $(PLAY_DIR)
+	tools/peers/peers.sh --busy $(PLAY_DIR)
 
 # The Debian package, under $(PLAY_DIR)/package/ (see README: "Installing").
 package: configure-play

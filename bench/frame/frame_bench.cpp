@@ -83,10 +83,17 @@ BENCHMARK(BM_SoftwareFrameOfTheBusiestScreen)
 
 constexpr int kRounds = 3, kFramesARound = 100;  // callgrind_busy_frame.sh divides by 300
 
-// One round at one size: `kFramesARound` frames drawn whole, timed. Out of line, one function
-// per size, so that callgrind counts each size's frames apart.
+// `kFramesARound` frames drawn whole, timed. Out of line, one function per size, so that
+// callgrind counts each size's frames apart.
 template <int W, int H>
-[[gnu::noinline]] bool whole_frames_at(std::vector<double>& times, std::string& error) {
+[[gnu::noinline]] void whole_frames_at(engine::Director& director, int& frame,
+                                       std::vector<double>& times) {
+    for (int i = 0; i < kFramesARound; ++i) times.push_back(timed_frame(director, frame, true));
+}
+
+// One round at one size: the game started, its particles out, then the frames drawn whole.
+template <int W, int H>
+bool round_at(std::vector<double>& times, std::string& error) {
     engine::Director& director = engine::Director::shared();
     if (!director.start_headless(W, H, error) ||
         !bench::start_busy_play(RAINFOLD_BENCH_DATA_DIR, error))
@@ -100,7 +107,7 @@ template <int W, int H>
                                  std::to_string(W) + "x" + std::to_string(H) + ".png",
                              picture, error);
     }
-    for (int i = 0; i < kFramesARound; ++i) times.push_back(timed_frame(director, frame, true));
+    whole_frames_at<W, H>(director, frame, times);
     const bool whole = director.last_changed_pixels() == static_cast<size_t>(W) * H;
     const Block_play* play = Block_play::running();
     const bool playing = play && play->play_state == Block_play::kPlaying;
@@ -117,9 +124,9 @@ void BM_BusiestFrameWholeAtEverySize(benchmark::State& state) {
         double megapixels;
         Round round;
         std::vector<double> times;
-    } sizes[] = {{"768x1280", 768 * 1280 / 1e6, whole_frames_at<768, 1280>, {}},
-                 {"1080x1920", 1080 * 1920 / 1e6, whole_frames_at<1080, 1920>, {}},
-                 {"1440x2560", 1440 * 2560 / 1e6, whole_frames_at<1440, 2560>, {}}};
+    } sizes[] = {{"768x1280", 768 * 1280 / 1e6, round_at<768, 1280>, {}},
+                 {"1080x1920", 1080 * 1920 / 1e6, round_at<1080, 1920>, {}},
+                 {"1440x2560", 1440 * 2560 / 1e6, round_at<1440, 2560>, {}}};
     for (auto _ : state) {
         for (int round = 0; round < kRounds; ++round)
             for (Size& size : sizes) {
@@ -135,9 +142,9 @@ void BM_BusiestFrameWholeAtEverySize(benchmark::State& state) {
         const double ms = bench::percentiles(size.times).median;
         state.counters[std::string("ms_") + size.name] = ms;
         if (&size == &sizes[0]) continue;
-        bench::record_budget(std::string("software_frame_busiest_whole_per_megapixel_") +
-                                 size.name + "_vs_768x1280",
-                             ms / size.megapixels / base, 1.3, "ratio");
+        bench::record_budget(
+            std::string("software_frame_busiest_whole_per_megapixel_") + size.name + "_vs_768x1280",
+            ms / size.megapixels / base, 1.3, "ratio");
     }
 }
 BENCHMARK(BM_BusiestFrameWholeAtEverySize)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -133,8 +133,7 @@ size_t ScaledSprites::KeyHash::operator()(const SpriteKey& k) const {
     return static_cast<size_t>(h);
 }
 
-const ScaledSprite* ScaledSprites::find(const SpriteKey& key, const Texels& source,
-                                        bool at_scale) {
+const ScaledSprite* ScaledSprites::find(const SpriteKey& key, const Texels& source, bool at_scale) {
     if (const auto found = sprites_.find(key); found != sprites_.end()) {
         found->second->last_used = frame_;
         return found->second.get();

@@ -307,20 +307,34 @@ void SoftRenderer::find_changes(const DrawList& list, const ViewTransform& view,
         for (uint32_t k = 0; k + 2 < batch.index_count; k += 3) {
             const uint32_t first = batch.first_index + k;
             const bool rect = k + 5 < batch.index_count && is_upright_rect(list, first);
-            const int corners = rect ? 4 : 3;
-            float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
             uint64_t h = state;
-            for (int c = 0; c < corners; ++c) {
-                // A rectangle's fourth corner is the second triangle's second index.
-                const uint32_t idx = indices[first + (c < 3 ? c : 4)];
-                const Point& p = pixels_[idx];
-                x0 = std::min(x0, p.x), x1 = std::max(x1, p.x);
-                y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
-                h = hash_bytes(&vertices[idx], sizeof(Vertex), h);
+            PixelRect bounds;
+            if (rect) {
+                k += 3;
+                // An upright rectangle draws its whole pixels from its texture's corners in
+                // its colour, nothing else: one that moves or grows by less than a pixel
+                // changes no pixel, and draws nothing again.
+                const Point& a = pixels_[indices[first]];
+                const Point& d = pixels_[indices[first + 4]];
+                bounds = rect_pixels(a, d);
+                const Vertex& c = vertices[indices[first]];
+                const float corners[4] = {a.u, a.v, d.u, d.v};
+                const uint8_t look[6] = {c.r, c.g, c.b, c.a, a.x <= d.x, a.y <= d.y};
+                h = hash_bytes(&bounds, sizeof bounds, h);
+                h = hash_bytes(corners, sizeof corners, h);
+                h = hash_bytes(look, sizeof look, h);
+            } else {
+                float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+                for (int c = 0; c < 3; ++c) {
+                    const uint32_t idx = indices[first + c];
+                    const Point& p = pixels_[idx];
+                    x0 = std::min(x0, p.x), x1 = std::max(x1, p.x);
+                    y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+                    h = hash_bytes(&vertices[idx], sizeof(Vertex), h);
+                }
+                if (!(x0 <= x1 && y0 <= y1)) continue;  // not a number somewhere: nothing to draw
+                bounds = {floor_int(x0), floor_int(y0), ceil_int(x1) + 1, ceil_int(y1) + 1};
             }
-            if (rect) k += 3;
-            if (!(x0 <= x1 && y0 <= y1)) continue;  // not a number somewhere: nothing to draw
-            PixelRect bounds{floor_int(x0), floor_int(y0), ceil_int(x1) + 1, ceil_int(y1) + 1};
             bounds = intersect(bounds, area);
             if (bounds.empty()) continue;
             const ScaledSprite* scaled = rect && scaled_on_ && batch.texture
@@ -482,8 +496,8 @@ size_t SoftRenderer::CoreKeyHash::operator()(const CoreKey& k) const {
     return static_cast<size_t>(h);
 }
 
-PixelRect SoftRenderer::texel_core(const TexelRuns* runs, uint64_t serial, uint32_t version,
-                                   int x0, int y0, int x1, int y1) {
+PixelRect SoftRenderer::texel_core(const TexelRuns* runs, uint64_t serial, uint32_t version, int x0,
+                                   int y0, int x1, int y1) {
     const CoreKey key{serial, version, x0, y0, x1, y1};
     const auto found = cores_.find(key);
     if (found != cores_.end()) return found->second;
@@ -531,11 +545,11 @@ PixelRect SoftRenderer::core_of(const DrawList& list, Triangle& t) {
         // The copy lands texel for pixel: its core is the pixels' (copies count apart from
         // textures by the top bit of their number).
         const Texels& c = t.scaled->texels;
-        const PixelRect k = texel_core(c.runs, t.scaled->id | 1ull << 63, 0, 0, 0, c.width,
-                                       c.height);
+        const PixelRect k =
+            texel_core(c.runs, t.scaled->id | 1ull << 63, 0, 0, 0, c.width, c.height);
         if (k.empty()) return t.core;
-        t.core = intersect(whole, {whole.x0 + k.x0, whole.y0 + k.y0, whole.x0 + k.x1,
-                                   whole.y0 + k.y1});
+        t.core =
+            intersect(whole, {whole.x0 + k.x0, whole.y0 + k.y0, whole.x0 + k.x1, whole.y0 + k.y1});
         if (t.core.empty()) t.core = {};
         return t.core;
     }

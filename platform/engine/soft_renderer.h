@@ -68,8 +68,8 @@ private:
     struct Triangle {
         uint32_t first_index;  // into the list's indices
         uint32_t batch;
-        PixelRect bounds;  // pixels it may touch, inside its clip
-        bool rect;         // the first of two that make an upright rectangle
+        PixelRect bounds;                      // pixels it may touch, inside its clip
+        bool rect;                             // the first of two that make an upright rectangle
         const ScaledSprite* scaled = nullptr;  // a rectangle drawn from its copy at its size
         bool core_known = false;
         PixelRect core;  // pixels it paints opaque whatever is beneath (found when first asked)

@@ -98,8 +98,7 @@ struct Avx2Steps {
         for (; i + 8 <= n; i += 8) {
             if ((i & 15) == 0) prefetch(s + i + next_row);
             const __m256i src = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
-            if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_srli_epi32(src, 24), full)) ==
-                -1) {
+            if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_srli_epi32(src, 24), full)) == -1) {
                 _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), src);
                 continue;
             }
@@ -118,8 +117,8 @@ struct Avx2Steps {
         const __m256i wy_bottom = _mm256_set1_epi16(static_cast<short>(fy));
         const auto fb = static_cast<short>(f.b), fg = static_cast<short>(f.g);
         const auto fr = static_cast<short>(f.r), fa = static_cast<short>(f.a);
-        const __m256i factors = _mm256_setr_epi16(fb, fg, fr, fa, fb, fg, fr, fa, fb, fg, fr, fa,
-                                                  fb, fg, fr, fa);
+        const __m256i factors =
+            _mm256_setr_epi16(fb, fg, fr, fa, fb, fg, fr, fa, fb, fg, fr, fa, fb, fg, fr, fa);
         int i = 0;
         for (; i + 8 <= n; i += 8) {
             int32_t us[8];
@@ -154,8 +153,9 @@ struct Avx2Steps {
             if constexpr (B == BlendMode::Alpha)
                 _mm256_storeu_si256(at, blend_alpha8(dst, src));
             else
-                _mm256_storeu_si256(at, _mm256_adds_epu8(dst, _mm256_and_si256(
-                                                                  src, _mm256_set1_epi32(0x00FFFFFF))));
+                _mm256_storeu_si256(
+                    at,
+                    _mm256_adds_epu8(dst, _mm256_and_si256(src, _mm256_set1_epi32(0x00FFFFFF))));
         }
         return i + Sse2Steps::filtered<B, T>(d + i, n - i, r0, r1, width, u, du, fy, f);
     }

@@ -63,9 +63,7 @@ inline __m128i tint_lanes(__m128i p, __m128i factors) {
 }
 
 struct Sse2Steps {
-    static void prefetch(const void* p) {
-        _mm_prefetch(static_cast<const char*>(p), _MM_HINT_T0);
-    }
+    static void prefetch(const void* p) { _mm_prefetch(static_cast<const char*>(p), _MM_HINT_T0); }
 
     // The texels of the row below are fetched a cache line at a time: the processor's own
     // prefetching stops where a row of a big picture ends.
@@ -96,10 +94,10 @@ struct Sse2Steps {
         const __m128i wy_top = _mm_set1_epi16(static_cast<short>(256 - fy));
         const __m128i wy_bottom = _mm_set1_epi16(static_cast<short>(fy));
         const __m128i zero = _mm_setzero_si128();
-        const __m128i factors = _mm_setr_epi16(
-            static_cast<short>(f.b), static_cast<short>(f.g), static_cast<short>(f.r),
-            static_cast<short>(f.a), static_cast<short>(f.b), static_cast<short>(f.g),
-            static_cast<short>(f.r), static_cast<short>(f.a));
+        const __m128i factors = _mm_setr_epi16(static_cast<short>(f.b), static_cast<short>(f.g),
+                                               static_cast<short>(f.r), static_cast<short>(f.a),
+                                               static_cast<short>(f.b), static_cast<short>(f.g),
+                                               static_cast<short>(f.r), static_cast<short>(f.a));
         int i = 0;
         for (; i + 4 <= n; i += 4) {
             int x[4];

@@ -363,13 +363,13 @@ TEST(PreparedPng, TheMarkIsFoundOnlyWhereItWasPut) {
 // two frames (not every frame of a zoom), texel for pixel from the copy; the tiles of a sprite
 // whose copy has come are drawn again; copies nothing draws are let go.
 TEST(SoftRenderer, SpritesAtAnotherSizeAreDrawnFromCopiesAtThatSize) {
-    RefPtr<Texture> tex = Texture::make(picture(40, 20,
-                                                [](int x, int y) {
-                                                    return std::array<int, 4>{
-                                                        x * 6, y * 12, (x * y) % 256,
-                                                        x < 3 ? 0 : 255 - y * 5};
-                                                }),
-                                        PixelFormat::RGBA8888);
+    RefPtr<Texture> tex = Texture::make(
+        picture(
+            40, 20,
+            [](int x, int y) {
+                return std::array<int, 4>{x * 6, y * 12, (x * y) % 256, x < 3 ? 0 : 255 - y * 5};
+            }),
+        PixelFormat::RGBA8888);
     ViewTransform v = view();
     v.scale = 0.625f;
     auto draw = [&](SoftRenderer& r, Canvas& c, const DrawList& list) {
@@ -439,6 +439,7 @@ TEST(SoftRenderer, ResamplingAveragesWhereItShrinksAndFiltersWhereItGrows) {
     std::vector<uint32_t> grown(16 * 2);
     resample_texels(striped, 0, 0, 8, 1, 16, 2, true, false, grown.data());
     EXPECT_EQ(grown[0] & 255, 255u) << "the last texel (255), at the picture's edge";
-    EXPECT_EQ(grown[1] & 255, 191u) << "three quarters of the last texel, a quarter of the one before";
+    EXPECT_EQ(grown[1] & 255, 191u)
+        << "three quarters of the last texel, a quarter of the one before";
     EXPECT_EQ(grown[15] & 255, 0u) << "the first texel (0), at the picture's edge";
 }

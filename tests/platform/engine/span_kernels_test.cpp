@@ -70,9 +70,12 @@ struct Paint {
 };
 
 const Paint kPaints[] = {
-    {"untinted", 255, 255, 255, 255, false},   {"faded", 255, 255, 255, 128, false},
-    {"tinted", 245, 231, 137, 255, false},      {"tinted and faded", 40, 200, 90, 77, false},
-    {"nearly transparent", 255, 0, 0, 1, false}, {"transparent", 255, 255, 255, 0, false},
+    {"untinted", 255, 255, 255, 255, false},
+    {"faded", 255, 255, 255, 128, false},
+    {"tinted", 245, 231, 137, 255, false},
+    {"tinted and faded", 40, 200, 90, 77, false},
+    {"nearly transparent", 255, 0, 0, 1, false},
+    {"transparent", 255, 255, 255, 0, false},
     {"colour across the span", 200, 100, 50, 200, true},
 };
 
@@ -145,11 +148,10 @@ std::vector<std::string> differences(const SpanKernels& kernels, const Texels& t
                             if (want[i] == got[i]) continue;
                             if (out.size() < limit)
                                 out.push_back(std::string(kModeNames[m]) + ", " + paint.name +
-                                              ", " + (textured ? g.name : "plain colour") +
-                                              ", " + std::to_string(n) + " pixels: pixel " +
+                                              ", " + (textured ? g.name : "plain colour") + ", " +
+                                              std::to_string(n) + " pixels: pixel " +
                                               std::to_string(static_cast<int>(i) - 1) + " is " +
-                                              hex(got[i]) + ", the plain kernel's " +
-                                              hex(want[i]));
+                                              hex(got[i]) + ", the plain kernel's " + hex(want[i]));
                             break;
                         }
                     }
