@@ -133,21 +133,28 @@ size_t ScaledSprites::KeyHash::operator()(const SpriteKey& k) const {
     return static_cast<size_t>(h);
 }
 
-const ScaledSprite* ScaledSprites::find(const SpriteKey& key, const Texels& source, bool at_scale) {
-    if (const auto found = sprites_.find(key); found != sprites_.end()) {
-        found->second->last_used = frame_;
-        return found->second.get();
-    }
+const ScaledSprite* ScaledSprites::find(const SpriteKey& key) {
+    const auto found = sprites_.find(key);
+    if (found == sprites_.end()) return nullptr;
+    found->second->last_used = frame_;
+    return found->second.get();
+}
+
+bool ScaledSprites::worth_making(const SpriteKey& key, bool at_scale) {
     if (key.width <= 0 || key.height <= 0 ||
-        static_cast<int64_t>(key.width) * key.height > kMaxPixels || !source.pixels)
-        return nullptr;
-    if (!at_scale) {
-        // Made once it keeps its size from one frame to the next.
-        uint64_t& asked = waiting_[key];
-        const bool steady = asked + 1 == frame_;
-        asked = frame_;
-        if (!steady) return nullptr;
-    }
+        static_cast<int64_t>(key.width) * key.height > kMaxPixels)
+        return false;
+    if (at_scale) return true;
+    // Made once it has kept its size for kSteadyFrames frames in a row.
+    auto [at, fresh] = waiting_.try_emplace(key, Waiting{frame_, frame_});
+    Waiting& w = at->second;
+    if (!fresh && w.last + 1 != frame_) w.first = frame_;  // a gap: counted afresh
+    w.last = frame_;
+    return frame_ - w.first + 1 >= kSteadyFrames;
+}
+
+const ScaledSprite* ScaledSprites::make(const SpriteKey& key, const Texels& source) {
+    if (!source.pixels) return nullptr;
     waiting_.erase(key);
     auto sprite = std::make_unique<ScaledSprite>();
     sprite->id = next_id_++;
@@ -177,7 +184,7 @@ void ScaledSprites::end_frame() {
         release(oldest);
     }
     for (auto it = waiting_.begin(); it != waiting_.end();)
-        it = it->second + 1 < frame_ ? waiting_.erase(it) : std::next(it);
+        it = it->second.last + 1 < frame_ ? waiting_.erase(it) : std::next(it);
     ++frame_;
 }
 

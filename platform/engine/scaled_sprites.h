@@ -4,8 +4,8 @@
 // upright sprite shows at some pixel size is resampled once to that size, with an area filter
 // where it shrinks and the bilinear one where it grows, and drawn from that copy texel for
 // pixel from then on. A sprite drawn at the size the window's scale gives it is resampled as
-// soon as it shows; one at any other size (a pop, a zoom) once it has kept its size for two
-// frames, so an animation that changes its scale every frame is not resampled every frame.
+// soon as it shows; one at any other size (a pop, a zoom, a breathing title) once it has kept
+// its size for kSteadyFrames frames, so an animation is not resampled at every size it takes.
 // Copies nothing has drawn for a while are let go.
 #pragma once
 
@@ -46,9 +46,13 @@ void resample_texels(const Texels& source, int x0, int y0, int x1, int y1, int w
 
 class ScaledSprites {
 public:
-    // The copy for `key`, made from `source` now if `at_scale` or if the same key was asked
-    // for in the frame before; null while it waits, or where it is not worth making.
-    const ScaledSprite* find(const SpriteKey& key, const Texels& source, bool at_scale);
+    // The copy for `key`, if it is made.
+    const ScaledSprite* find(const SpriteKey& key);
+    // Whether to make it now: when `at_scale`, or when the same key was asked about in each of
+    // the kSteadyFrames - 1 frames before; not where it would be too big.
+    bool worth_making(const SpriteKey& key, bool at_scale);
+    // Makes it from `source` (the whole picture).
+    const ScaledSprite* make(const SpriteKey& key, const Texels& source);
     // Ends a frame: copies not used for a while, and the oldest beyond the memory limit, go.
     void end_frame();
     void clear();
@@ -56,6 +60,7 @@ public:
     size_t count() const { return sprites_.size(); }
 
     static constexpr uint64_t kKeepFrames = 120;
+    static constexpr uint64_t kSteadyFrames = 8;
     static constexpr size_t kMaxBytes = 96u << 20;
     // Sprites bigger than this are filtered as they are drawn (a copy would cost too much).
     static constexpr int64_t kMaxPixels = 4096 * 4096;
@@ -65,7 +70,10 @@ private:
         size_t operator()(const SpriteKey& k) const;
     };
     std::unordered_map<SpriteKey, std::unique_ptr<ScaledSprite>, KeyHash> sprites_;
-    std::unordered_map<SpriteKey, uint64_t, KeyHash> waiting_;  // key -> frame last asked for
+    struct Waiting {
+        uint64_t first, last;  // the frames it was asked about, in a row
+    };
+    std::unordered_map<SpriteKey, Waiting, KeyHash> waiting_;
     uint64_t frame_ = 1;
     uint64_t next_id_ = 1;
     size_t bytes_ = 0;

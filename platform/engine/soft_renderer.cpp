@@ -181,6 +181,7 @@ struct BatchState {
     Texels texels;
     const SpanKernels* kernels = nullptr;
     SpanFn fn = nullptr;
+    bool fetched = false;  // texels of the batch's texture looked up
     bool skip = false;
 };
 
@@ -201,6 +202,10 @@ void SoftRenderer::render(const DrawList& list, const ViewTransform& view,
             draw_band(list, target, band, row_triangles_[static_cast<size_t>(y / kTile)]);
         }
     scaled_.end_frame();
+    // Pictures nothing has drawn from for a while let their texels go (read again from their
+    // file when something does): the sheets of screens that are gone, and those whose sprites
+    // are all drawn from their copies.
+    if (++frames_ % kIdleFrames == 0) Texture::release_idle_soft_pixels(kIdleFrames);
 }
 
 const ScaledSprite* SoftRenderer::scaled_copy(const DrawList& list, uint32_t first,
@@ -235,17 +240,18 @@ const ScaledSprite* SoftRenderer::scaled_copy(const DrawList& list, uint32_t fir
     if (tw <= 0 || th <= 0) return nullptr;
     // Texel for pixel already.
     if (key.width == tw && key.height == th && !key.flip_x && !key.flip_y) return nullptr;
-    const uint32_t* pixels = texture.soft_pixels();
-    if (!pixels) return nullptr;
     key.serial = texture.serial();
     key.version = texture.version();
+    if (const ScaledSprite* made = scaled_.find(key)) return made;
     // The size the window's scale gives it, cut to whole pixels as rect_pixels cuts it.
     auto at = [scale](int texels, int size) {
         const float exact = static_cast<float>(texels) * scale;
         return static_cast<int>(exact + 1e-3f) == size || static_cast<int>(exact - 1e-3f) == size;
     };
     const bool at_scale = at(tw, key.width) && at(th, key.height);
-    return scaled_.find(key, Texels{pixels, w, h, nullptr}, at_scale);
+    if (!scaled_.worth_making(key, at_scale)) return nullptr;
+    const uint32_t* pixels = texture.soft_pixels();
+    return pixels ? scaled_.make(key, Texels{pixels, w, h, nullptr}) : nullptr;
 }
 
 // Two triangles as add_quad makes them (a b c, b d c) that form a rectangle upright in the
@@ -425,8 +431,19 @@ void draw_triangle(const DrawList& list, const std::vector<SoftRenderer::Point>&
     if (batch_number != st.batch) {
         st.batch = batch_number;
         st.fn = st.kernels->span(batch.blend);
-        st.skip = false;
+        st.fetched = false;
         st.texels = Texels{};
+    }
+    // A rectangle drawn from its copy does not read the texture's own texels: they are fetched
+    // (and so kept, or read again) only for what draws from them.
+    if (rect && scaled) {
+        draw_rect(points[indices[first_index]], points[indices[first_index + 4]],
+                  vertices[indices[first_index]], &scaled->texels, true, target, box, st.fn);
+        return;
+    }
+    if (!st.fetched) {
+        st.fetched = true;
+        st.skip = false;
         if (batch.texture) {
             st.texels.pixels = batch.texture->soft_pixels();
             st.texels.width = batch.texture->width();
@@ -438,9 +455,9 @@ void draw_triangle(const DrawList& list, const std::vector<SoftRenderer::Point>&
     if (st.skip) return;
     const Texels& texels = st.texels;
     if (rect) {
-        const Texels* from = scaled ? &scaled->texels : texels.pixels ? &texels : nullptr;
         draw_rect(points[indices[first_index]], points[indices[first_index + 4]],
-                  vertices[indices[first_index]], from, scaled != nullptr, target, box, st.fn);
+                  vertices[indices[first_index]], texels.pixels ? &texels : nullptr, false, target,
+                  box, st.fn);
         return;
     }
     PixelVertex tri[3];

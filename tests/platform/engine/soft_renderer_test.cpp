@@ -360,7 +360,7 @@ TEST(PreparedPng, TheMarkIsFoundOnlyWhereItWasPut) {
 
 // Sprites at another size than their texels' are drawn from copies resampled to that size:
 // at once where the window's scale gives them that size, otherwise once they keep a size for
-// two frames (not every frame of a zoom), texel for pixel from the copy; the tiles of a sprite
+// a few frames (not at every size of a zoom), texel for pixel from the copy; the tiles of a sprite
 // whose copy has come are drawn again; copies nothing draws are let go.
 TEST(SoftRenderer, SpritesAtAnotherSizeAreDrawnFromCopiesAtThatSize) {
     RefPtr<Texture> tex = Texture::make(
@@ -404,8 +404,10 @@ TEST(SoftRenderer, SpritesAtAnotherSizeAreDrawnFromCopiesAtThatSize) {
         draw(r, canvas, list);
     }
     EXPECT_EQ(r.scaled_copies().count(), 1u);
-    // The zoom ends at a size it keeps: copied in its second frame, whose tiles are drawn
-    // again from the copy, as a whole redraw draws them.
+    // The zoom ends at a size it keeps: copied once it has kept it for a few frames, and its
+    // tiles drawn again from the copy, as a whole redraw draws them.
+    for (uint64_t i = 2; i < ScaledSprites::kSteadyFrames; ++i) draw(r, canvas, list);
+    EXPECT_EQ(r.scaled_copies().count(), 1u);
     draw(r, canvas, list);
     EXPECT_EQ(r.scaled_copies().count(), 2u);
     Canvas whole;
