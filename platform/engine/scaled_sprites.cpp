@@ -102,8 +102,8 @@ void resample_texels(const Texels& source, int x0, int y0, int x1, int y1, int w
             const Taps& t = across.taps[static_cast<size_t>(p)];
             int32_t acc[4] = {0, 0, 0, 0};
             for (int k = 0; k < t.count; ++k)
-                add_weighted(acc, src[across.index[static_cast<size_t>(t.weights_at + k)]],
-                             across.weights[static_cast<size_t>(t.weights_at + k)]);
+                add_weighted(acc, src[across.index[(static_cast<size_t>(t.weights_at) + k)]],
+                             across.weights[(static_cast<size_t>(t.weights_at) + k)]);
             dst[p] = packed(acc);
         }
     }
@@ -113,9 +113,9 @@ void resample_texels(const Texels& source, int x0, int y0, int x1, int y1, int w
         for (int p = 0; p < width; ++p) {
             int32_t acc[4] = {0, 0, 0, 0};
             for (int k = 0; k < t.count; ++k) {
-                const int row = down.index[static_cast<size_t>(t.weights_at + k)] - row_lo;
+                const int row = down.index[(static_cast<size_t>(t.weights_at) + k)] - row_lo;
                 add_weighted(acc, middle[static_cast<size_t>(row) * width + p],
-                             down.weights[static_cast<size_t>(t.weights_at + k)]);
+                             down.weights[(static_cast<size_t>(t.weights_at) + k)]);
             }
             dst[p] = packed(acc);
         }
