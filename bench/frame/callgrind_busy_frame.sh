@@ -14,7 +14,7 @@ valgrind --tool=callgrind --callgrind-out-file="$work/out" \
   >"$work/log" 2>&1
 frames=300  # kRounds * kFramesARound in frame_bench.cpp
 callgrind_annotate --inclusive=yes "$work/out" 2>/dev/null |
-  awk -v n="$frames" '/whole_frames_at</ {
-    gsub(",", "", $1); size = $0; sub(/.*whole_frames_at</, "", size); sub(/>.*/, "", size)
-    gsub(/ /, "", size); sub(/,/, "x", size)
-    printf "busiest frame drawn whole at %s: %.0f instructions per frame (mean of %d frames)\n", size, $1 / n, n }'
+  awk -v n="$frames" '$1 ~ /^[0-9,]+$/ && /::whole_frames_at</ && !seen[$0]++ {
+    count = $1; gsub(",", "", count)
+    size = $0; sub(/.*whole_frames_at</, "", size); sub(/>.*/, "", size); sub(/, */, "x", size)
+    printf "busiest frame drawn whole at %s: %.0f instructions per frame (mean of %d frames)\n", size, count / n, n }'

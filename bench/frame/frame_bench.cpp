@@ -83,11 +83,12 @@ BENCHMARK(BM_SoftwareFrameOfTheBusiestScreen)
 
 constexpr int kRounds = 3, kFramesARound = 100;  // callgrind_busy_frame.sh divides by 300
 
-// `kFramesARound` frames drawn whole, timed. Out of line, one function per size, so that
+// `kFramesARound` frames drawn whole, timed. Out of line, one function per size (and not folded
+// into one by the compiler, though their code is the same), so that
 // callgrind counts each size's frames apart.
 template <int W, int H>
-[[gnu::noinline]] void whole_frames_at(engine::Director& director, int& frame,
-                                       std::vector<double>& times) {
+[[gnu::noipa]] void whole_frames_at(engine::Director& director, int& frame,
+                                    std::vector<double>& times) {
     for (int i = 0; i < kFramesARound; ++i) times.push_back(timed_frame(director, frame, true));
 }
 

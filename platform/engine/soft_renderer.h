@@ -58,8 +58,9 @@ public:
     const ScaledSprites& scaled_copies() const { return scaled_; }
 
     static constexpr int kTile = 16;
-    // Renders after which a picture nothing has drawn from lets its texels go.
-    static constexpr uint64_t kIdleFrames = 120;
+    // Renders after which a picture nothing has drawn from lets its texels go (ten seconds:
+    // the screens a player goes back and forth between keep theirs).
+    static constexpr uint64_t kIdleFrames = 600;
 
     // A vertex in pixels, y down, with its texture coordinates 0..1.
     struct Point {
