@@ -7,10 +7,12 @@ WEB_DEPS     ?= build/web-deps
 WEB_TOOLS    ?= build/web-tools
 WEB_PORT     ?= 8080
 WEB_PACKAGES := emscripten dpkg-dev chromium nodejs
+RAINFOLD_VERSION := $(shell sed -n 's/^project.Rainfold VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 
 .PHONY: web web-deps web-packages web-tools serve-web test-web
 
-# The game as a web page in $(WEB_DIR): index.html, rainfold.js, rainfold.wasm, rainfold.data.
+# The game as a web page in $(WEB_DIR): index.html, rainfold.js, rainfold.wasm, rainfold.data,
+# the web app's manifest and icons, and the service worker that keeps them all for offline.
 # The assets come from the desktop build; SDL2, SDL2_mixer, zlib and pugixml are built once
 # from Debian's source packages into $(WEB_DEPS).
 web: configure-play web-deps
@@ -26,6 +28,9 @@ web: configure-play web-deps
 	mkdir -p $(WEB_DIR)
 	cp $(WEB_TREE)/app/rainfold.html $(WEB_DIR)/index.html
 	cp $(WEB_TREE)/app/rainfold.js $(WEB_TREE)/app/rainfold.wasm $(WEB_TREE)/app/rainfold.data $(WEB_DIR)/
+	cp platform/web/manifest.json $(PLAY_DIR)/web-icons/*.png $(WEB_DIR)/
+	@# Last: the service worker lists whatever build/web now holds.
+	node platform/web/write_service_worker.mjs $(WEB_DIR) $(RAINFOLD_VERSION)
 	@echo "The browser version is in $(WEB_DIR): 'make serve-web' and open http://127.0.0.1:$(WEB_PORT)/"
 
 # Debian's emscripten finds its JavaScript helpers (acorn) among Debian's Node modules.
