@@ -10,7 +10,7 @@ WERROR    := $(if $(CI),ON,OFF)
 
 # Debian 12 packages the game needs to build and run (`make play`).
 PLAY_PACKAGES := cmake make g++ pkg-config \
-  libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libstb-dev libpugixml-dev nlohmann-json3-dev \
+  libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libx11-dev libstb-dev libpugixml-dev nlohmann-json3-dev \
   libcurl4-openssl-dev ca-certificates zlib1g-dev librsvg2-dev libcairo2-dev libfreetype-dev \
   fonts-comfortaa fonts-dejavu-core sox libsox-fmt-mp3 espeak-ng lame
 
@@ -28,7 +28,7 @@ PACKAGES := $(PACKAGE_PACKAGES) git clang-format clang-tidy openssl \
 BALANCE_PACKAGES := python3 python3-matplotlib
 
 # The peers Rainfold is measured against (run as programs only) and the X server they share.
-PEER_PACKAGES := ltris quadrapassel xvfb x11-utils
+PEER_PACKAGES := ltris quadrapassel xvfb x11-utils xdotool
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
@@ -82,7 +82,8 @@ play: configure-play
 	cmake --build $(PLAY_DIR) -j $(JOBS) --target rainfold
 	$(PLAY_DIR)/app/rainfold
 
-# Every test, then every fuzz target for 20 seconds on its corpus, side by side.
+# Every test, then every fuzz target for 10 seconds on its corpus, side by side (sixteen
+# targets, five at a time: as long as ten targets for 20 seconds took).
 test: configure-test configure-fuzz
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_targets
@@ -133,8 +134,9 @@ soak: configure-test
 # Rainfold, ltris and quadrapassel idle on their menus under one Xvfb: CPU, memory and
 # time to the first frame, three rounds, with the ratios Rainfold / ltris.
 peers: configure-play peer-deps
-	cmake --build $(PLAY_DIR) -j $(JOBS) --target rainfold rainfold-framewatch
+	cmake --build $(PLAY_DIR) -j $(JOBS) --target rainfold rainfold-framewatch rainfold-busy-play
 	tools/peers/peers.sh $(PLAY_DIR)
+	tools/peers/peers.sh --busy $(PLAY_DIR)
 
 # The Debian packages (the game and its debug symbols) and the source package, built from
 # debian/ by dpkg-buildpackage, under build/deb/ (see README: "Installing").

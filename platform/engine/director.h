@@ -40,6 +40,7 @@ class Layer;
 class Node;
 class Renderer;
 class SoftRenderer;
+struct SpanKernels;
 struct PixelRect;
 struct ViewTransform;
 class Scene;
@@ -98,6 +99,9 @@ public:
     const std::string& renderer_reason() const { return renderer_reason_; }
     // Whether our rasteriser draws the frames (headless runs always do).
     bool draws_in_software() const { return soft_ != nullptr; }
+    // Our rasteriser draws with these span kernels from the next frame on (tests compare the
+    // kernels on real screens); false when it does not draw the frames.
+    bool set_span_kernels(const SpanKernels& kernels);
     // The next frame draws and presents the whole window (it was uncovered, say).
     void redraw_all();
     // Pixels the last frame changed (everything, when not drawn in software).
