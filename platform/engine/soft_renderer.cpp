@@ -202,10 +202,6 @@ void SoftRenderer::render(const DrawList& list, const ViewTransform& view,
             draw_band(list, target, band, row_triangles_[static_cast<size_t>(y / kTile)]);
         }
     scaled_.end_frame();
-    // Pictures nothing has drawn from for a while let their texels go (read again from their
-    // file when something does): the sheets of screens that are gone, and those whose sprites
-    // are all drawn from their copies.
-    if (++frames_ % kIdleFrames == 0) Texture::release_idle_soft_pixels(kIdleFrames);
 }
 
 const ScaledSprite* SoftRenderer::scaled_copy(const DrawList& list, uint32_t first,

@@ -58,9 +58,6 @@ public:
     const ScaledSprites& scaled_copies() const { return scaled_; }
 
     static constexpr int kTile = 16;
-    // Renders after which a picture nothing has drawn from lets its texels go (ten seconds:
-    // the screens a player goes back and forth between keep theirs).
-    static constexpr uint64_t kIdleFrames = 600;
 
     // A vertex in pixels, y down, with its texture coordinates 0..1.
     struct Point {
@@ -107,7 +104,6 @@ private:
 
     const SpanKernels* kernels_ = &best_span_kernels();
     bool scaled_on_ = true;
-    uint64_t frames_ = 0;
     ScaledSprites scaled_;
     bool valid_ = false;
     const uint32_t* last_pixels_ = nullptr;

@@ -3,9 +3,7 @@
 #include <SDL.h>
 
 #include <sys/stat.h>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
+
 #include <algorithm>
 #include <vector>
 
@@ -16,7 +14,6 @@ namespace engine {
 namespace {
 PixelFormat g_default_format = PixelFormat::RGBA8888;
 uint64_t g_next_serial = 1;
-uint64_t g_soft_renders = 0;  // counted by release_idle_soft_pixels' callers
 // Never destroyed: a texture held by a cache or a sprite that outlives it (the program's
 // static objects go in no order worth relying on) still finds the list when it goes.
 std::vector<Texture*>& live_textures() {
@@ -175,7 +172,6 @@ bool Texture::reload_pixels() {
 }
 
 const uint32_t* Texture::soft_pixels() {
-    soft_read_ = g_soft_renders;
     if (!soft_.empty() && soft_version_ == version_) return soft_.data();
     if (!reload_pixels()) return nullptr;
     const size_t count = static_cast<size_t>(width_) * height_;
@@ -239,24 +235,6 @@ bool TexelRuns::opaque_run_at(int x, int y, int& x0, int& x1) const {
     x0 = starts[k];
     x1 = ends[k];
     return true;
-}
-
-void Texture::release_idle_soft_pixels(uint64_t renders) {
-    g_soft_renders += renders;
-    bool released = false;
-    for (Texture* t : live_textures()) {
-        if (t->path_.empty() || t->soft_.empty() || t->soft_read_ + renders > g_soft_renders)
-            continue;
-        std::vector<uint32_t>().swap(t->soft_);
-        t->runs_ = TexelRuns{};
-        t->runs_made_ = false;
-        released = true;
-    }
-#ifdef __GLIBC__
-    if (released) malloc_trim(0);
-#else
-    (void)released;
-#endif
 }
 
 void Texture::forget_renderer(SDL_Renderer* renderer) {
