@@ -12,4 +12,9 @@ bool host_paces_frames() {
     return false;
 }
 
+// A window's back buffer holds nothing useful after a swap.
+bool host_keeps_drawn_pixels() {
+    return false;
+}
+
 }  // namespace engine

@@ -15,4 +15,9 @@ void run_frame_loop(std::function<bool()> frame, std::function<void()> finished)
 // then never sleep or wait for events.
 bool host_paces_frames();
 
+// True where a GPU-drawn picture stays as it was drawn from one frame to the next (a browser's
+// canvas that keeps its drawing buffer): a frame then draws only where it changed, and a frame
+// the same as the last draws and presents nothing.
+bool host_keeps_drawn_pixels();
+
 }  // namespace engine

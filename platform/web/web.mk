@@ -6,18 +6,22 @@ WEB_TREE     ?= build/web-tree
 WEB_DEPS     ?= build/web-deps
 WEB_TOOLS    ?= build/web-tools
 WEB_PORT     ?= 8080
-WEB_PACKAGES := emscripten dpkg-dev chromium nodejs
+# webp and vorbis-tools convert the page's assets; brotli and zopfli compress what it serves.
+WEB_PACKAGES := emscripten dpkg-dev chromium nodejs webp vorbis-tools brotli zopfli
 
 .PHONY: web web-deps web-packages web-tools serve-web test-web
 
-# The game as a web page in $(WEB_DIR): index.html, rainfold.js, rainfold.wasm, rainfold.data.
-# The assets come from the desktop build; SDL2, SDL2_mixer, zlib and pugixml are built once
+# The game as a web page in $(WEB_DIR): index.html and, under names with a hash of their content,
+# rainfold.js, rainfold.wasm and rainfold.data, each with its gzip and brotli forms (publish.mjs).
+# The assets come from the desktop build, pictures as lossless WebP and sounds as Ogg Vorbis
+# (platform/web/web_assets.sh); SDL2, SDL2_mixer, zlib, pugixml and libwebp are built once
 # from Debian's source packages into $(WEB_DEPS).
 web: configure-play web-deps
 	cmake --build $(PLAY_DIR) -j $(JOBS) --target rainfold_assets
 	rm -rf $(WEB_TREE)/assets && mkdir -p $(WEB_TREE) && cp -r $(PLAY_DIR)/assets $(WEB_TREE)/assets
 	find $(WEB_TREE)/assets \( -name CMakeFiles -o -name Makefile -o -name '*.cmake' \
 	  -o -name '*.checked' \) -prune -exec rm -rf {} +
+	platform/web/web_assets.sh $(WEB_TREE)/assets $(WEB_TREE)/converted $(JOBS)
 	emcmake cmake -S . -B $(WEB_TREE) -DCMAKE_BUILD_TYPE=Release -DRAINFOLD_WERROR=$(WERROR) \
 	  -DRAINFOLD_WEB_DEPS=$(abspath $(WEB_DEPS))/prefix \
 	  -DRAINFOLD_STB_INCLUDE_DIR=$(abspath $(WEB_DEPS))/prefix/include/stb \
@@ -26,6 +30,7 @@ web: configure-play web-deps
 	mkdir -p $(WEB_DIR)
 	cp $(WEB_TREE)/app/rainfold.html $(WEB_DIR)/index.html
 	cp $(WEB_TREE)/app/rainfold.js $(WEB_TREE)/app/rainfold.wasm $(WEB_TREE)/app/rainfold.data $(WEB_DIR)/
+	node platform/web/publish.mjs $(WEB_DIR)
 	@echo "The browser version is in $(WEB_DIR): 'make serve-web' and open http://127.0.0.1:$(WEB_PORT)/"
 
 # Debian's emscripten finds its JavaScript helpers (acorn) among Debian's Node modules.

@@ -20,6 +20,12 @@ EM_JS(void, note_frame_drawn, (), {
     var status = document.getElementById("status");
     if (status) status.remove();
 });
+// Whether the canvas's WebGL context keeps its drawing buffer (platform/web/frames.js asks it to).
+EM_JS(int, webgl_keeps_pixels, (), {
+    var gl = typeof GLctx !== "undefined" ? GLctx : null;
+    var attributes = gl && gl.getContextAttributes ? gl.getContextAttributes() : null;
+    return attributes && attributes.preserveDrawingBuffer ? 1 : 0;
+});
 // clang-format on
 
 void run_one(void* arg) {
@@ -45,6 +51,10 @@ void run_frame_loop(std::function<bool()> frame, std::function<void()> finished)
 
 bool host_paces_frames() {
     return true;
+}
+
+bool host_keeps_drawn_pixels() {
+    return webgl_keeps_pixels() != 0;
 }
 
 }  // namespace engine
