@@ -50,11 +50,13 @@ web-packages: deps
 	  $(SUDO) apt-get update -qq; \
 	fi
 
-# The browser test's driver (playwright-core from npm, driving Debian's chromium).
+# The browser test's driver (playwright-core from npm, driving Debian's chromium) and Lighthouse,
+# installed again whenever the lock file changes.
 web-tools: web-packages
 	@mkdir -p $(WEB_TOOLS)
 	@cp platform/web/package.json platform/web/package-lock.json $(WEB_TOOLS)/
-	@[ -d $(WEB_TOOLS)/node_modules/playwright-core ] || (cd $(WEB_TOOLS) && npm ci --silent --no-audit --no-fund)
+	@cmp -s $(WEB_TOOLS)/package-lock.json $(WEB_TOOLS)/node_modules/.rainfold-lock || \
+	  (cd $(WEB_TOOLS) && npm ci --silent --no-audit --no-fund && cp package-lock.json node_modules/.rainfold-lock)
 
 serve-web:
 	@[ -f $(WEB_DIR)/index.html ] || $(MAKE) --no-print-directory web
