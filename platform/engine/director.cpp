@@ -436,7 +436,7 @@ void Director::step_frame(float dt) {
             // Without the game-controller layer the game still plays with keys and the mouse.
             start_game_controllers();
         }
-        pump_events();
+        if (!host_holds_input()) pump_events();
         // A drawable can change size without a size event of its own (a move to a display of
         // another density, some full-screen switches); asking costs next to nothing.
         refresh_view();

@@ -17,4 +17,9 @@ bool host_keeps_drawn_pixels() {
     return false;
 }
 
+// A desktop has every file from the start.
+bool host_holds_input() {
+    return false;
+}
+
 }  // namespace engine

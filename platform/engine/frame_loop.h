@@ -20,4 +20,8 @@ bool host_paces_frames();
 // the same as the last draws and presents nothing.
 bool host_keeps_drawn_pixels();
 
+// True while the host holds the player's input back: a browser page whose first download held
+// only what the title needs, until the rest of the game has arrived. The events wait, in order.
+bool host_holds_input();
+
 }  // namespace engine

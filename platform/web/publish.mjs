@@ -74,6 +74,14 @@ export function publish(dir) {
   for (const name of readdirSync(dir))
     if (/\.(gz|br)$/.test(name)) rmSync(join(dir, name));
   const names = {};
+  // The package of the rest of the game, where there is one: its loader names its data, and the
+  // game's loader names it.
+  if (existsSync(join(dir, "rainfold-later.js"))) {
+    names["rainfold-later.data"] = hashName(dir, "rainfold-later.data");
+    rename(dir, "rainfold-later.js", "rainfold-later.data", names["rainfold-later.data"]);
+    names["rainfold-later.js"] = hashName(dir, "rainfold-later.js");
+    rename(dir, "rainfold.js", "rainfold-later.js", names["rainfold-later.js"]);
+  }
   // The loader names the program and its data, so they are hashed first and it after them.
   for (const name of ["rainfold.wasm", "rainfold.data"]) {
     if (!existsSync(join(dir, name))) throw new Error(`publish: ${dir} has no ${name}`);

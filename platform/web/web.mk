@@ -12,7 +12,9 @@ WEB_PACKAGES := emscripten dpkg-dev chromium nodejs webp vorbis-tools brotli zop
 .PHONY: web web-deps web-packages web-tools serve-web test-web
 
 # The game as a web page in $(WEB_DIR): index.html and, under names with a hash of their content,
-# rainfold.js, rainfold.wasm and rainfold.data, each with its gzip and brotli forms (publish.mjs).
+# rainfold.js, rainfold.wasm and rainfold.data (what the title needs), rainfold-later.js and
+# rainfold-later.data (the rest, fetched while the title shows: split_assets.sh), each with its
+# gzip and brotli forms (publish.mjs).
 # The assets come from the desktop build, pictures as lossless WebP and sounds as Ogg Vorbis
 # (platform/web/web_assets.sh); SDL2, SDL2_mixer, zlib, pugixml and libwebp are built once
 # from Debian's source packages into $(WEB_DEPS).
@@ -22,6 +24,7 @@ web: configure-play web-deps
 	find $(WEB_TREE)/assets \( -name CMakeFiles -o -name Makefile -o -name '*.cmake' \
 	  -o -name '*.checked' \) -prune -exec rm -rf {} +
 	platform/web/web_assets.sh $(WEB_TREE)/assets $(WEB_TREE)/converted $(JOBS)
+	platform/web/split_assets.sh $(WEB_TREE)/assets $(WEB_TREE)/later
 	emcmake cmake -S . -B $(WEB_TREE) -DCMAKE_BUILD_TYPE=Release -DRAINFOLD_WERROR=$(WERROR) \
 	  -DRAINFOLD_WEB_DEPS=$(abspath $(WEB_DEPS))/prefix \
 	  -DRAINFOLD_STB_INCLUDE_DIR=$(abspath $(WEB_DEPS))/prefix/include/stb \
@@ -30,6 +33,8 @@ web: configure-play web-deps
 	mkdir -p $(WEB_DIR)
 	cp $(WEB_TREE)/app/rainfold.html $(WEB_DIR)/index.html
 	cp $(WEB_TREE)/app/rainfold.js $(WEB_TREE)/app/rainfold.wasm $(WEB_TREE)/app/rainfold.data $(WEB_DIR)/
+	cd $(WEB_DIR) && python3 /usr/share/emscripten/tools/file_packager.py rainfold-later.data \
+	  --preload $(abspath $(WEB_TREE))/later/assets@/assets --js-output=rainfold-later.js --no-node
 	node platform/web/publish.mjs $(WEB_DIR)
 	@echo "The browser version is in $(WEB_DIR): 'make serve-web' and open http://127.0.0.1:$(WEB_PORT)/"
 

@@ -1,5 +1,7 @@
-// The browser's frame loop: one frame per animation frame, never blocking.
+// The browser's frame loop: one frame per animation frame, never blocking; what the page
+// holds back while the rest of the game arrives; whether the canvas keeps its picture.
 #include <emscripten.h>
+#include <unistd.h>
 
 #include <memory>
 
@@ -15,11 +17,21 @@ struct Loop {
 
 // clang-format off
 // The page notes when its first frame was drawn (the start-up benchmark reads it).
+// Then it fetches the rest of the game, the second package (platform/web/split_assets.sh).
 EM_JS(void, note_frame_drawn, (), {
     if (!Module.rainfoldFirstFrame) Module.rainfoldFirstFrame = performance.now();
     var status = document.getElementById("status");
     if (status) status.remove();
+    var later = document.createElement("script");
+    later.src = "rainfold-later.js";
+    later.async = true;
+    later.onerror = function() {
+        console.warn("Rainfold: the rest of the game could not be fetched");
+        Module.rainfoldLaterFailed = true;
+    };
+    document.body.appendChild(later);
 });
+EM_JS(int, later_package_failed, (), { return Module.rainfoldLaterFailed ? 1 : 0; });
 // Whether the canvas's WebGL context keeps its drawing buffer (platform/web/frames.js asks it to).
 EM_JS(int, webgl_keeps_pixels, (), {
     var gl = typeof GLctx !== "undefined" ? GLctx : null;
@@ -55,6 +67,16 @@ bool host_paces_frames() {
 
 bool host_keeps_drawn_pixels() {
     return webgl_keeps_pixels() != 0;
+}
+
+bool host_holds_input() {
+    // The first package says whether a second is coming; the second, once written into the
+    // file system, that it is here. A package that cannot be fetched holds nothing back: the
+    // game then says which file it misses.
+    static bool waiting = ::access("/assets/later.expected", F_OK) == 0;
+    if (!waiting) return false;
+    if (::access("/assets/later.arrived", F_OK) == 0 || later_package_failed()) waiting = false;
+    return waiting;
 }
 
 }  // namespace engine
