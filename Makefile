@@ -5,10 +5,11 @@ JOBS      ?= $(shell nproc 2>/dev/null || echo 2)
 PLAY_DIR  ?= build/release
 TEST_DIR  ?= build/asan
 FUZZ_DIR  ?= build/fuzz
+# Warnings stop the game's own build in CI; the test build always stops on them.
 WERROR    := $(if $(CI),ON,OFF)
 
 # Debian 12 packages the build, the asset compiler, the tests and the game need.
-PACKAGES := cmake make g++ pkg-config git clang-format \
+PACKAGES := cmake make g++ pkg-config git clang-format clang-tidy \
   libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libstb-dev libpugixml-dev nlohmann-json3-dev \
   libcurl4-openssl-dev ca-certificates openssl zlib1g-dev librsvg2-dev libcairo2-dev libfreetype-dev \
   fonts-comfortaa fonts-dejavu-core \
@@ -43,7 +44,7 @@ configure-play: deps
 	cmake -S . -B $(PLAY_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRAINFOLD_WERROR=$(WERROR)
 
 configure-test: deps
-	cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DRAINFOLD_SANITIZE=ON -DRAINFOLD_WERROR=$(WERROR)
+	cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DRAINFOLD_SANITIZE=ON -DRAINFOLD_WERROR=ON
 
 # The fuzz tree: clang, every library built with libFuzzer's coverage and the sanitizers.
 # Its own warnings do not stop the build: it checks the readers, and g++ checks warnings.

@@ -323,7 +323,7 @@ void __qv_pop_scene_to_root(const char* file, int line) {
 }
 
 void __qv_pop_scene_to_root_and_recreate(const char* file, int line) {
-    if (g_stack.size() >= 1) {
+    if (!g_stack.empty()) {
         std::string root = bottom_name();
         __qv_pop_to(file, line, root.c_str(), true, nullptr, SLIDE_NORMAL, 0, 0);
     }
@@ -463,6 +463,7 @@ std::string qv_get_scene_stack_string() {
 
 std::vector<std::string> qv_get_scene_stack_name_array() {
     std::vector<std::string> names;
+    names.reserve(g_stack.size());
     for (const PUSH_INFO& e : g_stack) names.push_back(e.name);
     return names;
 }

@@ -19,6 +19,7 @@ QvScrollLayer* QvScrollLayer::create() {
 
 QvScrollLayer* QvScrollLayer::create(int count, float widthOffset) {
     std::vector<engine::Layer*> layers;
+    layers.reserve(count);
     for (int i = 0; i < count; ++i) layers.push_back(engine::Layer::create());
     return createWithLayers(&layers, widthOffset);
 }

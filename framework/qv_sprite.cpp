@@ -1,6 +1,7 @@
 #include "framework/qv_sprite.h"
 
 #include <cstring>
+#include <utility>
 
 #include "framework/qv_init.h"
 #include "framework/qv_layout.h"
@@ -92,7 +93,7 @@ void QvSprite::addFrame(const char* state, engine::SpriteFrame* frame, float del
         schedule_update();
     }
     const bool had_state = table_.hasState();
-    table_.add(state, frame, delay, callback);
+    table_.add(state, frame, delay, std::move(callback));
     if (!had_state) showCurrent();
 }
 

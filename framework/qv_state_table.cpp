@@ -1,6 +1,7 @@
 #include "framework/qv_state_table.h"
 
 #include <cstring>
+#include <utility>
 
 #include "framework/qv_report.h"
 #include "framework/qv_texts.h"
@@ -52,7 +53,7 @@ void QvStateTable::add(const char* state_name, engine::SpriteFrame* frame, float
     for (int i = 1; i <= header.count; ++i) at(adding_ + i).count = header.count;
     rec.endTime = header.endTime;
     std::strncpy(rec.stateName, state.c_str(), kMaxStateName);
-    rec.callback = callback;
+    rec.callback = std::move(callback);
     ++count_;
     if (currentName_.empty()) select(state.c_str());
 }
@@ -73,7 +74,7 @@ void QvStateTable::setWrapCallback(const char* name, Callback callback) {
     auto it = index_.find(name ? name : "");
     if (it == index_.end()) return;
     Record& header = at(it->second);
-    header.callback = callback;
+    header.callback = std::move(callback);
 }
 
 bool QvStateTable::update(float dt, Callback& run) {

@@ -60,6 +60,8 @@ void QvTransitionSlide::on_enter() {
     if (out_scene() && !out_scene()->is_running()) out_scene()->on_enter();
 }
 
+// Class and enumerator names cannot stand in parentheses, so the arguments go bare.
+// NOLINTBEGIN(bugprone-macro-parentheses)
 #define QV_DEFINE_SLIDE(Name, side)                                         \
     Name* Name::create(float duration, engine::Scene* scene, float gap) {   \
         Name* t = new Name();                                               \
@@ -75,3 +77,4 @@ QV_DEFINE_SLIDE(QvTransitionSlideInR, Right)
 QV_DEFINE_SLIDE(QvTransitionSlideInT, Top)
 QV_DEFINE_SLIDE(QvTransitionSlideInB, Bottom)
 #undef QV_DEFINE_SLIDE
+// NOLINTEND(bugprone-macro-parentheses)

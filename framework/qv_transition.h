@@ -23,6 +23,8 @@ private:
     float halfGap_ = 0;
 };
 
+// A class name cannot stand in parentheses, so the macro's arguments go bare.
+// NOLINTBEGIN(bugprone-macro-parentheses)
 #define QV_DECLARE_SLIDE(Name)                                                \
     class Name : public QvTransitionSlide {                                   \
     public:                                                                   \
@@ -33,3 +35,4 @@ QV_DECLARE_SLIDE(QvTransitionSlideInR)
 QV_DECLARE_SLIDE(QvTransitionSlideInT)
 QV_DECLARE_SLIDE(QvTransitionSlideInB)
 #undef QV_DECLARE_SLIDE
+// NOLINTEND(bugprone-macro-parentheses)

@@ -40,7 +40,8 @@ void present(const char* title, const std::string& text) {
 
 std::string qv_gbk_to_utf8(const std::string& gbk) {
     iconv_t cd = iconv_open("UTF-8", "GBK");
-    if (cd == reinterpret_cast<iconv_t>(-1)) return gbk;  // no converter: pass it through
+    // (iconv_t)-1 is how iconv_open says it has no converter: pass the text through.
+    if (cd == reinterpret_cast<iconv_t>(-1)) return gbk;  // NOLINT(performance-no-int-to-ptr)
     std::string out;
     char buffer[256];
     char* in = const_cast<char*>(gbk.data());

@@ -1,39 +1,109 @@
 #include "game/model/block_entity.h"
 
+#include <cstddef>
 #include <cstring>
 
 namespace {
 
-// Each shape as its filled cells (map column, map row), box and span. Z in orientation 1 is
-// scanned as 2 x 3 while S in orientation 1 keeps its 3 x 3 box; the I bar lies in map column 1
-// (vertical) or map row 1 (horizontal). Every shape holds map cell (1, 1).
-constexpr piece_shape shape(int c0, int r0, int c1, int r1, int c2, int r2, int c3, int r3,
-                            int box_cols, int box_rows, int width, int height) {
-    return piece_shape{4,
-                       {int8_t(c0), int8_t(c1), int8_t(c2), int8_t(c3)},
-                       {int8_t(r0), int8_t(r1), int8_t(r2), int8_t(r3)},
-                       box_cols,
-                       box_rows,
-                       width,
-                       height};
+// Each shape drawn as it shows on the board, top row first: '#' a filled cell, '.' an empty
+// one. The picture's size is the box the board scans and its bottom line is map row 0, so Z
+// turned is scanned as 2 x 3 while S turned keeps its 3 x 3 box, and the I bar lies in map
+// column 1 (upright) or map row 1 (lying). The cells are listed from map row 0 up, left to
+// right, and the span is what the filled cells cover. A picture that is not four cells in at
+// most 4 x 4, or that misses map cell (1, 1), which every shape holds, stops the compile.
+template <size_t Rows>
+constexpr piece_shape drawn(const char* const (&picture)[Rows]) {
+    static_assert(Rows >= 1 && Rows <= 4, "a shape is at most four rows high");
+    piece_shape s{0, {}, {}, 0, static_cast<int32_t>(Rows), 0, 0};
+    int low_col = 4, high_col = -1, low_row = 4, high_row = -1;
+    for (int row = 0; row < static_cast<int>(Rows); ++row) {
+        const char* text = picture[Rows - 1 - row];
+        int col = 0;
+        for (; text[col] != 0; ++col) {
+            if (col >= 4) throw "a shape is at most four columns wide";
+            if (text[col] == '.') continue;
+            if (text[col] != '#') throw "a shape is drawn with '#' and '.' only";
+            if (s.count == 4) throw "a shape has four cells";
+            s.cx[s.count] = static_cast<int8_t>(col);
+            s.cy[s.count] = static_cast<int8_t>(row);
+            ++s.count;
+            low_col = col < low_col ? col : low_col;
+            high_col = col > high_col ? col : high_col;
+            low_row = row < low_row ? row : low_row;
+            high_row = row > high_row ? row : high_row;
+        }
+        if (row == 0) s.box_cols = col;
+        if (col != s.box_cols) throw "every row of a shape is as wide as the first";
+    }
+    if (s.count != 4) throw "a shape has four cells";
+    if (Rows < 2 || s.box_cols < 2 || picture[Rows - 2][1] != '#')
+        throw "every shape holds map cell (1, 1)";
+    s.width = high_col - low_col + 1;
+    s.height = high_row - low_row + 1;
+    return s;
 }
 
-constexpr piece_shape kO = shape(0, 0, 1, 0, 0, 1, 1, 1, 2, 2, 2, 2);
-constexpr piece_shape kI[2] = {shape(1, 0, 1, 1, 1, 2, 1, 3, 4, 4, 1, 4),
-                               shape(0, 1, 1, 1, 2, 1, 3, 1, 4, 4, 4, 1)};
-constexpr piece_shape kS[2] = {shape(0, 1, 1, 1, 1, 2, 2, 2, 3, 3, 3, 2),
-                               shape(1, 0, 0, 1, 1, 1, 0, 2, 3, 3, 2, 3)};
-constexpr piece_shape kZ[2] = {shape(1, 1, 2, 1, 0, 2, 1, 2, 3, 3, 3, 2),
-                               shape(0, 0, 0, 1, 1, 1, 1, 2, 2, 3, 2, 3)};
-constexpr piece_shape kJ[4] = {
-    shape(0, 0, 1, 0, 1, 1, 1, 2, 3, 3, 2, 3), shape(2, 0, 0, 1, 1, 1, 2, 1, 3, 3, 3, 2),
-    shape(1, 0, 1, 1, 1, 2, 2, 2, 3, 3, 2, 3), shape(0, 1, 1, 1, 2, 1, 0, 2, 3, 3, 3, 2)};
-constexpr piece_shape kL[4] = {
-    shape(1, 0, 2, 0, 1, 1, 1, 2, 3, 3, 2, 3), shape(0, 1, 1, 1, 2, 1, 2, 2, 3, 3, 3, 2),
-    shape(1, 0, 1, 1, 0, 2, 1, 2, 3, 3, 2, 3), shape(0, 0, 0, 1, 1, 1, 2, 1, 3, 3, 3, 2)};
-constexpr piece_shape kT[4] = {
-    shape(1, 0, 0, 1, 1, 1, 2, 1, 3, 3, 3, 2), shape(1, 0, 1, 1, 2, 1, 1, 2, 3, 3, 2, 3),
-    shape(0, 1, 1, 1, 2, 1, 1, 2, 3, 3, 3, 2), shape(1, 0, 0, 1, 1, 1, 1, 2, 3, 3, 2, 3)};
+// The pictures keep one board row a line.
+// clang-format off
+constexpr piece_shape kO = drawn({"##",
+                                  "##"});
+constexpr piece_shape kI[2] = {drawn({".#..",
+                                      ".#..",
+                                      ".#..",
+                                      ".#.."}),
+                               drawn({"....",
+                                      "....",
+                                      "####",
+                                      "...."})};
+constexpr piece_shape kS[2] = {drawn({".##",
+                                      "##.",
+                                      "..."}),
+                               drawn({"#..",
+                                      "##.",
+                                      ".#."})};
+constexpr piece_shape kZ[2] = {drawn({"##.",
+                                      ".##",
+                                      "..."}),
+                               drawn({".#",
+                                      "##",
+                                      "#."})};
+constexpr piece_shape kJ[4] = {drawn({".#.",
+                                      ".#.",
+                                      "##."}),
+                               drawn({"...",
+                                      "###",
+                                      "..#"}),
+                               drawn({".##",
+                                      ".#.",
+                                      ".#."}),
+                               drawn({"#..",
+                                      "###",
+                                      "..."})};
+constexpr piece_shape kL[4] = {drawn({".#.",
+                                      ".#.",
+                                      ".##"}),
+                               drawn({"..#",
+                                      "###",
+                                      "..."}),
+                               drawn({"##.",
+                                      ".#.",
+                                      ".#."}),
+                               drawn({"...",
+                                      "###",
+                                      "#.."})};
+constexpr piece_shape kT[4] = {drawn({"...",
+                                      "###",
+                                      ".#."}),
+                               drawn({".#.",
+                                      ".##",
+                                      ".#."}),
+                               drawn({".#.",
+                                      "###",
+                                      "..."}),
+                               drawn({".#.",
+                                      "##.",
+                                      ".#."})};
+// clang-format on
 constexpr piece_shape kNoShape = piece_shape{0, {}, {}, 0, 0, 0, 0};
 
 bool turns_four_ways(char kind) {

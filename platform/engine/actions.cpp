@@ -83,7 +83,8 @@ MoveBy* MoveBy::create(float duration, Vec2f delta) {
 }
 
 void MoveBy::start_with_target(Node* target) {
-    IntervalAction::start_with_target(target);
+    // Not MoveTo's start: a move by keeps its delta and takes no destination.
+    IntervalAction::start_with_target(target);  // NOLINT(bugprone-parent-virtual-call)
     start_ = target->position();
     delta_ = by_;
 }

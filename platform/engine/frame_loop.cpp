@@ -2,7 +2,7 @@
 
 namespace engine {
 
-void run_frame_loop(std::function<bool()> frame, std::function<void()> finished) {
+void run_frame_loop(const std::function<bool()>& frame, const std::function<void()>& finished) {
     while (frame()) {
     }
     if (finished) finished();

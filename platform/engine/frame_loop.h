@@ -9,7 +9,7 @@ namespace engine {
 // Calls `frame` once per display frame until it returns false, then `finished` once. On a
 // desktop this returns after `finished`; in a browser it returns at once and the browser runs
 // the frames, so whatever the two use must outlive the caller.
-void run_frame_loop(std::function<bool()> frame, std::function<void()> finished);
+void run_frame_loop(const std::function<bool()>& frame, const std::function<void()>& finished);
 
 // True where the host paces the frames itself (a browser's animation frames): a frame must
 // then never sleep or wait for events.

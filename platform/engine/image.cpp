@@ -52,7 +52,8 @@ int png_channels(int colour, int depth) {
 // Reads what a PNG says about itself from its chunks, before anything is decoded: the size
 // from the header chunk, checked against our limits and against how much image data follows.
 bool check_png(const uint8_t* data, size_t size, int& width, int& height, std::string& error) {
-    if (size < sizeof kPngSignature || std::memcmp(data, kPngSignature, sizeof kPngSignature)) {
+    if (size < sizeof kPngSignature ||
+        std::memcmp(data, kPngSignature, sizeof kPngSignature) != 0) {
         error = "not a picture (only PNG is read)";
         return false;
     }

@@ -185,7 +185,7 @@ KeyValueStore& KeyValueStore::shared() {
     return store;
 }
 
-KeyValueStore::KeyValueStore(std::string path) {
+KeyValueStore::KeyValueStore(const std::string& path) {
     reopen(path);
 }
 

@@ -37,7 +37,7 @@ public:
     static KeyValueStore& shared();
 
     // A store backed by the given file, read at once.
-    explicit KeyValueStore(std::string path);
+    explicit KeyValueStore(const std::string& path);
 
     // Opens the store on `path` and reads it, dropping unflushed changes: the constructor's
     // first read, and tests that read a file again.

@@ -141,7 +141,7 @@ double PlistValue::number_or(std::string_view key, double fallback) const {
     return v && v->to_number(d) ? d : fallback;
 }
 
-std::string PlistValue::string_or(std::string_view key, std::string fallback) const {
+std::string PlistValue::string_or(std::string_view key, const std::string& fallback) const {
     const PlistValue* v = find(key);
     return v && v->is_string() ? v->text() : fallback;
 }

@@ -49,7 +49,7 @@ public:
 
     // Lookups on a dictionary with a fallback when the key is missing or of another kind.
     double number_or(std::string_view key, double fallback) const;
-    std::string string_or(std::string_view key, std::string fallback) const;
+    std::string string_or(std::string_view key, const std::string& fallback) const;
 
     static PlistValue string(std::string s);
     static PlistValue number(int64_t v);

@@ -136,6 +136,7 @@ void build_font(const FontRecipe& recipe, const std::string& out_dir, const std:
 
     const int pad = 2;
     std::vector<const Image*> images;
+    images.reserve(glyphs.size());
     for (const Glyph& g : glyphs) images.push_back(&g.image);
     std::vector<std::pair<int, int>> places;
     Image page = pack_images(images, pad, places);

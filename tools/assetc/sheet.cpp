@@ -49,10 +49,7 @@ std::vector<PlacedFrame> cut_frames(const SvgDocument& doc, const std::string& s
         const double cy = ch - (r.y + r.h / 2.0);  // y up
         screen_centre[src.name] = {cx, cy};
         double px = cx, py = cy;  // the point the sheet records for the trimmed twin
-        if (src.place == "canvas") {
-            f.source_w = cw;
-            f.source_h = ch;
-        } else if (src.place == "board") {
+        if (src.place == "canvas" || src.place == "board") {
             // The board frame is moved to its recorded point without conversion,
             // so that point must be its screen point; the full canvas holds it.
             f.source_w = cw;
@@ -83,6 +80,7 @@ std::vector<PlacedFrame> cut_frames(const SvgDocument& doc, const std::string& s
 
 Image pack_frames(std::vector<PlacedFrame>& frames, const std::string& sheet_name) {
     std::vector<const Image*> images;
+    images.reserve(frames.size());
     for (const PlacedFrame& f : frames) images.push_back(&f.image);
     std::vector<std::pair<int, int>> places;
     Image tex = pack_images(images, kPadding, places);

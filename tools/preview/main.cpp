@@ -49,6 +49,7 @@ int main(int argc, char** argv) {
                             throw std::runtime_error(path + ": cannot write");
                     }
                     std::vector<const preview::Picture*> pics;
+                    pics.reserve(canvases.size());
                     for (const auto& c : canvases) pics.push_back(&c.result());
                     std::string all = std::string(argv[2]) + "/" + screens[i].first + "-all.png";
                     if (!preview::write_png(all, preview::side_by_side(pics)))
