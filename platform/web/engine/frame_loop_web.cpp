@@ -55,9 +55,10 @@ void run_one(void* arg) {
 
 }  // namespace
 
-void run_frame_loop(std::function<bool()> frame, std::function<void()> finished) {
-    // The loop owns its callbacks until the last frame; fps 0 = the browser's animation frames.
-    auto* loop = new Loop{std::move(frame), std::move(finished)};
+void run_frame_loop(const std::function<bool()>& frame, const std::function<void()>& finished) {
+    // The loop owns copies of its callbacks until the last frame; fps 0 = the browser's
+    // animation frames.
+    auto* loop = new Loop{frame, finished};
     emscripten_set_main_loop_arg(run_one, loop, 0, 0);
 }
 
