@@ -8,7 +8,10 @@
   if (!canvas || !canvas.getContext) return;
   var get = canvas.getContext;
   canvas.getContext = function (type, attributes) {
-    if (/webgl/.test(String(type))) attributes = Object.assign({}, attributes || {}, { preserveDrawingBuffer: true });
+    // With an alpha channel: Chromium copies a kept buffer without one at a higher cost, and
+    // every pixel the game draws is opaque anyway.
+    if (/webgl/.test(String(type)))
+      attributes = Object.assign({}, attributes || {}, { preserveDrawingBuffer: true, alpha: true });
     return get.call(this, type, attributes);
   };
 })();
