@@ -15,6 +15,7 @@
 #include "app/game_loop.h"
 #include "app/input_recorder.h"
 #include "app/input_script.h"
+#include "framework/qv_dialog.h"
 #include "game/play/block_play.h"
 #include "platform/desktop/desktop_platform.h"
 #include "platform/engine/desktop_window.h"
@@ -27,6 +28,7 @@
 #include "platform/engine/texture.h"
 #include "services/qv_bridge.h"
 #include "services/qv_msg.h"
+#include "services/qv_prompts.h"
 #include "services/qv_random.h"
 #include "services/qv_time.h"
 
@@ -128,11 +130,20 @@ int run_app(int argc, char** argv) {
             // Let the new size arrive before the first screen is laid out for it.
             for (int i = 0; i < 5; ++i) engine::wait_for_window_events(20);
         }
-        qv_set_msg_presenter(engine::show_message_box);
+        // The framework's messages show as the game's own dialogs; the last words before a
+        // fatal exit in the system's box, since the loop stops after them.
+        qv_set_msg_presenter(qv_dialog_msg_presenter);
+        qv_set_fatal_msg_presenter(engine::show_message_box);
         // The audio device's probe is no business of the first frame.
         engine::SoundEngine::shared().open_in_background();
     }
 
+    // The questions and notices of the platform side are the game's own dialogs.
+    qv_set_prompt_presenters(
+        [](const std::string& title, const std::string& text,
+           const std::vector<std::string>& buttons,
+           QvPromptAnswer answer) { qv_show_dialog(title, text, buttons, std::move(answer)); },
+        [](const std::string& text) { qv_show_notice(text); });
     desktop::install_platform();
     // The seed: the command line's, else the replayed recording's, else (a recorded run must
     // be replayable) one drawn from the clock and written at the head of the recording.

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "framework/qv_dialog.h"
 #include "framework/qv_init.h"
 #include "framework/qv_layout.h"
 #include "framework/qv_plist.h"
@@ -65,6 +66,11 @@ QvMenuItemSprite* QvMenuItemSprite::create(engine::Node* normal, engine::Node* s
 void QvMenuItemSprite::activate() {
     engine::Node* root = this;
     while (root->parent()) root = root->parent();
+    // The dialogs lie over every scene: their buttons answer whichever scene is newest.
+    if (qv_in_dialog_layer(this)) {
+        engine::MenuItemSprite::activate();
+        return;
+    }
     QvScene* newest = qv_getNewestSceneForMenu();
     if (newest && root != newest) return;
     if (!newest) qv_setNewestSceneForMenu(dynamic_cast<QvScene*>(root));

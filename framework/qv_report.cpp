@@ -13,9 +13,14 @@ namespace qv {
 namespace {
 ReportObserver g_observer = nullptr;
 
-void deliver(const char* title, const std::string& text, bool gbk) {
+void deliver(const char* title, const std::string& text, bool gbk, bool fatal = false) {
     if (g_observer) g_observer(title ? title : "", text.c_str(), gbk);
-    if (gbk) {
+    if (fatal) {
+        // The program ends next: the box must be shown before, so it is the system's.
+        const std::string t = title ? (gbk ? qv_gbk_to_utf8(title) : std::string(title)) : "";
+        const std::string m = gbk ? qv_gbk_to_utf8(text) : text;
+        qv_msg_fatal_utf8(title ? t.c_str() : nullptr, m.c_str());
+    } else if (gbk) {
         qv_msg_gbk(title, "%s", text.c_str());
     } else {
         qv_msg_utf8(title, "%s", text.c_str());
@@ -42,7 +47,7 @@ void qv_report_gbk_fatal(const char* title, const char* format, ...) {
     va_start(args, format);
     std::string text = engine::vformat(format, args);
     va_end(args);
-    qv::deliver(title, text, true);
+    qv::deliver(title, text, true, true);
     qv_fatal_exit(1);
     std::exit(1);  // in case the exit hooks return
 }

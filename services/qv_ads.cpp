@@ -325,7 +325,9 @@ void qv_show_ad_or_moreapps(int /*n*/) {
     if (!s.called) s.first_call = t, s.called = true;
     if (t - s.first_call < static_cast<int64_t>(a.boot_happy_seconds) * kMicros) return;
 
-    if (a.rate_count > 0 && !engine::KeyValueStore::shared().get_bool(qv_rate_never_key())) {
+    // Nobody is asked to rate where there is no store page to rate on.
+    if (a.rate_count > 0 && !qv_share_url().empty() &&
+        !engine::KeyValueStore::shared().get_bool(qv_rate_never_key())) {
         a.rate_count = 0;
         if (QvPlatform* p = qv_platform()) p->showRate(qv_share_game_name(), qv_share_url());
         return;

@@ -107,8 +107,9 @@ void qv_share_screen_gbk(const char* /*text*/) {
     std::string path = p->getSDCardPath("share.png");
     auto* write = state().screenshot ? state().screenshot : write_last_frame;
     if (!path.empty() && !write(path)) path.clear();
-    std::string message =
-        "Check out " + qv_share_game_name() + " on Google Play! " + qv_share_url();
+    // No store's name: the same words fit every platform the game is on.
+    std::string message = "Check out " + qv_share_game_name() + "!";
+    if (!qv_share_url().empty()) message += " " + qv_share_url();
     p->doShare(message, message, path);
 }
 

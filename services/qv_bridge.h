@@ -70,7 +70,8 @@ const std::string& qv_share_url();
 std::string qv_rate_never_key();
 
 // Shares a screenshot: saved as "share.png" where the platform says, then the share sheet
-// with "Check out <game> on Google Play! <address>" (text is not used; the message is fixed).
+// with "Check out <game>! <address>" (text is not used; the message is fixed; no address, no
+// address part).
 void qv_share_screen_gbk(const char* text);
 // What writes the share picture: by default the director's last drawn frame as a PNG.
 // Null restores the default. When no picture can be written the share goes ahead without.

@@ -15,6 +15,7 @@ namespace {
 constexpr int64_t kQuietMicros = 500000;  // a box at most every half second
 
 QvMsgPresenter g_presenter = nullptr;
+QvMsgPresenter g_fatal_presenter = nullptr;
 int64_t (*g_clock)() = nullptr;
 bool g_shown_before = false;
 int64_t g_last_shown = 0;
@@ -83,6 +84,17 @@ void qv_msg_utf8(const char* title, const char* format, ...) {
 
 void qv_set_msg_presenter(QvMsgPresenter presenter) {
     g_presenter = presenter;
+}
+
+void qv_msg_fatal_utf8(const char* title, const char* text) {
+    const char* shown_title = title ? title : "NULL";
+    const char* shown_text = text ? text : "NULL";
+    engine::log_info("msgbox title=%s, text=%s", shown_title, shown_text);
+    if (g_fatal_presenter) g_fatal_presenter(shown_title, shown_text);
+}
+
+void qv_set_fatal_msg_presenter(QvMsgPresenter presenter) {
+    g_fatal_presenter = presenter;
 }
 
 void qv_set_msg_clock(int64_t (*clock)()) {

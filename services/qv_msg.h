@@ -17,6 +17,12 @@ void qv_msg_utf8(const char* title, const char* format, ...) __attribute__((form
 // The box itself; null (the default, and headless runs) means the log line only.
 void qv_set_msg_presenter(QvMsgPresenter presenter);
 
+// A message after which the program ends (title and text in UTF-8): the log line, then the
+// fatal presenter, which must show its box before it returns (the game's own dialogs cannot,
+// the loop stops). Not held back by the half-second rule: it is the last one.
+void qv_msg_fatal_utf8(const char* title, const char* text);
+void qv_set_fatal_msg_presenter(QvMsgPresenter presenter);
+
 // The clock the half-second rule reads, in microseconds; tests replace it. Null restores
 // the steady clock. Either way the next message may show its box.
 void qv_set_msg_clock(int64_t (*now_us)());

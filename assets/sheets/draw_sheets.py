@@ -493,7 +493,36 @@ def sheet_pause():
     d.frame("p7-05.png", mark, place="panel:p7-01.png")
     small("p7-06.png", cx, "retry", PURPLE)
     d.frame("p7-07.png", body, place="panel:p7-01.png")
+    dialog_frames(d)
     d.write(os.path.join(HERE, "pause.svg"))
+
+
+def dialog_frames(d):
+    """The game's own dialogs and notices: panels in three slices (a top and a bottom cap, a
+    middle the code stretches to the text's height) and the two button faces."""
+    def slices(prefix, w, cap, r, fill, edge, edge_w):
+        def part(kind):
+            def draw(x, y):
+                # the whole rounded panel, placed so the box shows the wanted slice of it
+                full_h = 2 * cap + 40
+                top = {"top": y, "middle": y - cap - 10, "bottom": y + cap - full_h}[kind]
+                return ('<rect x="%s" y="%s" width="%s" height="%s" rx="%s" fill="%s" stroke="%s" stroke-width="%s"/>'
+                        % (f(x + edge_w / 2), f(top + edge_w / 2), f(w - edge_w), f(full_h - edge_w), f(r), fill, edge, f(edge_w)))
+            return draw
+        d.exact("%s-top.png" % prefix, w, cap, part("top"))
+        d.exact("%s-middle.png" % prefix, w, 8, part("middle"))
+        d.exact("%s-bottom.png" % prefix, w, cap, part("bottom"))
+    slices("dialog", 600, 44, 36, "#2b2270", "#9d8ff5", 5)
+    slices("notice", 620, 26, 24, "#0d0a2a", "#ffd84a", 3)
+
+    def face(name, colors):
+        def draw(x, y):
+            # button_body works in screen space (Y up); the box's centre in those terms
+            cx, cy = x + 88, H - (y + 46)
+            return button_body(d, cx, cy, 168, 78, colors, r=30)
+        d.exact(name, 176, 92, draw)
+    face("dialog-button.png", GREEN)
+    face("dialog-button-2.png", BLUE)
 
 
 # ---------------------------------------------------------------------------------

@@ -60,8 +60,9 @@ Game_record& Block_play::record() const {
 }
 
 bool Block_play::init() {
-    init_elem();
+    // Seeded first: the stones of Unblock and the stack of Speed are the game's first draws.
     qv_srand_now();
+    init_elem();
     clock_time = 0;
     clock_seconds = 0;
     start_clock();

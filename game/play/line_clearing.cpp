@@ -36,7 +36,10 @@ void Block_play::kill_line() {
 void Block_play::fall_line(float) {
     // Highest first, so the lower row numbers stay valid.
     for (int row : collapse_rows) board->fall_line(row);
-    if (!collapse_rows.empty() && level_based()) update_one_touch();
+    if (!collapse_rows.empty() && level_based()) {
+        page = 0;  // the old pages describe a board that is gone
+        update_one_touch();
+    }
     collapse_rows.clear();
     board->settling = 0;
 }

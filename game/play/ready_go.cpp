@@ -1,5 +1,6 @@
 // The ready-go countdown that opens every game, the clock with its speed and time-goal rules,
 // and the progress bar that gives a piece of the level-based types its time.
+#include <algorithm>
 #include <cstdio>
 
 #include "framework/qv_label_bmfont.h"
@@ -101,6 +102,7 @@ void Block_play::times(float dt) {
     }
 
     if (level_based() && clock_seconds > kLevelSeconds - 1) {
+        show_clock_label();  // the time is up: 0:00, not the last second left
         const bool enough = lines_cleared >= 15;
         const bool clear = game_type_ != 3 || board->get_unblock_num() == 0;
         stop_tick();
@@ -116,7 +118,7 @@ void Block_play::times(float dt) {
 
 void Block_play::show_clock_label() {
     if (!painting()) return;
-    const int shown = level_based() ? kLevelSeconds - clock_seconds : clock_seconds;
+    const int shown = std::max(0, level_based() ? kLevelSeconds - clock_seconds : clock_seconds);
     char text[16];
     std::snprintf(text, sizeof text, "%d:%02d", shown / 60, shown % 60);
     remove_child_by_tag(kTagClock);

@@ -120,7 +120,8 @@ void Block_play::lost(float) {
         layer_L_movein(lost_layer);
         return;
     }
-    if (r.lives == lives_at_start) r.lives -= 1;
+    // One life a game, and never fewer than none.
+    if (r.lives == lives_at_start && r.lives > 0) r.lives -= 1;
     PageData::save();
     const int n = getStar_level();
     show_star(n);
@@ -367,8 +368,16 @@ void Block_play::refresh_max_score() {
 
 std::string Block_play::top_score_date(int day, int month, int year) {
     char text[kTopDateSize] = {};
-    std::snprintf(text, sizeof text, "%dth %s %d", day, kMonths[((month - 1) % 12 + 12) % 12],
-                  year);
+    // English ordinals: 1st, 2nd, 3rd, 4th ... 11th, 12th, 13th ... 21st, 22nd, 23rd ... 31st.
+    const int last_two = ((day % 100) + 100) % 100;
+    const int last = last_two % 10;
+    const char* suffix = (last_two >= 11 && last_two <= 13) ? "th"
+                         : last == 1                        ? "st"
+                         : last == 2                        ? "nd"
+                         : last == 3                        ? "rd"
+                                                            : "th";
+    std::snprintf(text, sizeof text, "%d%s %s %d", day, suffix,
+                  kMonths[((month - 1) % 12 + 12) % 12], year);
     return text;
 }
 

@@ -115,6 +115,14 @@ void Block_level::do_play(QvMenu* button) {
     Game_record* record = PageData::shareData();
     int n = button->tag();
     if (n < 0 || n >= kLevelsPerPack || !record->level_open[level_index(type_, pack_, n)]) return;
+    // No life to play with (the list can be reached from a game lost with the last one): the
+    // pack screen's no-life panel offers one.
+    if (record->lives <= 0) {
+        record->store_return = kStoreReturnPlay;
+        PageData::save();
+        qv_replace_scene_from_left(Block_type_sel::__scene2(nullptr, 0), kSlide, kGap);
+        return;
+    }
     record->level = n;
     PageData::save();
     start_play_scene();

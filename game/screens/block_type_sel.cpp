@@ -76,8 +76,11 @@ bool Block_type_sel::init() {
     qv_add_button(this, panel_, "p11-03.png1", &Block_type_sel::buy_life);
 
     show_life_coin();
+    // A game that ended without lives sends the player here to get one. The mark can also be
+    // left over from a coin store opened during play when the game was closed there: with
+    // lives in hand it means nothing and is only cleared.
     if (record->store_return == kStoreReturnPlay) {
-        show_nolife_ly();
+        if (record->lives <= 0) show_nolife_ly();
         record->store_return = kStoreReturnUnset;
         PageData::save();
     }

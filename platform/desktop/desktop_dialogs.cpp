@@ -1,26 +1,59 @@
 #include "platform/desktop/desktop_dialogs.h"
 
+#include "platform/desktop/pictures_folder.h"
 #include "platform/desktop/web_pages.h"
 #include "platform/engine/choice_box.h"
 #include "platform/engine/log.h"
+#include "services/qv_prompts.h"
 
 namespace desktop {
 namespace {
 
+void in_game_dialog(const std::string& title, const std::string& text,
+                    const std::vector<std::string>& buttons, DialogAnswer answer) {
+    if (!engine::has_display()) {
+        if (answer) answer(-1);
+        return;
+    }
+    qv_prompt(title, text, buttons, std::move(answer));
+}
+
+std::string keep_picture(const std::string& path) {
+    std::string error;
+    std::string kept = keep_in_pictures(path, error);
+    if (kept.empty()) engine::log_warning("the screenshot cannot be kept: %s", error.c_str());
+    return kept;
+}
+
 DialogHooks default_hooks() {
-    return DialogHooks{engine::show_choice_box, engine::share_text, engine::set_clipboard_text,
+    return DialogHooks{in_game_dialog, engine::share_picture, keep_picture, qv_prompt_notice,
                        open_web_address};
 }
 
-// Headless runs have no box to show; the log keeps what the player would have read.
-int ask(const std::string& title, const std::string& text,
-        const std::vector<std::string>& buttons) {
-    int answer = dialog_hooks().choose ? dialog_hooks().choose(title, text, buttons) : -1;
-    if (answer < 0 || answer >= static_cast<int>(buttons.size())) {
-        engine::log_warning("[%s] %s (no answer)", title.c_str(), text.c_str());
-        return -1;
-    }
-    return answer;
+// Asks, and hands `done` the answer; an answer outside the buttons counts as none (-1).
+void ask(const std::string& title, const std::string& text, const std::vector<std::string>& buttons,
+         DialogAnswer done) {
+    const int count = static_cast<int>(buttons.size());
+    auto checked = [title, text, count, done = std::move(done)](int answer) {
+        if (answer < 0 || answer >= count) {
+            engine::log_warning("[%s] %s (no answer)", title.c_str(), text.c_str());
+            answer = -1;
+        }
+        if (done) done(answer);
+    };
+    if (dialog_hooks().choose)
+        dialog_hooks().choose(title, text, buttons, checked);
+    else
+        checked(-1);
+}
+
+bool is_web_address(const std::string& a) {
+    return a.rfind("http://", 0) == 0 || a.rfind("https://", 0) == 0;
+}
+
+void notice(const std::string& text) {
+    engine::log_info("%s", text.c_str());
+    if (dialog_hooks().notice) dialog_hooks().notice(text);
 }
 
 }  // namespace
@@ -35,60 +68,81 @@ void reset_dialog_hooks() {
 }
 
 void share_message(const std::string& message, const std::string& picture_path) {
-    if (dialog_hooks().share_text && dialog_hooks().share_text(message)) return;
-    bool copied = dialog_hooks().copy_text && dialog_hooks().copy_text(message);
-    std::string text;
-    if (picture_path.empty())
-        text = "The screenshot could not be saved.\n\n";
-    else
-        text = "The screenshot is saved at\n" + picture_path + "\n\n";
-    text += copied ? "This message is on your clipboard, ready to paste:\n"
-                   : "Copy this message to share it:\n";
-    text += message;
-    ask("Share Rainfold", text, {"OK"});
-}
-
-RateAnswer show_rate_dialog(const std::string& game_name, const std::string& address,
-                            const std::function<void()>& never_rate) {
-    std::string name = game_name.empty() ? "Rainfold" : game_name;
-    int answer =
-        ask("Rate " + name, "Enjoying " + name + "? A rating on its store page helps us a lot.",
-            {"Rate now", "Later", "Never"});
-    switch (answer) {
-        case 0:
-            if (dialog_hooks().open_address) dialog_hooks().open_address(address);
-            return RateAnswer::Rate;
-        case 1:
-            return RateAnswer::Later;
-        case 2:
-            if (never_rate) never_rate();
-            return RateAnswer::Never;
-        default:
-            return RateAnswer::NoAnswer;
+    if (picture_path.empty()) {
+        notice("The screenshot could not be made.");
+        return;
     }
+    const engine::PictureShared shared = dialog_hooks().share_picture
+                                             ? dialog_hooks().share_picture(message, picture_path)
+                                             : engine::PictureShared::No;
+    if (shared == engine::PictureShared::ShareSheet) return;
+    if (shared == engine::PictureShared::Downloaded) {
+        notice("The screenshot is in your downloads.");
+        return;
+    }
+    const std::string kept =
+        dialog_hooks().keep_picture ? dialog_hooks().keep_picture(picture_path) : std::string();
+    if (kept.empty())
+        notice("The screenshot could not be saved.");
+    else
+        notice("Screenshot saved to " + path_for_people(kept));
 }
 
-bool show_promotion(const std::string& title, const std::string& text, const std::string& address,
-                    const std::string& yes_text, const std::string& no_text) {
+void show_rate_dialog(const std::string& game_name, const std::string& address,
+                      const std::function<void()>& never_rate,
+                      std::function<void(RateAnswer)> done) {
+    if (!is_web_address(address)) {  // nowhere to rate: nobody is asked
+        if (done) done(RateAnswer::NoAnswer);
+        return;
+    }
+    const std::string name = game_name.empty() ? "Rainfold" : game_name;
+    ask("Rate " + name, "Enjoying " + name + "? A rating on its store page helps us a lot.",
+        {"Rate now", "Later", "Never"}, [address, never_rate, done = std::move(done)](int answer) {
+            RateAnswer result = RateAnswer::NoAnswer;
+            switch (answer) {
+                case 0:
+                    if (dialog_hooks().open_address) dialog_hooks().open_address(address);
+                    result = RateAnswer::Rate;
+                    break;
+                case 1:
+                    result = RateAnswer::Later;
+                    break;
+                case 2:
+                    if (never_rate) never_rate();
+                    result = RateAnswer::Never;
+                    break;
+                default:
+                    break;
+            }
+            if (done) done(result);
+        });
+}
+
+void show_promotion(const std::string& title, const std::string& text, const std::string& address,
+                    const std::string& yes_text, const std::string& no_text,
+                    std::function<void(bool)> done) {
     // The texts come from the promotion server; a missing button text must not
-    // leave the player with a box they cannot answer.
+    // leave the player with a dialog they cannot answer.
     std::string yes = yes_text.empty() ? "Yes" : yes_text;
     std::string no = no_text.empty() ? "No" : no_text;
-    if (ask(title, text, {yes, no}) != 0) return false;
-    return dialog_hooks().open_address && dialog_hooks().open_address(address);
+    ask(title, text, {yes, no}, [address, done = std::move(done)](int answer) {
+        const bool opened =
+            answer == 0 && dialog_hooks().open_address && dialog_hooks().open_address(address);
+        if (done) done(opened);
+    });
 }
 
-bool confirm_purchase(const std::string& product_title) {
-    int answer = ask(
-        "Rainfold store",
-        "Get " + product_title + "?\n\nThe desktop game has no payment service: its store is free.",
-        {"Get it", "Cancel"});
-    if (answer == 0) return true;
-    if (answer < 0 && !engine::has_display()) {
-        engine::log_info("store: %s given without asking (no display)", product_title.c_str());
-        return true;
-    }
-    return false;
+void confirm_purchase(const std::string& product_title, std::function<void(bool)> done) {
+    ask("Coin store", "Get " + product_title + "?\nThis game's store is free: nothing is charged.",
+        {"Get it", "Cancel"}, [product_title, done = std::move(done)](int answer) {
+            bool yes = answer == 0;
+            if (answer < 0 && !engine::has_display()) {
+                engine::log_info("store: %s given without asking (no display)",
+                                 product_title.c_str());
+                yes = true;
+            }
+            if (done) done(yes);
+        });
 }
 
 bool show_full_screen_ad() {

@@ -1,6 +1,7 @@
 #include "platform/desktop/desktop_store.h"
 
 #include "platform/desktop/desktop_dialogs.h"
+#include "platform/engine/ref.h"
 
 namespace desktop {
 
@@ -24,10 +25,15 @@ void DesktopStore::purchase(const std::string& product_id, QvIAPDelegate* delega
         delegate->iapcb_purchaseFailed();
         return;
     }
-    if (confirm_purchase(product->title))
-        delegate->iapcb_purchaseOK();
-    else
-        delegate->iapcb_purchaseCancel();
+    // The answer comes when the player has answered the dialog; a delegate that is a node
+    // (the store screen) is held until then.
+    engine::RefPtr<engine::Ref> keep(dynamic_cast<engine::Ref*>(delegate));
+    confirm_purchase(product->title, [delegate, keep](bool yes) {
+        if (yes)
+            delegate->iapcb_purchaseOK();
+        else
+            delegate->iapcb_purchaseCancel();
+    });
 }
 
 void DesktopStore::product_info(const std::set<std::string>& product_ids, QvIAPDelegate* delegate) {

@@ -1,24 +1,16 @@
-// Modal dialogs with buttons and the system clipboard, for the desktop's platform
-// side (share, rate, promotion). Headless runs show nothing: there is nobody to ask.
+// What the platform side asks of the system around the game: whether a display is there, and
+// the share sheet for a picture. The game's questions themselves are its own in-game dialogs
+// (framework/qv_dialog.h), never the system's boxes, which would stop the game's loop.
 #pragma once
 
 #include <string>
-#include <vector>
 
 namespace engine {
 
-// Shows a modal box with the buttons in order (the first is the default, the last
-// answers Escape). Returns the index of the pressed button, or -1 when no box could
-// be shown (headless, no display) or it was closed without an answer.
-int show_choice_box(const std::string& title, const std::string& text,
-                    const std::vector<std::string>& buttons);
-
-// Puts text on the system clipboard; false when there is no clipboard (headless).
-bool set_clipboard_text(const std::string& text);
-
-// Hands text to the system's share sheet; false where there is none (a desktop, or a browser
-// without one), and the caller falls back to the clipboard.
-bool share_text(const std::string& text);
+// Hands the picture at `path` (a PNG) and the text to the system's share sheet. A browser
+// without one for files downloads the picture instead; a desktop has neither.
+enum class PictureShared { No, ShareSheet, Downloaded };
+PictureShared share_picture(const std::string& text, const std::string& path);
 
 // True while a real display is open (not the dummy or offscreen video driver).
 bool has_display();

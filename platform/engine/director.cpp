@@ -165,6 +165,8 @@ void Director::purge() {
         scene->on_exit();
         scene->cleanup();
     }
+    set_overlay(nullptr);
+    key_capture_ = nullptr;
     // The exit hooks may still reach the kept scenes (the stack holds them until after).
     std::vector<std::function<void()>> hooks;
     hooks.swap(exit_hooks_);
@@ -418,6 +420,17 @@ void Director::set_animation_interval(double seconds) {
     if (seconds > 0 && seconds < 1) interval_ = seconds;
 }
 
+void Director::set_overlay(Node* node) {
+    if (node == overlay_) return;
+    RefPtr<Node> old = std::move(overlay_);
+    overlay_ = node;
+    if (old && old->is_running()) {
+        old->on_exit();
+        old->cleanup();
+    }
+    if (overlay_ && !overlay_->is_running()) overlay_->on_enter();
+}
+
 void Director::pause() {
     paused_ = true;
 }
@@ -474,6 +487,7 @@ void Director::draw_frame() {
     DrawList* previous = set_current_draw_list(&list_);
     list_.clear();
     if (running_) running_->visit(list_, Affine{});
+    if (overlay_) overlay_->visit(list_, Affine{});
     if (display_stats_) draw_stats();
     set_current_draw_list(previous);
     if (!renderer_) return;
@@ -681,6 +695,11 @@ void Director::remove_back_key_layer(Layer* layer) {
 void Director::dispatch_back_key() {
     if (observer_) observer_->back_key();
     if (!touches_.is_enabled()) return;  // not during a transition
+    if (key_capture_) {
+        RefPtr<Layer> capture(key_capture_);
+        capture->back_key_clicked();
+        return;
+    }
     // Held for the walk: a handler may remove (and release) another layer.
     const std::vector<RefPtr<Layer>> layers(back_layers_.begin(), back_layers_.end());
     for (Layer* l : layers)

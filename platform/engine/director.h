@@ -37,6 +37,7 @@ namespace engine {
 
 class ActionManager;
 class Layer;
+class Node;
 class Renderer;
 class SoftRenderer;
 struct PixelRect;
@@ -135,6 +136,11 @@ public:
     void pop_scene();  // popping the last scene ends the program
     void pop_to_root_scene();
     Scene* running_scene() const { return running_; }
+    // A node drawn over whatever scene shows (the in-game dialogs and notices): it runs from
+    // the moment it is set, whichever scenes come and go, until it is replaced, removed (null)
+    // or the director shuts down.
+    void set_overlay(Node* node);
+    Node* overlay() const { return overlay_; }
     Scene* next_scene() const { return next_; }
     size_t scene_stack_size() const { return stack_.size(); }
     // Whether the scene being replaced or popped gets cleanup (false for a push).
@@ -191,6 +197,10 @@ public:
     void dispatch_key(Key key, bool down);
     void release_all_keys();
     bool is_key_down(Key key) const;
+    // While set (a dialog is up), key presses and the back key reach only this layer; releases
+    // still reach every layer. Null ends it.
+    void set_key_capture(Layer* layer) { key_capture_ = layer; }
+    Layer* key_capture() const { return key_capture_; }
     // Starts the game-controller layer (a window does it by itself): controllers plugged in
     // now or later become keys.
     bool start_game_controllers();
@@ -300,6 +310,8 @@ private:
 
     RefPtr<Scene> running_;
     RefPtr<Scene> next_;
+    RefPtr<Node> overlay_;
+    Layer* key_capture_ = nullptr;  // not held: its owner ends the capture before it goes
     std::vector<RefPtr<Scene>> stack_;
     std::vector<Layer*> back_layers_;
     std::vector<Layer*> key_layers_;

@@ -226,6 +226,11 @@ void Director::dispatch_key(Key key, bool down) {
     // A press needs input on (not during a transition); a release is always delivered, so no
     // listener is left thinking a key is still held.
     if (down && !touches_.is_enabled()) return;
+    if (down && key_capture_) {
+        RefPtr<Layer> capture(key_capture_);
+        capture->key_pressed(key);
+        return;
+    }
     // Held for the walk: a handler may remove (and release) another layer.
     const std::vector<RefPtr<Layer>> layers(key_layers_.begin(), key_layers_.end());
     for (Layer* l : layers) {

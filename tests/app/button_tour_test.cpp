@@ -61,14 +61,12 @@ protected:
     }
     void hook_dialogs() {
         desktop::dialog_hooks().choose = [this](const std::string&, const std::string&,
-                                                const std::vector<std::string>&) {
+                                                const std::vector<std::string>&,
+                                                desktop::DialogAnswer done) {
             ++outside_;
-            return 0;
+            done(0);
         };
-        desktop::dialog_hooks().copy_text = [this](const std::string&) {
-            ++outside_;
-            return true;
-        };
+        desktop::dialog_hooks().notice = [this](const std::string&) { ++outside_; };
         desktop::dialog_hooks().open_address = [this](const std::string&) {
             ++outside_;
             return true;

@@ -199,6 +199,46 @@ TEST_F(PackScreen, ALevelLostWithTheLastLifeOpensWithThePanel) {
     EXPECT_EQ(PageData::shareData()->store_return, kStoreReturnUnset);
 }
 
+// Faults the lives once had, one row each: the screen the player reached and what it shows.
+TEST_F(PackScreen, LivesFaultsMended) {
+    struct Row {
+        const char* fault;
+        int lives;
+        int32_t store_return;
+        bool through_level_list;  // the player pressed a level of the level list
+        bool panel;               // the no-life panel shows on the pack screen
+    } rows[] = {
+        {"a game closed inside a coin store opened from play showed 'Out of lives!' with lives "
+         "in hand",
+         5, kStoreReturnPlay, false, false},
+        {"a level list reached with no life left started a game at 0 lives", 0, kStoreReturnUnset,
+         true, true},
+    };
+    start();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fault);
+        Game_record* r = PageData::shareData();
+        r->game_type = 1;
+        r->pack = 0;
+        r->lives = row.lives;
+        r->store_return = row.store_return;
+        PageData::save();
+        if (row.through_level_list) {
+            open(Block_level::__scene2(nullptr, 0));
+            ASSERT_EQ(scene_name(), "Block_level");
+            tap(button(layer<Block_level>()->scroll_layer()->getPage(0)->children()[0], 0));
+            after_slide();
+        } else {
+            open(Block_type_sel::__scene2(nullptr, 0));
+        }
+        ASSERT_EQ(scene_name(), "Block_type_sel");
+        EXPECT_EQ(packs()->panel()->is_visible(), row.panel);
+        EXPECT_EQ(PageData::shareData()->lives, row.lives);
+        reload_saved();
+        EXPECT_EQ(PageData::shareData()->store_return, kStoreReturnUnset);
+    }
+}
+
 TEST_F(PackScreen, StoreAndBackButtons) {
     start();
     open_packs(1, 3);

@@ -77,7 +77,8 @@ TEST_F(StoreScreen, ADeclinedOrFailedPurchaseChangesNothing) {
     start();
     open_store(kStoreReturnPacks);
     desktop::dialog_hooks().choose = [](const std::string&, const std::string&,
-                                        const std::vector<std::string>&) { return 1; };
+                                        const std::vector<std::string>&,
+                                        desktop::DialogAnswer done) { done(1); };
     tap(product(4));
     desktop::reset_dialog_hooks();
     EXPECT_EQ(PageData::shareData()->buying_product, 4);

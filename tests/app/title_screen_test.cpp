@@ -403,13 +403,13 @@ protected:
         // The one-time settings may have run in this process before the lines above.
         qv_set_share_url_android("Rainfold", settings::get(settings::kStoreUrl));
         desktop::dialog_hooks().choose = [this](const std::string&, const std::string& text,
-                                                const std::vector<std::string>&) {
+                                                const std::vector<std::string>&,
+                                                desktop::DialogAnswer done) {
             dialogs.push_back(text);
-            return 0;
+            done(0);
         };
-        desktop::dialog_hooks().copy_text = [this](const std::string& text) {
-            clipboard = text;
-            return true;
+        desktop::dialog_hooks().notice = [this](const std::string& text) {
+            notices.push_back(text);
         };
         desktop::dialog_hooks().open_address = [this](const std::string& address) {
             opened.push_back(address);
@@ -420,8 +420,7 @@ protected:
         desktop::reset_dialog_hooks();
         TitleRun::TearDown();
     }
-    std::vector<std::string> dialogs, opened;
-    std::string clipboard;
+    std::vector<std::string> dialogs, opened, notices;
 };
 
 TEST_F(TitleOutside, ShareSavesTheScreenAndOffersTheMessage) {
@@ -429,10 +428,16 @@ TEST_F(TitleOutside, ShareSavesTheScreenAndOffersTheMessage) {
     seconds(1.0f);
     std::string picture = desktop::platform().getSDCardPath("share.png");
     std::filesystem::remove(picture);
+    std::string kept;
+    desktop::dialog_hooks().keep_picture = [&](const std::string& path) {
+        kept = path;
+        return std::string("/somewhere/Pictures/Rainfold.png");
+    };
     tap(node(Block_Main::kTagShare));
-    EXPECT_EQ(clipboard, "Check out Rainfold on Google Play! https://store.example/rainfold");
-    ASSERT_EQ(dialogs.size(), 1u);
-    EXPECT_NE(dialogs[0].find(picture), std::string::npos) << dialogs[0];
+    EXPECT_EQ(kept, picture);
+    EXPECT_TRUE(dialogs.empty());
+    EXPECT_EQ(notices,
+              std::vector<std::string>{"Screenshot saved to /somewhere/Pictures/Rainfold.png"});
     engine::Image saved;
     std::string error;
     ASSERT_TRUE(engine::load_image_file(picture, saved, error)) << error;

@@ -76,11 +76,13 @@ protected:
         settings::reload();
         previous_ = qv_platform();
         qv_bridge::init(&platform_);
+        qv_set_share_url_android("Rainfold", "https://store.example/rainfold");
         g_now = 1000 * kSec;
         qv_ads_set_clock(fake_now);
         qv_ads_restart();
     }
     void TearDown() override {
+        qv_set_share_url_android("Rainfold", settings::get(settings::kStoreUrl));
         qv_ads_set_clock(nullptr);
         qv_ads_restart();
         qv_bridge::init(previous_);
@@ -245,6 +247,12 @@ TEST_F(Ads, RateOnceAfterTheQuietStartThenAdsSpacedEitherWay) {
     EXPECT_EQ(show_at(290), Calls{}) << "11 s back is too close";
     platform_.ad_available = false;
     EXPECT_EQ(show_at(400), Calls{"no ad"}) << "no ad: the promotion turn (empty list)";
+}
+
+TEST_F(Ads, NobodyIsAskedToRateWithoutAStorePage) {
+    qv_set_share_url_android("Rainfold", "");
+    EXPECT_EQ(show_at(0), Calls{});
+    EXPECT_EQ(show_at(300), Calls{"ad"}) << "straight to the ad turn: there is nowhere to rate";
 }
 
 TEST_F(Ads, NeverRateServerAdOffAndPromotionWithAd) {

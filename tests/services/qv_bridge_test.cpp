@@ -144,7 +144,8 @@ TEST_F(Bridge, ShareSavesTheScreenAndSendsTheMessageTwice) {
     qv_set_screenshot_writer(fake_writer);
     g_writer_result = true;
     qv_share_screen_gbk("");
-    std::string message = "Check out Rainfold on Google Play! https://example.org/store";
+    // No store's name in it: the same words on every platform.
+    std::string message = "Check out Rainfold! https://example.org/store";
     std::string picture = (dir_ / "share.png").string();
     EXPECT_EQ(g_written, picture);
     ASSERT_EQ(platform_.calls.size(), 2u);
@@ -156,6 +157,11 @@ TEST_F(Bridge, ShareSavesTheScreenAndSendsTheMessageTwice) {
     platform_.calls.clear();
     qv_share_screen_gbk("");
     EXPECT_EQ(platform_.calls.back(), "share " + message + " | " + message + " | ");
+
+    // Without a store address the message is the invitation alone.
+    qv_set_share_url_android("Rainfold", "");
+    qv_share_screen_gbk("");
+    EXPECT_EQ(platform_.calls.back(), "share Check out Rainfold! | Check out Rainfold! | ");
 }
 
 TEST_F(Bridge, PauseAndResumeReachTheDirector) {

@@ -1,5 +1,5 @@
-// Boxes, sharing and the clipboard in a browser: the page's own alert and confirm boxes, the
-// share sheet and the asynchronous clipboard where the page may use them.
+// The browser's side of sharing and of the last message before a fatal exit: the page's share
+// sheet for the screenshot (or its download), and the page's alert box.
 #include <emscripten.h>
 
 #include "platform/engine/choice_box.h"
@@ -14,27 +14,39 @@ EM_JS(void, page_alert, (const char* title, const char* text), {
     alert(UTF8ToString(title) + "\n\n" + UTF8ToString(text));
 });
 
-EM_JS(int, page_confirm, (const char* text), {
-    return confirm(UTF8ToString(text)) ? 1 : 0;
-});
-
-EM_JS(int, page_copy_text, (const char* text), {
-    if (!navigator.clipboard || !navigator.clipboard.writeText) return 0;
-    navigator.clipboard.writeText(UTF8ToString(text)).catch(function(e) {
-        console.warn("Rainfold: the clipboard refused the text: " + e);
-    });
-    return 1;
-});
-// The Web Share API where the browser has it. A share refused for any reason but the player's
-// own cancel puts the text on the clipboard instead.
-EM_JS(int, page_share_text, (const char* text), {
-    if (!navigator.share) return 0;
+// The picture goes to the share sheet where the browser can share files, else it is
+// downloaded; 1 and 2 say which, 0 that the picture could not be read.
+EM_JS(int, page_share_picture, (const char* text, const char* path), {
+    var bytes;
+    try {
+        bytes = FS.readFile(UTF8ToString(path));
+    } catch (e) {
+        console.warn("Rainfold: the screenshot cannot be read: " + e);
+        return 0;
+    }
     var t = UTF8ToString(text);
-    navigator.share({text: t}).catch(function(e) {
-        if (e && e.name === "AbortError") return;
-        if (navigator.clipboard && navigator.clipboard.writeText) navigator.clipboard.writeText(t).catch(function() {});
-    });
-    return 1;
+    var name = "Rainfold.png";
+    var blob = new Blob([bytes], {type: "image/png"});
+    var download = function() {
+        var a = document.createElement("a");
+        a.href = URL.createObjectURL(blob);
+        a.download = name;
+        document.body.appendChild(a);
+        a.click();
+        a.remove();
+        setTimeout(function() { URL.revokeObjectURL(a.href); }, 10000);
+    };
+    var file = null;
+    try { file = new File([blob], name, {type: "image/png"}); } catch (e) {}
+    if (file && navigator.share && navigator.canShare && navigator.canShare({files: [file]})) {
+        navigator.share({files: [file], text: t}).catch(function(e) {
+            if (e && e.name === "AbortError") return;
+            download();
+        });
+        return 1;
+    }
+    download();
+    return 2;
 });
 // clang-format on
 
@@ -44,28 +56,15 @@ bool has_display() {
     return true;
 }
 
-int show_choice_box(const std::string& title, const std::string& text,
-                    const std::vector<std::string>& buttons) {
-    if (buttons.empty()) return -1;
-    if (buttons.size() == 1) {
-        page_alert(title.c_str(), text.c_str());
-        return 0;
+PictureShared share_picture(const std::string& text, const std::string& path) {
+    switch (page_share_picture(text.c_str(), path.c_str())) {
+        case 1:
+            return PictureShared::ShareSheet;
+        case 2:
+            return PictureShared::Downloaded;
+        default:
+            return PictureShared::No;
     }
-    // A page's confirm box has two fixed buttons, so each choice but the last is offered in
-    // turn; declining them all is the last one (the one Escape stands for elsewhere).
-    for (size_t i = 0; i + 1 < buttons.size(); ++i) {
-        std::string question = title + "\n\n" + text + "\n\n" + buttons[i] + "?";
-        if (page_confirm(question.c_str())) return static_cast<int>(i);
-    }
-    return static_cast<int>(buttons.size()) - 1;
-}
-
-bool share_text(const std::string& text) {
-    return page_share_text(text.c_str()) != 0;
-}
-
-bool set_clipboard_text(const std::string& text) {
-    return page_copy_text(text.c_str()) != 0;
 }
 
 void show_message_box(const char* title, const char* text) {

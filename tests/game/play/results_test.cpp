@@ -183,10 +183,17 @@ TEST_F(Results, RetryOnTheLostOverlayStartsAFreshGameThroughARealTouch) {
     EXPECT_EQ(play()->play_state, Block_play::kCountdown);
 }
 
-TEST(TopScoreDate, EveryDayTakesTh) {
-    EXPECT_EQ(Block_play::top_score_date(2, 3, 2024), "2th March 2024");
+TEST(TopScoreDate, EachDayTakesItsEnglishOrdinal) {
+    const struct {
+        int day;
+        const char* text;
+    } cases[] = {{1, "1st"},   {2, "2nd"},   {3, "3rd"},   {4, "4th"},   {10, "10th"}, {11, "11th"},
+                 {12, "12th"}, {13, "13th"}, {14, "14th"}, {20, "20th"}, {21, "21st"}, {22, "22nd"},
+                 {23, "23rd"}, {24, "24th"}, {30, "30th"}, {31, "31st"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(Block_play::top_score_date(c.day, 3, 2024), std::string(c.text) + " March 2024");
+    EXPECT_EQ(Block_play::top_score_date(2, 1, 2027), "2nd January 2027");
     EXPECT_EQ(Block_play::top_score_date(24, 12, 2026), "24th December 2026");
-    EXPECT_EQ(Block_play::top_score_date(1, 1, 2030), "1th January 2030");
 }
 
 TEST_F(Results, LongScoresKeepClearOfTheirCaptions) {

@@ -19,16 +19,13 @@ protected:
         dir_ = test_store::fresh_data_dir();
         settings::reload();
         dialog_hooks().choose = [this](const std::string&, const std::string& text,
-                                       const std::vector<std::string>& buttons) {
+                                       const std::vector<std::string>& buttons, DialogAnswer done) {
             texts.push_back(text);
             for (size_t i = 0; i < buttons.size(); ++i)
-                if (buttons[i] == press) return static_cast<int>(i);
-            return -1;
+                if (buttons[i] == press) return done(static_cast<int>(i));
+            done(-1);
         };
-        dialog_hooks().copy_text = [this](const std::string& t) {
-            clipboard = t;
-            return true;
-        };
+        dialog_hooks().notice = [this](const std::string& t) { notices.push_back(t); };
         dialog_hooks().open_address = [this](const std::string& a) {
             opened.push_back(a);
             return true;
@@ -41,8 +38,8 @@ protected:
         ::unsetenv("RAINFOLD_APP_ID");
     }
     std::filesystem::path dir_;
-    std::string press, clipboard;
-    std::vector<std::string> texts, opened;
+    std::string press;
+    std::vector<std::string> texts, opened, notices;
 };
 
 TEST_F(Platform, DeviceIdIsRandomButStablePerInstall) {
@@ -76,10 +73,16 @@ TEST_F(Platform, WritablePathsAreFilesInTheDataFolder) {
 }
 
 TEST_F(Platform, ShareRateAndWebPagesGoToTheDesktopDialogs) {
+    std::string kept_from;
+    dialog_hooks().keep_picture = [&](const std::string& path) {
+        kept_from = path;
+        return std::string("/home/player/Pictures/Rainfold 2027-01-02 07.00.00.png");
+    };
     platform().doShare("Check out Rainfold", "Check out Rainfold", "/tmp/share.png");
-    EXPECT_EQ(clipboard, "Check out Rainfold");
-    ASSERT_EQ(texts.size(), 1u);
-    EXPECT_NE(texts[0].find("/tmp/share.png"), std::string::npos);
+    EXPECT_EQ(kept_from, "/tmp/share.png");
+    EXPECT_TRUE(texts.empty());  // a notice, no question
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_NE(notices[0].find("Pictures/Rainfold 2027-01-02 07.00.00.png"), std::string::npos);
 
     ::setenv("RAINFOLD_APP_ID", "com.example.rainfold", 1);
     press = "Never";

@@ -32,10 +32,10 @@ class LocalStore : public ::testing::Test {
 protected:
     void SetUp() override {
         dialog_hooks().choose = [this](const std::string&, const std::string& text,
-                                       const std::vector<std::string>& buttons) {
+                                       const std::vector<std::string>& buttons, DialogAnswer done) {
             asked.push_back(text);
             EXPECT_EQ(buttons, (std::vector<std::string>{"Get it", "Cancel"}));
-            return answer;
+            done(answer);
         };
     }
     void TearDown() override { reset_dialog_hooks(); }
