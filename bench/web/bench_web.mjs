@@ -5,13 +5,16 @@
 // - how soon the first frame comes on a 10 Mbit/s link with 40 ms of latency (Chromium's network
 //   emulation), on a first visit and on a repeat visit (the files in the browser's cache);
 // - what Chromium's GPU process spends while the title stands idle, against a trivial WebGL
-//   page of the same canvas size that draws every frame, measured in the same run.
+//   page of the same canvas size that draws every frame, measured in the same run;
+// - the frame rate of the busiest play screen (the benchmarks' nearly full Unblock board, its
+//   page built by `make web-bench`) with WebGL and the CPU slowed down 4 times, as a phone's
+//   is, and without WebGL (our rasteriser in WebAssembly) at the machine's speed.
 //
-//   node bench_web.mjs <page dir> <tools dir>
+//   node bench_web.mjs <page dir> <tools dir> [busy play page dir]
 import { openBrowser, phoneContext, firstFrame, PHONE } from "../../platform/web/browser.mjs";
 import { serve } from "../../platform/web/serve.mjs";
 
-const [pageDir = "build/web", tools = "build/web-tools"] = process.argv.slice(2);
+const [pageDir = "build/web", tools = "build/web-tools", busyDir] = process.argv.slice(2);
 const budget = (name, measured, limit, unit, digits, atLeast = false) =>
   console.log(`budget ${name} ${measured.toFixed(digits)} ${limit} ${unit} ${(atLeast ? measured >= limit : measured <= limit) ? "ok" : "over"}`);
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
@@ -92,4 +95,36 @@ try {
 } finally {
   await browser.close();
   server.close();
+}
+
+// Frames a second of the busy play page over 5 s, once it has played for 3 s.
+async function busyFps(extra, throttle) {
+  const busyServer = await serve(busyDir);
+  const b = await openBrowser(tools, extra);
+  try {
+    const context = await phoneContext(b);
+    const page = await context.newPage();
+    await page.goto(`http://127.0.0.1:${busyServer.address().port}/`);
+    await page.waitForFunction(() => Module.rainfoldBusyFrames > 60, null, { timeout: 60000 });
+    const cdp = await context.newCDPSession(page);
+    if (throttle > 1) await cdp.send("Emulation.setCPUThrottlingRate", { rate: throttle });
+    await page.waitForTimeout(3000);
+    const count = () => page.evaluate(() => [Module.rainfoldBusyFrames, performance.now()]);
+    const [f0, t0] = await count();
+    await page.waitForTimeout(5000);
+    const [f1, t1] = await count();
+    const webgl = await page.evaluate(() => !!window.GLctx);
+    return { fps: (f1 - f0) / ((t1 - t0) / 1000), webgl };
+  } finally {
+    await b.close();
+    busyServer.close();
+  }
+}
+if (busyDir) {
+  const gl = await busyFps([], 4);
+  const plain = await busyFps(["--disable-webgl"], 1);
+  console.error(`busy play: ${gl.fps.toFixed(1)} fps (${gl.webgl ? "WebGL" : "no WebGL!"}, CPU 4x slower), ` +
+    `${plain.fps.toFixed(1)} fps (${plain.webgl ? "WebGL!" : "our rasteriser"})`);
+  budget("web_busy_play_fps_webgl_cpu_4x", gl.webgl ? gl.fps : 0, 58, "fps", 1, true);
+  budget("web_busy_play_fps_without_webgl", plain.webgl ? 0 : plain.fps, 58, "fps", 1, true);
 }

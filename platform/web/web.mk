@@ -9,7 +9,7 @@ WEB_PORT     ?= 8080
 # webp and vorbis-tools convert the page's assets; brotli and zopfli compress what it serves.
 WEB_PACKAGES := emscripten dpkg-dev chromium nodejs webp vorbis-tools brotli zopfli
 
-.PHONY: web web-deps web-packages web-tools serve-web test-web
+.PHONY: web web-deps web-bench web-packages web-tools serve-web test-web
 
 # The game as a web page in $(WEB_DIR): index.html and, under names with a hash of their content,
 # rainfold.js, rainfold.wasm and rainfold.data (what the title needs), rainfold-later.js and
@@ -38,8 +38,17 @@ web: configure-play web-deps
 	node platform/web/publish.mjs $(WEB_DIR)
 	@echo "The browser version is in $(WEB_DIR): 'make serve-web' and open http://127.0.0.1:$(WEB_PORT)/"
 
+# The benchmarks' page of the busiest play screen (bench/web), beside the game's page.
+WEB_BENCH_DIR ?= build/web-bench
+web-bench: web
+	cmake --build $(WEB_TREE) -j $(JOBS) --target rainfold-busy
+	mkdir -p $(WEB_BENCH_DIR)
+	cp $(WEB_TREE)/bench/web/rainfold-busy.html $(WEB_BENCH_DIR)/index.html
+	cp $(WEB_TREE)/bench/web/rainfold-busy.js $(WEB_TREE)/bench/web/rainfold-busy.wasm \
+	  $(WEB_TREE)/bench/web/rainfold-busy.data $(WEB_BENCH_DIR)/
+
 # Debian's emscripten finds its JavaScript helpers (acorn) among Debian's Node modules.
-web web-deps: export NODE_PATH := /usr/share/nodejs
+web web-deps web-bench: export NODE_PATH := /usr/share/nodejs
 
 web-deps: web-packages
 	platform/web/build_deps.sh $(WEB_DEPS)

@@ -17,11 +17,13 @@ struct Loop {
 
 // clang-format off
 // The page notes when its first frame was drawn (the start-up benchmark reads it).
-// Then it fetches the rest of the game, the second package (platform/web/split_assets.sh).
-EM_JS(void, note_frame_drawn, (), {
+// Then it fetches the rest of the game, the second package (platform/web/split_assets.sh),
+// when one is still to come.
+EM_JS(void, note_frame_drawn, (int fetch_later), {
     if (!Module.rainfoldFirstFrame) Module.rainfoldFirstFrame = performance.now();
     var status = document.getElementById("status");
     if (status) status.remove();
+    if (!fetch_later) return;
     var later = document.createElement("script");
     later.src = "rainfold-later.js";
     later.async = true;
@@ -44,7 +46,9 @@ void run_one(void* arg) {
     auto* loop = static_cast<Loop*>(arg);
     static bool drawn = false;
     if (loop->frame()) {
-        if (!drawn) note_frame_drawn();
+        if (!drawn)
+            note_frame_drawn(::access("/assets/later.expected", F_OK) == 0 &&
+                             ::access("/assets/later.arrived", F_OK) != 0);
         drawn = true;
         return;
     }
