@@ -1,4 +1,4 @@
-# Rainfold: `make play` builds everything and starts the game; `make test` builds
+# Rainfold: `make play` builds the game and starts it; `make test` builds
 # everything and runs every test. Both first install any missing Debian packages.
 
 JOBS      ?= $(shell nproc 2>/dev/null || echo 2)
@@ -8,15 +8,20 @@ FUZZ_DIR  ?= build/fuzz
 # Warnings stop the game's own build in CI; the test build always stops on them.
 WERROR    := $(if $(CI),ON,OFF)
 
-# Debian 12 packages the build, the asset compiler, the tests and the game need.
-PACKAGES := cmake make g++ pkg-config git clang-format clang-tidy \
+# Debian 12 packages the game needs to build and run (`make play`).
+PLAY_PACKAGES := cmake make g++ pkg-config \
   libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libstb-dev libpugixml-dev nlohmann-json3-dev \
-  libcurl4-openssl-dev ca-certificates openssl zlib1g-dev librsvg2-dev libcairo2-dev libfreetype-dev \
-  fonts-comfortaa fonts-dejavu-core \
+  libcurl4-openssl-dev ca-certificates zlib1g-dev librsvg2-dev libcairo2-dev libfreetype-dev \
+  fonts-comfortaa fonts-dejavu-core sox libsox-fmt-mp3 espeak-ng lame
+
+# What the Debian package's build adds (`make package`).
+PACKAGE_PACKAGES := $(PLAY_PACKAGES) debhelper dpkg-dev fakeroot
+
+# ... and what the tests, benchmarks and checks add (`make test`, `make bench`).
+PACKAGES := $(PACKAGE_PACKAGES) git clang-format clang-tidy openssl \
   libgtest-dev libgmock-dev libbenchmark-dev \
-  sox libsox-fmt-mp3 espeak-ng lame \
   xvfb xauth xdotool x11-utils evilwm imagemagick weston libgl1-mesa-dri libegl-mesa0 valgrind \
-  desktop-file-utils appstream dpkg-dev file \
+  desktop-file-utils appstream appstream-util appstream-compose lintian man-db file \
   clang libclang-rt-14-dev
 
 # The peers Rainfold is measured against (run as programs only) and the X server they share.
@@ -24,7 +29,8 @@ PEER_PACKAGES := ltris quadrapassel xvfb x11-utils
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: play test bench peers package deps peer-deps configure-play configure-test \
+.PHONY: play test bench peers package deps peer-deps play-deps package-deps configure-play \
+  configure-bench configure-test \
   configure-fuzz fuzz durability soak autoplay preview clean
 
 deps:
@@ -40,8 +46,21 @@ deps:
 peer-deps:
 	@$(MAKE) --no-print-directory deps PACKAGES="$(PEER_PACKAGES)"
 
-configure-play: deps
-	cmake -S . -B $(PLAY_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRAINFOLD_WERROR=$(WERROR)
+play-deps:
+	@$(MAKE) --no-print-directory deps PACKAGES="$(PLAY_PACKAGES)"
+
+package-deps:
+	@$(MAKE) --no-print-directory deps PACKAGES="$(PACKAGE_PACKAGES)"
+
+# The release tree: the game alone at first; `make bench` adds the tests' support and the
+# benchmarks to it (and they stay, built only when asked for).
+configure-play: play-deps
+	cmake -S . -B $(PLAY_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRAINFOLD_WERROR=$(WERROR) \
+	  $(if $(wildcard $(PLAY_DIR)/CMakeCache.txt),,-DRAINFOLD_TESTS=OFF -DRAINFOLD_BENCH=OFF)
+
+configure-bench: deps
+	cmake -S . -B $(PLAY_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRAINFOLD_WERROR=$(WERROR) \
+	  -DRAINFOLD_TESTS=ON -DRAINFOLD_BENCH=ON
 
 configure-test: deps
 	cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DRAINFOLD_SANITIZE=ON -DRAINFOLD_WERROR=ON
@@ -52,8 +71,9 @@ configure-fuzz: deps
 	cmake -S . -B $(FUZZ_DIR) -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
 	  -DCMAKE_BUILD_TYPE=Debug -DRAINFOLD_FUZZ=ON -DRAINFOLD_TESTS=OFF -DRAINFOLD_BENCH=OFF
 
+# The game and its assets only: no test, benchmark or tool but the asset compiler.
 play: configure-play
-	cmake --build $(PLAY_DIR) -j $(JOBS)
+	cmake --build $(PLAY_DIR) -j $(JOBS) --target rainfold
 	$(PLAY_DIR)/app/rainfold
 
 # Every test, then every fuzz target for 20 seconds on its corpus, side by side.
@@ -69,7 +89,7 @@ fuzz: configure-fuzz
 	cd $(FUZZ_DIR) && FUZZ_SECONDS=600 FUZZ_RUNS=10000000 ctest --output-on-failure -j $(JOBS) -L fuzz; \
 	  status=$$?; cat fuzz/work/*/summary.txt; exit $$status
 
-bench: configure-play peer-deps
+bench: configure-bench peer-deps
 	cmake --build $(PLAY_DIR) -j $(JOBS) --target run_benchmarks
 	@if [ -f $(WEB_DIR)/index.html ]; then $(MAKE) --no-print-directory web-tools web-bench && \
 	  node bench/web/bench_web.mjs $(WEB_DIR) $(WEB_TOOLS) $(WEB_BENCH_DIR); fi
@@ -98,9 +118,10 @@ peers: configure-play peer-deps
 	cmake --build $(PLAY_DIR) -j $(JOBS) --target rainfold rainfold-framewatch
 	tools/peers/peers.sh $(PLAY_DIR)
 
-# The Debian package, under $(PLAY_DIR)/package/ (see README: "Installing").
-package: configure-play
-	cmake --build $(PLAY_DIR) -j $(JOBS) --target package
+# The Debian packages (the game and its debug symbols) and the source package, built from
+# debian/ by dpkg-buildpackage, under build/deb/ (see README: "Installing").
+package: package-deps
+	JOBS=$(JOBS) packaging/build_deb.sh build/deb
 
 # Layout review: every screen at 9:16, 3:5 and 3:4 (and all three side by side)
 # as PNGs under build/preview/.

@@ -54,6 +54,9 @@ int run_app(int argc, char** argv) {
         return 2;
     }
     const AppOptions& o = cl.options;
+    // --verbose tells what a normal start keeps to itself (the log's info lines).
+    if (o.verbose && engine::log_level() > engine::LogLevel::Info)
+        engine::set_log_level(engine::LogLevel::Info);
     if (o.help) {
         std::fputs(usage_text(program).c_str(), stdout);
         return 0;
@@ -95,7 +98,15 @@ int run_app(int argc, char** argv) {
     }
     engine::add_resource_directory(assets.dir);
     // Before anything reads or writes saved data.
-    engine::set_user_data_directory(find_data_dir(o.data_dir));
+    const std::string data_dir = find_data_dir(o.data_dir);
+    if (data_dir.empty()) {
+        std::fprintf(stderr,
+                     "%s: no home folder to keep the saved progress in (HOME is not set and the "
+                     "user database names none); choose a folder with --data DIR\n",
+                     program.c_str());
+        return 1;
+    }
+    engine::set_user_data_directory(data_dir);
 
     engine::Director& director = engine::Director::shared();
     std::string error;

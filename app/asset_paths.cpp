@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/engine/user_dirs.h"
+
 namespace app {
 namespace fs = std::filesystem;
 
@@ -58,15 +60,9 @@ AssetDir find_asset_dir(const std::string& chosen, const std::string& program_di
 
 std::string find_data_dir(const std::string& chosen) {
     if (!chosen.empty()) return chosen;
-    auto env = [](const char* name) {
-        const char* v = std::getenv(name);
-        return v ? std::string(v) : std::string();
-    };
-    if (std::string dir = env("RAINFOLD_DATA_DIR"); !dir.empty()) return dir;
-    if (std::string xdg = env("XDG_DATA_HOME"); !xdg.empty() && xdg[0] == '/')
-        return xdg + "/rainfold";
-    if (std::string home = env("HOME"); !home.empty()) return home + "/.local/share/rainfold";
-    return "rainfold-data";
+    if (const char* dir = std::getenv("RAINFOLD_DATA_DIR"); dir && *dir) return dir;
+    std::string base = engine::xdg_data_home();
+    return base.empty() ? base : base + "/rainfold";
 }
 
 }  // namespace app

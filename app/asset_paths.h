@@ -24,8 +24,9 @@ AssetDir find_asset_dir(const std::string& chosen, const std::string& program_di
 
 // Where the player's saved data lives: the --data folder (`chosen`, may be empty), else
 // $RAINFOLD_DATA_DIR (tests and portable installs), else $XDG_DATA_HOME/rainfold (an absolute
-// one; a relative value is ignored), else ~/.local/share/rainfold, else rainfold-data in the
-// working folder. Not created here.
+// one; a relative value is ignored), else ~/.local/share/rainfold, the home folder coming
+// from the user database when HOME is unset. Empty when there is no home folder to be found:
+// the working folder is no place for a player's progress. Not created here.
 std::string find_data_dir(const std::string& chosen);
 
 }  // namespace app

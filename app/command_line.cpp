@@ -209,7 +209,7 @@ std::string usage_text(const std::string& program) {
            "  --frame-time S      advance every frame by S seconds (headless default 1/60)\n"
            "  --seed N            start every game's random sequence from N instead of the clock\n"
            "  --screenshot FILE   write the last frame as a PNG\n"
-           "  --script FILE       play an input script (see README: \"Input scripts\")\n"
+           "  --script FILE       play an input script (its format: man 6 rainfold)\n"
            "  --record FILE       write the run's input as a script that replays it\n"
            "  --autoplay          the game plays itself, as a player would\n"
            "  --games N           with --autoplay: end the run after N games\n"
@@ -217,7 +217,8 @@ std::string usage_text(const std::string& program) {
            "Other:\n"
            "  --help              show this text\n"
            "  --version           show the version\n"
-           "  --verbose           say which renderer draws and when the first frame showed\n";
+           "  --verbose           say what a normal start keeps quiet: which renderer draws,\n"
+           "                      when the first frame showed, the log's info lines\n";
 }
 
 std::string headless_hint(const std::string& program) {

@@ -58,7 +58,8 @@ endfunction()
 
 # rainfold_tests(<name> LIBS <libs>...): every *_test.cpp of the calling folder
 # becomes one GoogleTest executable registered with CTest. Tests run headless,
-# with their own data directory so they never touch a player's saved progress, and
+# with their own data and configuration folders so they never touch a player's saved progress
+# or settings, and
 # with the log quiet (tests/quiet_log.cpp).
 function(rainfold_tests name)
   cmake_parse_arguments(A "" "" "LIBS;ENV" ${ARGN})
@@ -75,6 +76,7 @@ function(rainfold_tests name)
   set(_env
     SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
     RAINFOLD_DATA_DIR=${PROJECT_BINARY_DIR}/test-data/${name}
+    XDG_CONFIG_HOME=${PROJECT_BINARY_DIR}/test-data/${name}/config
     LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0
     UBSAN_OPTIONS=print_stacktrace=1
     GTEST_DEATH_TEST_STYLE=threadsafe

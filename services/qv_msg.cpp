@@ -28,7 +28,9 @@ int64_t now_us() {
 
 void present(const char* title, const std::string& text) {
     const char* shown_title = title ? title : "NULL";
-    engine::log_info("msgbox title=%s, text=%s", shown_title, text.c_str());
+    // A box is an error for the developer: it is said even where a normal start says nothing
+    // (and it is all there is of the box without a display).
+    engine::log_warning("msgbox title=%s, text=%s", shown_title, text.c_str());
     if (!g_presenter) return;
     int64_t now = now_us();
     if (g_shown_before && now - g_last_shown < kQuietMicros) return;
@@ -89,7 +91,7 @@ void qv_set_msg_presenter(QvMsgPresenter presenter) {
 void qv_msg_fatal_utf8(const char* title, const char* text) {
     const char* shown_title = title ? title : "NULL";
     const char* shown_text = text ? text : "NULL";
-    engine::log_info("msgbox title=%s, text=%s", shown_title, shown_text);
+    engine::log_warning("msgbox title=%s, text=%s", shown_title, shown_text);
     if (g_fatal_presenter) g_fatal_presenter(shown_title, shown_text);
 }
 

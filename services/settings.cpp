@@ -4,13 +4,16 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <sstream>
+#include <system_error>
 
 #include "platform/engine/file_read.h"
 #include "platform/engine/kv_store.h"
 #include "platform/engine/log.h"
+#include "platform/engine/user_dirs.h"
 
 namespace settings {
 namespace {
@@ -74,7 +77,15 @@ std::map<std::string, std::string> parse(std::string_view text, const std::strin
 std::string settings_path() {
     const char* chosen = std::getenv("RAINFOLD_SETTINGS");
     if (chosen && *chosen) return chosen;
-    return engine::user_data_directory() + "/settings.ini";
+    const std::string config_dir = engine::xdg_config_home();
+    std::string in_config = config_dir.empty() ? "" : config_dir + "/rainfold/settings.ini";
+    // Earlier versions kept the file beside the saved data; such a file is still read while
+    // the configuration folder has none.
+    std::string in_data = engine::user_data_directory() + "/settings.ini";
+    std::error_code ec;
+    if (!in_config.empty() && std::filesystem::exists(in_config, ec)) return in_config;
+    if (std::filesystem::exists(in_data, ec)) return in_data;
+    return in_config.empty() ? in_data : in_config;
 }
 
 std::string environment_name(const std::string& key) {

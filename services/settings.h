@@ -3,7 +3,9 @@
 // built into the program; each comes from the settings file or the environment and is empty
 // when neither gives it.
 //
-// The file is "settings.ini" in the data directory, or the file named by RAINFOLD_SETTINGS:
+// The file is the one named by RAINFOLD_SETTINGS, else $XDG_CONFIG_HOME/rainfold/settings.ini
+// (~/.config/rainfold/settings.ini), else, where an earlier version kept it, "settings.ini" in
+// the data directory:
 // one "key = value" a line, "#" or ";" starting a comment line. The environment variable
 // RAINFOLD_<KEY> (key in upper case) overrides the file, so RAINFOLD_APP_ID sets app_id.
 #pragma once
@@ -29,7 +31,7 @@ inline constexpr const char* kFlurryKey = "flurry_key";
 // `source` and their number, and skipped.
 std::map<std::string, std::string> parse(std::string_view text, const std::string& source);
 
-// The settings file in use.
+// The settings file in use (where one would go when there is none).
 std::string settings_path();
 
 // The value of a key: the environment, then the file, then empty.

@@ -21,7 +21,8 @@ namespace engine {
 std::string user_data_directory();
 void set_user_data_directory(const std::string& dir);
 
-// Creates the directory and its parents; true when it exists afterwards.
+// Creates the directory and its parents; true when it exists afterwards. Folders it makes
+// are the player's alone (0700, as the XDG rules ask); existing ones keep their modes.
 bool make_directories(const std::string& path);
 
 class KeyValueStore {

@@ -11,8 +11,9 @@ namespace engine {
 
 namespace {
 LogLevel level_from_environment() {
+    // A normal start says nothing but what the player should know about.
     const char* v = std::getenv("RAINFOLD_LOG");
-    if (!v || !*v) return LogLevel::Info;
+    if (!v || !*v) return LogLevel::Warning;
     struct Name {
         const char* name;
         LogLevel level;
@@ -24,7 +25,7 @@ LogLevel level_from_environment() {
                                   {"off", LogLevel::Off}};
     for (const Name& n : kNames)
         if (std::strcmp(v, n.name) == 0) return n.level;
-    return LogLevel::Info;  // an unknown word: the default, so nothing goes missing
+    return LogLevel::Info;  // an unknown word: more than the default, so nothing goes missing
 }
 
 // Atomic: the HTTP worker may log while the main thread changes the level.

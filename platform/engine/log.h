@@ -3,7 +3,8 @@
 //   rainfold: warning: <text>   (and likewise debug and error),
 // written whole so lines from two threads never interleave. Messages below the log level are
 // dropped. The level comes from RAINFOLD_LOG (debug, info, warning, error or off) when the log
-// is first used, info when it is unset; test programs keep it off unless asked.
+// is first used, warning when it is unset (--verbose asks for info); test programs keep it
+// off unless asked.
 #pragma once
 
 #include <cstdarg>

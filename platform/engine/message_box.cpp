@@ -14,7 +14,7 @@ void show_message_box(const char* title, const char* text) {
     const char* m = text ? text : "";
     Director& director = Director::shared();
     if (!director.is_started() || director.is_headless() || !director.sdl_window()) {
-        log_info("message box (not shown, no display): %s: %s", t, m);
+        log_warning("message box (not shown, no display): %s: %s", t, m);
         return;
     }
     if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, t, m, director.sdl_window()) != 0)

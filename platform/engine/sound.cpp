@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#if !defined(__EMSCRIPTEN__)
+#include <dlfcn.h>
+#endif
 
 #include "platform/engine/log.h"
 #include "platform/engine/texture.h"
@@ -17,7 +20,34 @@ SoundEngine::~SoundEngine() {
     shutdown();
 }
 
+namespace {
+
+#if !defined(__EMSCRIPTEN__)
+// ALSA's library writes its own lines to the standard error while SDL probes it (a page of
+// them on a machine without a sound card), beside the one warning below that says it all.
+// SDL loads the library at run time, so its error handler is set through the same library,
+// loaded here first; without ALSA there is nothing to silence. At the debug level its lines
+// come through.
+void ignore_alsa_message(const char*, int, const char*, int, const char*, ...) {}
+
+void silence_alsa() {
+    if (log_level() <= LogLevel::Debug) return;
+    void* alsa = ::dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+    if (!alsa) return;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    if (auto set = reinterpret_cast<SetHandler>(::dlsym(alsa, "snd_lib_error_set_handler")))
+        set(ignore_alsa_message);
+    // The library stays loaded: SDL uses it, and the handler must outlive the probe.
+}
+#else
+void silence_alsa() {}
+#endif
+
+}  // namespace
+
 bool SoundEngine::open_device() {
+    silence_alsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         engine::log_warning("sound: no audio device (%s); the game runs silent", SDL_GetError());
         return false;

@@ -1,6 +1,8 @@
 #include "app/asset_paths.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -75,18 +77,30 @@ TEST_F(AssetPaths, ChosenFolderMustHoldTheAssets) {
     EXPECT_EQ(find_asset_dir(build_assets(), "", "").dir, build_assets());
 }
 
+// The account's folder as the user database has it.
+std::string home_of_account() {
+    const passwd* pw = ::getpwuid(::getuid());
+    return pw && pw->pw_dir ? pw->pw_dir : "";
+}
+
 // The saved-data folder: --data, then the environment, in that order.
 TEST(DataDir, TheCommandLineThenTheEnvironmentChooseTheFolder) {
     struct Case {
-        const char *chosen, *data_dir, *xdg, *home, *expected;
+        const char *chosen, *data_dir, *xdg, *home;
+        std::string expected;
     } cases[] = {
         {"/tmp/given", "/tmp/portable", "/x", "/h", "/tmp/given"},
         {"", "/tmp/portable", "/x", "/h", "/tmp/portable"},
         {"", "", "/x", "/h", "/x/rainfold"},
         {"", nullptr, "relative/xdg", "/h", "/h/.local/share/rainfold"},
         {"", nullptr, nullptr, "/h", "/h/.local/share/rainfold"},
-        {"", nullptr, nullptr, nullptr, "rainfold-data"},
+        {"", nullptr, "/x", nullptr, "/x/rainfold"},
+        {"", nullptr, nullptr, "relative/home", home_of_account() + "/.local/share/rainfold"},
+        // Without HOME the account's own folder from the user database; never the working
+        // folder.
+        {"", nullptr, nullptr, nullptr, home_of_account() + "/.local/share/rainfold"},
     };
+    ASSERT_EQ(home_of_account().rfind('/', 0), 0u) << "the account has no home folder";
     auto keep = [](const char* name) {
         const char* v = std::getenv(name);
         return v ? std::optional<std::string>(v) : std::nullopt;

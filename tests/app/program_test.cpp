@@ -3,6 +3,7 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -139,6 +140,54 @@ TEST(Program, BrokenAssetsEndItNamingTheFileAndTheFaultWithNothingLeaked) {
             EXPECT_NE(r.output.find(part), std::string::npos) << c.what << "\n" << r.output;
         EXPECT_EQ(r.output.find("LeakSanitizer"), std::string::npos) << c.what << "\n" << r.output;
     }
+}
+
+// A normal start says nothing at all; what it keeps to itself comes with --verbose or
+// RAINFOLD_LOG=info.
+TEST(Program, ANormalStartIsQuietAndVerboseTellsTheRest) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(RAINFOLD_TEST_OUTPUT_DIR) / "program-quiet";
+    fs::remove_all(dir);
+    auto run = [&](std::vector<std::string> extra, const std::string& log) {
+        std::vector<std::string> argv = {
+            RAINFOLD_APP_PATH, "--headless", "--frames", "30", "--data", (dir / "data").string()};
+        argv.insert(argv.end(), extra.begin(), extra.end());
+        return run_child(argv, environment_with({{"RAINFOLD_LOG", log}}), 60000);
+    };
+    ChildResult quiet = run({}, "");
+    EXPECT_EQ(quiet.status, 0) << quiet.output;
+    EXPECT_EQ(quiet.output, "");
+    for (const ChildResult& told : {run({"--verbose"}, ""), run({}, "info")}) {
+        EXPECT_EQ(told.status, 0) << told.output;
+        EXPECT_NE(told.output.find("rainfold: V2.168"), std::string::npos) << told.output;
+        EXPECT_NE(told.output.find("no ad-configuration server is set"), std::string::npos);
+    }
+}
+
+// Without a sound device the game says so in one line, and ALSA's own lines stay away: here
+// ALSA is pointed at a card that no machine has.
+TEST(Program, AMissingSoundDeviceIsOneLine) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(RAINFOLD_TEST_OUTPUT_DIR) / "program-no-sound";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::ofstream(dir / "asound.conf") << "pcm.!default { type hw card NoSuchRainfoldCard }\n";
+    XServer x;
+    ASSERT_TRUE(x.running()) << x.failure();
+    ChildResult r =
+        run_child({RAINFOLD_APP_PATH, "--frames", "60", "--data", (dir / "data").string()},
+                  environment_with({{"DISPLAY", x.display()},
+                                    {"WAYLAND_DISPLAY", ""},
+                                    {"SDL_VIDEODRIVER", ""},
+                                    {"SDL_AUDIODRIVER", "alsa"},
+                                    {"ALSA_CONFIG_PATH", (dir / "asound.conf").string()},
+                                    {"RAINFOLD_LOG", ""},
+                                    {"ASAN_OPTIONS", "detect_leaks=0"}}),
+                  60000);
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.output.find("ALSA lib"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.rfind("rainfold: warning: sound: no audio device", 0), 0u) << r.output;
+    EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
 }
 
 TEST(Program, ABadScriptStopsBeforeStartingAndNamesTheLine) {

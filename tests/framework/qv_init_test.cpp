@@ -7,6 +7,7 @@
 
 #include "framework/qv_scheduler.h"
 #include "platform/engine/director.h"
+#include "platform/engine/log.h"
 #include "platform/engine/scene.h"
 #include "tests/framework/framework_fixtures.h"
 
@@ -68,6 +69,7 @@ TEST(QvInit, VersionIsCheckedOnTheFirstCallOnly) {
     // program with a failing status, never going on as if all were well.
     EXPECT_EXIT(
         {
+            engine::set_log_level(engine::LogLevel::Info);  // the banner is an info line
             qv_show_version(1, 7);
             std::exit(0);
         },

@@ -73,7 +73,7 @@ TEST_F(QvMsg, WithoutAPresenterOnlyTheLogLineIsWritten) {
     qv_set_msg_presenter(nullptr);
     test_support::LogCapture capture;
     qv_msg_utf8("t", "headless");
-    EXPECT_EQ(capture.take(), "rainfold: msgbox title=t, text=headless\n");
+    EXPECT_EQ(capture.take(), "rainfold: warning: msgbox title=t, text=headless\n");
     EXPECT_TRUE(g_shown.empty());
 }
 

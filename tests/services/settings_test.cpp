@@ -15,23 +15,50 @@ class Settings : public ::testing::Test {
 protected:
     void SetUp() override {
         dir_ = test_store::fresh_data_dir();
+        config_ = dir_ / "config";
+        if (const char* home = std::getenv("HOME")) home_ = home;
+        ::setenv("XDG_CONFIG_HOME", config_.c_str(), 1);
         ::unsetenv("RAINFOLD_SETTINGS");
         for (const char* key : {"app_id", "store_url", "more_apps_url", "ad_config_url"})
             ::unsetenv(settings::environment_name(key).c_str());
         settings::reload();
     }
     void TearDown() override {
+        ::setenv("HOME", home_.c_str(), 1);
         ::unsetenv("RAINFOLD_SETTINGS");
         ::unsetenv("RAINFOLD_APP_ID");
         settings::reload();
     }
-    std::filesystem::path dir_;
+    std::filesystem::path dir_, config_;
+    std::string home_;
 };
 
 TEST_F(Settings, WithoutAFileEveryValueIsEmpty) {
-    EXPECT_EQ(settings::settings_path(), (dir_ / "settings.ini").string());
+    EXPECT_EQ(settings::settings_path(), (config_ / "rainfold" / "settings.ini").string());
     EXPECT_EQ(settings::get(settings::kAppId), "");
     EXPECT_EQ(settings::get(settings::kAdConfigUrl), "");
+}
+
+// The configuration folder's file, else one an earlier version kept in the data folder; the
+// two are never mixed.
+TEST_F(Settings, TheConfigurationFolderComesFirstThenTheDataFolder) {
+    test_store::write_file(dir_ / "settings.ini", "app_id = from.data\nstore_url = https://d\n");
+    EXPECT_EQ(settings::settings_path(), (dir_ / "settings.ini").string());
+    EXPECT_EQ(settings::get("app_id"), "from.data");
+    std::filesystem::create_directories(config_ / "rainfold");
+    test_store::write_file(config_ / "rainfold" / "settings.ini", "app_id = from.config\n");
+    settings::reload();
+    EXPECT_EQ(settings::settings_path(), (config_ / "rainfold" / "settings.ini").string());
+    EXPECT_EQ(settings::get("app_id"), "from.config");
+    EXPECT_EQ(settings::get("store_url"), "");
+    // A relative XDG_CONFIG_HOME is ignored: ~/.config is used.
+    ::setenv("XDG_CONFIG_HOME", "config", 1);
+    ::setenv("HOME", dir_.c_str(), 1);
+    settings::reload();
+    EXPECT_EQ(settings::settings_path(), (dir_ / "settings.ini").string());
+    std::filesystem::create_directories(dir_ / ".config" / "rainfold");
+    test_store::write_file(dir_ / ".config" / "rainfold" / "settings.ini", "app_id = home\n");
+    EXPECT_EQ(settings::settings_path(), (dir_ / ".config" / "rainfold" / "settings.ini").string());
 }
 
 TEST_F(Settings, FileLinesGiveKeysAndValues) {

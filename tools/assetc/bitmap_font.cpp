@@ -151,11 +151,14 @@ void build_font(const FontRecipe& recipe, const std::string& out_dir, const std:
         throw std::runtime_error(out_dir + "/" + png_name + ": cannot write");
     }
     std::ofstream fnt(out_dir + "/" + name + ".fnt", std::ios::binary);
+    // A rendering is a modified version of the font, and the licence of Comfortaa (OFL)
+    // keeps its name for the original: the face gets the game's own name
+    // (assets/fonts/ABOUT-FONTS.txt says where the glyphs come from).
     char line[512];
     std::snprintf(line, sizeof line,
                   "info face=\"%s\" size=%d bold=1 italic=0 charset=\"\" unicode=1 stretchH=100 "
                   "smooth=1 aa=1 padding=0,0,0,0 spacing=%d,%d outline=%d\n",
-                  main->family_name ? main->family_name : "font", recipe.size, pad, pad, radius);
+                  kFaceName, recipe.size, pad, pad, radius);
     fnt << line;
     std::snprintf(line, sizeof line,
                   "common lineHeight=%d base=%d scaleW=%d scaleH=%d pages=1 packed=0\n",

@@ -8,6 +8,9 @@
 
 namespace assetc {
 
+// The face name the .fnt files carry, whatever fonts their glyphs come from.
+inline constexpr const char* kFaceName = "Rainfold Lettering";
+
 struct FontRecipe {
     std::vector<std::string> faces;  // first face that has a glyph wins
     int size = 32;                   // nominal size in points (= pixels)
