@@ -24,6 +24,9 @@ PACKAGES := $(PACKAGE_PACKAGES) git clang-format clang-tidy openssl \
   desktop-file-utils appstream appstream-util appstream-compose lintian man-db file \
   clang libclang-rt-14-dev
 
+# What `make balance` needs for its chart (only it installs them).
+BALANCE_PACKAGES := python3 python3-matplotlib
+
 # The peers Rainfold is measured against (run as programs only) and the X server they share.
 PEER_PACKAGES := ltris quadrapassel xvfb x11-utils
 
@@ -31,7 +34,7 @@ SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 .PHONY: play test bench peers package deps peer-deps play-deps package-deps configure-play \
   configure-bench configure-test \
-  configure-fuzz fuzz durability soak autoplay preview clean
+  configure-fuzz fuzz durability soak autoplay balance balance-deps preview clean
 
 deps:
 	@missing=$$(for p in $(PACKAGES); do \
@@ -45,6 +48,9 @@ deps:
 
 peer-deps:
 	@$(MAKE) --no-print-directory deps PACKAGES="$(PEER_PACKAGES)"
+
+balance-deps:
+	@$(MAKE) --no-print-directory deps PACKAGES="$(BALANCE_PACKAGES)"
 
 play-deps:
 	@$(MAKE) --no-print-directory deps PACKAGES="$(PLAY_PACKAGES)"
@@ -105,6 +111,17 @@ AUTOPLAY_GAMES ?= 100
 autoplay: configure-test
 	cmake --build $(TEST_DIR) -j $(JOBS) --target rainfold
 	tools/autoplay/balance.sh $(TEST_DIR)/app/rainfold $(AUTOPLAY_GAMES) $(TEST_DIR)/autoplay
+
+# Every level of every pack of the three level types autoplayed at a person's pace (1.5 s a
+# piece), BALANCE_SEEDS seeds each, the first level of each type with 100 seeds, and classic
+# games; headless, side by side, under the release build. The tables and the chart the README
+# shows go to docs/balance/, every game's line to build/balance-results.txt. Debian's own
+# python3 runs it, which is the one its matplotlib package serves.
+BALANCE_SEEDS ?= 3
+balance: configure-play balance-deps
+	cmake --build $(PLAY_DIR) -j $(JOBS) --target rainfold
+	/usr/bin/python3 tools/autoplay/balance.py $(PLAY_DIR)/app/rainfold docs/balance \
+	  --results build/balance-results.txt --seeds $(BALANCE_SEEDS) --jobs $(JOBS)
 
 # An hour of game time headless under the sanitizers, round every screen (the test command
 # plays two minutes).

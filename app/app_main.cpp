@@ -196,7 +196,12 @@ int run_app(int argc, char** argv) {
         director.set_input_observer(recorder.get());
         loop.recorder = recorder.get();
     }
-    auto autoplayer = std::make_shared<Autoplayer>(o.games, o.autoplay_type);
+    AutoplaySettings play_settings;
+    play_settings.games = o.games;
+    play_settings.type = o.autoplay_type;
+    play_settings.level = o.autoplay_level;
+    play_settings.pace = o.autoplay_pace;
+    auto autoplayer = std::make_shared<Autoplayer>(play_settings);
     const bool autoplay = o.autoplay;
     if (autoplay) {
         // Played headless for numbers only, nobody looks at the board: it is not drawn.

@@ -128,6 +128,22 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
              o.autoplay_type = n;
              return "";
          }},
+        {"--autoplay-level",
+         [&](const std::string& v) -> std::string {
+             int n = 0;
+             if (!parse_int(v, n) || n < 1 || n > 126)
+                 return "--autoplay-level wants a level number from 1 to 126, not '" + v + "'";
+             o.autoplay_level = n;
+             return "";
+         }},
+        {"--autoplay-pace",
+         [&](const std::string& v) -> std::string {
+             double s = 0;
+             if (!parse_seconds(v, s) || s < 0 || s > 60)
+                 return "--autoplay-pace wants seconds from 0 to 60, not '" + v + "'";
+             o.autoplay_pace = s;
+             return "";
+         }},
         {"--record",
          [&](const std::string& v) -> std::string {
              if (v.empty()) return "--record wants a file name";
@@ -178,8 +194,11 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
     }
     if (o.headless && o.fullscreen)
         cl.error = "--fullscreen needs a window; it cannot go with --headless";
-    else if ((o.games > 0 || o.autoplay_type >= 0) && !o.autoplay)
-        cl.error = "--games and --autoplay-type go with --autoplay";
+    else if ((o.games > 0 || o.autoplay_type >= 0 || o.autoplay_level > 0 || o.autoplay_pace > 0) &&
+             !o.autoplay)
+        cl.error = "--games and the other --autoplay- options go with --autoplay";
+    else if (o.autoplay_level > 0 && (o.autoplay_type < 1 || o.autoplay_type > 3))
+        cl.error = "--autoplay-level wants --autoplay-type 1, 2 or 3";
     else if (!o.record.empty() && o.record == o.script)
         cl.error = "--record " + o.record + " would write over the script being played";
     return cl;
@@ -214,6 +233,10 @@ std::string usage_text(const std::string& program) {
            "  --autoplay          the game plays itself, as a player would\n"
            "  --games N           with --autoplay: end the run after N games\n"
            "  --autoplay-type T   with --autoplay: choose game type T (0 to 3) on the title\n"
+           "  --autoplay-level N  with --autoplay-type 1 to 3: open level N (1 to 126, as the\n"
+           "                      play screen numbers them) in the record and play it\n"
+           "  --autoplay-pace S   with --autoplay: take S seconds over each piece, as a person\n"
+           "                      does (default: as fast as the game allows)\n"
            "Other:\n"
            "  --help              show this text\n"
            "  --version           show the version\n"

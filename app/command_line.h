@@ -29,6 +29,8 @@ struct AppOptions {
     bool autoplay = false;   // the game plays itself
     int games = 0;           // autoplay: games before the run ends (0: on and on)
     int autoplay_type = -1;  // autoplay: the game type to choose on the title (-1: the record's)
+    int autoplay_level = 0;  // autoplay: the level 1 to 126 of that type to open (0: the record's)
+    double autoplay_pace = 0;  // autoplay: seconds per piece (0: as fast as allowed)
 };
 
 struct CommandLine {

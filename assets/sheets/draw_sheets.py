@@ -717,8 +717,8 @@ def sheet_help():
     ])
     help_page(d, "p13-02.png", "Kids, Speed, Unblock", [
         (pic_ghost, ["Tap a glowing place", "The piece travels there by itself.", "Tap elsewhere for more places."]),
-        (pic_clock, ["Beat the clock", "Each piece has a timer, and rows", "rise from below. A level lasts 3:00."]),
-        (pic_stars, ["Clear 15 rows to win", "More rows earn more stars and coins.", "Unblock: clear every stone too."]),
+        (pic_clock, ["Win at 3:00", "Last the full 3:00 with 15 rows", "cleared. Unblock: and no stone left."]),
+        (pic_stars, ["More rows, more stars", "More rows earn more stars and coins.", "Each piece has a timer; rows rise."]),
         (pic_tools, ["Use tools", "Drill through rows, melt a piece into", "single blocks, or swap in a straight one."]),
     ])
     d.write(os.path.join(HERE, "help.svg"))

@@ -311,6 +311,8 @@ public:
     function_set functions;
 
 private:
+    // The autoplayer's window on the game (play_view.h) reads what a player sees.
+    friend class Play_view;
     // The debug log's account of the game (play_trace.cpp).
     static bool tracing();
     std::string piece_text() const;

@@ -37,13 +37,19 @@ TEST(CommandLine, DefaultsLeaveEverythingToTheProgram) {
     EXPECT_FALSE(cl.options.headless);
 }
 
-TEST(CommandLine, AutoplayTakesItsGamesAndType) {
-    CommandLine cl = parse_command_line({"--autoplay", "--games=100", "--autoplay-type", "2"});
+TEST(CommandLine, AutoplayTakesItsGamesTypeLevelAndPace) {
+    CommandLine cl = parse_command_line({"--autoplay", "--games=100", "--autoplay-type", "2",
+                                         "--autoplay-level", "126", "--autoplay-pace", "1.5"});
     ASSERT_TRUE(cl.ok()) << cl.error;
     EXPECT_TRUE(cl.options.autoplay);
     EXPECT_EQ(cl.options.games, 100);
     EXPECT_EQ(cl.options.autoplay_type, 2);
-    EXPECT_EQ(parse_command_line({"--autoplay"}).options.autoplay_type, -1);
+    EXPECT_EQ(cl.options.autoplay_level, 126);
+    EXPECT_DOUBLE_EQ(cl.options.autoplay_pace, 1.5);
+    const AppOptions plain = parse_command_line({"--autoplay"}).options;
+    EXPECT_EQ(plain.autoplay_type, -1);
+    EXPECT_EQ(plain.autoplay_level, 0);
+    EXPECT_EQ(plain.autoplay_pace, 0);
 }
 
 TEST(CommandLine, FlagsSwitchOn) {
@@ -81,6 +87,13 @@ TEST(CommandLine, BadArgumentsNameTheProblem) {
         {{"--games", "3"}, "go with --autoplay"},
         {{"--autoplay", "--games", "0"}, "at least 1"},
         {{"--autoplay", "--autoplay-type", "4"}, "from 0 to 3"},
+        {{"--autoplay-pace", "1"}, "go with --autoplay"},
+        {{"--autoplay", "--autoplay-pace", "-1"}, "seconds from 0 to 60"},
+        {{"--autoplay", "--autoplay-pace", "nan"}, "seconds from 0 to 60"},
+        {{"--autoplay", "--autoplay-type", "1", "--autoplay-level", "0"}, "from 1 to 126"},
+        {{"--autoplay", "--autoplay-type", "1", "--autoplay-level", "127"}, "from 1 to 126"},
+        {{"--autoplay", "--autoplay-level", "3"}, "wants --autoplay-type 1, 2 or 3"},
+        {{"--autoplay", "--autoplay-type", "0", "--autoplay-level", "3"}, "wants --autoplay-type"},
         {{"--script", "a.txt", "--record", "a.txt"}, "would write over the script"},
     };
     for (const Case& c : cases) {

@@ -11,17 +11,22 @@ games=${2:-100}
 out=${3:-build/autoplay}
 # A classic game ends only when the stack tops out; it is cut after this many frames (1/60 s).
 classic_frames=${CLASSIC_FRAMES:-36000}
+# Level games may be cut too (LEVEL_FRAMES; none by default): a check for faults need not wait
+# for every level's 3:00.
+level_frames=${LEVEL_FRAMES:-0}
 jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 rm -rf "$out"
 mkdir -p "$out"
 for type in 0 1 2 3; do
   seq 1 "$games" | sed "s/^/$type /"
-done | OUT=$out PROGRAM=$program FRAMES=$classic_frames xargs -P "$jobs" -n 2 sh -c '
+done | OUT=$out PROGRAM=$program FRAMES=$classic_frames LFRAMES=$level_frames \
+  xargs -P "$jobs" -n 2 sh -c '
   type=$1 seed=$2 out=$OUT program=$PROGRAM frames=$FRAMES
   dir=$out/t$type-s$seed
   mkdir -p "$dir"
   cap=""
   [ "$type" = 0 ] && cap="--frames $frames"
+  [ "$type" != 0 ] && [ "$LFRAMES" -gt 0 ] && cap="--frames $LFRAMES"
   assets=""
   [ -n "${ASSETS:-}" ] && assets="--assets $ASSETS"
   if SDL_AUDIODRIVER=dummy "$program" --headless --autoplay --autoplay-type "$type" --games 1 \

@@ -1,0 +1,74 @@
+// What a player of the play scene can see, and nothing to change it with: the board, the piece,
+// the next and held kinds, the suggestions with their pages, the coins and which buttons take a
+// press, the clock and the outcome. The autoplayer reads the game through this alone and acts
+// through input, as a person does.
+#pragma once
+
+#include <cstdint>
+
+#include "game/model/block_entity.h"
+#include "game/model/board_entity.h"
+#include "game/search/one_touch_block.h"
+#include "platform/engine/geometry.h"
+
+class Block_play;
+
+class Play_view {
+public:
+    // The play screen's buttons a player presses during a game.
+    enum class Button { hold, rotate, drill, melt, best };
+
+    explicit Play_view(const Block_play& play) : play_(play) {}
+
+    int game_type() const;
+    int pack() const;
+    int level() const;
+
+    // The phase: a game under way, its countdown, a placement walking, or its end.
+    bool playing() const;
+    bool ended() const;
+    bool won() const;
+
+    const Board_entity& board() const;
+    // The piece in play; null before the first one enters.
+    const Block_entity* piece() const;
+    // What the piece is doing: Block_play::kModeNormal, a tool at work, or settled.
+    int piece_mode() const;
+    int next_kind() const;  // index into Block_entity::kKinds
+    int held_kind() const;  // kind number 1 to 7, 0 = the slot is empty
+    bool hold_allowed() const;
+
+    // The suggestions of the level-based types: `page_count` pages of up to four, one on show.
+    int page_count() const;
+    int page() const;
+    const Result_node& suggestion(int page, int slot) const;
+    // A touch on a suggestion would place the piece now: the game runs, the piece waits at the
+    // top (a drill or melt bought for it or not), no rows are collapsing and no piece is on its
+    // way in.
+    bool takes_placement() const;
+    // The progress bar, 0 to 100, and the time between two of its steps.
+    float bar_percent() const;
+    float tick_interval() const;
+
+    // The classic type: seconds between two fall steps, and whether a drop stroke is waiting.
+    float fall_interval() const;
+    bool drop_pending() const;
+
+    int lines_cleared() const;
+    uint32_t score() const;
+    int stars() const;  // what the rows so far earn in a level-based game
+    float clock_seconds() const;
+    uint32_t coins() const;
+    // The coins a level's win has paid (0 before the end, or when the stars were no better).
+    int reward_coins() const;
+
+    // A press on the button would be taken now (shown, enabled, the layer taking touches), and
+    // where a finger goes for it, in the window's design points.
+    bool can_press(Button b) const;
+    engine::Vec2f where(Button b) const;
+    // The middle of board cell (column, row), in the window's design points.
+    engine::Vec2f cell_point(int column, int row) const;
+
+private:
+    const Block_play& play_;
+};
