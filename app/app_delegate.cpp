@@ -3,6 +3,7 @@
 #include "framework/qv_init.h"
 #include "framework/qv_plist.h"
 #include "framework/qv_scene.h"
+#include "game/record/page_data.h"
 #include "game/screens/block_main.h"
 #include "game/screens/play_routes_setup.h"
 #include "platform/engine/bmfont_cache.h"
@@ -68,6 +69,10 @@ void AppDelegate::will_enter_foreground() {
 
 void AppDelegate::view_did_change() {
     qv_relayout_screens();
+}
+
+void AppDelegate::save_now() {
+    PageData::save();
 }
 
 void release_picture_caches() {

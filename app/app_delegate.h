@@ -16,6 +16,8 @@ public:
     void will_enter_foreground() override;
     // The window changed shape: the screens are laid out again for it.
     void view_did_change() override;
+    // The page was hidden (a browser may end it unseen): the record is saved now.
+    void save_now() override;
 
     // False between going to the background and coming back: the loop draws no frames.
     bool is_animating() const { return animating_; }

@@ -123,8 +123,23 @@ float qv_view_height() {
     return qv_view_size().y;
 }
 
+namespace {
+// The pos area starts from the part of the view that nothing covers (a phone's notch and home
+// indicator), so every button placed by the sheets stays where a finger can reach it.
+void safe_view(Vec2f& size, Vec2f& origin) {
+    size = qv_view_size();
+    origin = qv_view_origin();
+    const qv::ViewFacts f = qv::view_facts();
+    if (f.safe_size.x > 0 && f.safe_size.y > 0) {
+        size = f.safe_size;
+        origin = f.safe_origin;
+    }
+}
+}  // namespace
+
 Vec2f qv_pos_size() {
-    Vec2f v = qv_view_size();
+    Vec2f v, o;
+    safe_view(v, o);
     const qv::LayoutRecord& l = qv::g_layout;
     return Vec2f{v.x > l.max_w ? l.max_w : v.x, v.y > l.max_h ? l.max_h : v.y};
 }
@@ -136,8 +151,8 @@ float qv_pos_height() {
 }
 
 Vec2f qv_pos_origin() {
-    Vec2f v = qv_view_size();
-    Vec2f o = qv_view_origin();
+    Vec2f v, o;
+    safe_view(v, o);
     const qv::LayoutRecord& l = qv::g_layout;
     if (v.x > l.max_w) o.x += (v.x - l.max_w) * 0.5f;
     if (v.y > l.max_h) o.y += (v.y - l.max_h) * 0.5f;

@@ -21,6 +21,9 @@ struct ViewFacts {
     engine::Vec2f design;  // the design resolution
     engine::Vec2f view;    // the visible part of the design area
     engine::Vec2f origin;  // where that visible part starts
+    // The part of it no system bar or notch covers; a zero size means the whole view.
+    engine::Vec2f safe_size;
+    engine::Vec2f safe_origin;
 };
 using ViewSource = ViewFacts (*)();
 void set_view_source(ViewSource source);  // null restores the director

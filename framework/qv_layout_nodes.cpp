@@ -15,6 +15,8 @@ ViewFacts director_view_facts() {
     f.design = d.win_size();
     f.view = d.visible_size();
     f.origin = d.visible_origin();
+    f.safe_size = d.safe_size();
+    f.safe_origin = d.safe_origin();
     return f;
 }
 }  // namespace qv

@@ -134,6 +134,8 @@ QvScene* laid_out(QvScene* scene) {
 // The screen on top laid out again: the one about to be switched to when there is one, else
 // the running one. A transition is left alone; the scene it brings catches up on arrival.
 void relayout_top() {
+    // Before the first scene shows there is nothing to replace: it catches up when it arrives.
+    if (!director().running_scene()) return;
     engine::Scene* next = director().next_scene();
     auto* top = dynamic_cast<QvScene*>(next ? next : director().running_scene());
     if (!top) return;

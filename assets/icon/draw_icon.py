@@ -12,6 +12,7 @@ so cell edges land on whole pixels at every size the theme asks for (16 to 512).
 - rainfold.svg     the full drawing, rendered for 48 px and up, and the scalable icon
 - rainfold-16.svg  the same picture redrawn pixel by pixel for 16 and 32 px, where
 - rainfold-32.svg  rain, gloss and outlines would only blur
+- rainfold-maskable.svg  the full drawing on a full-bleed square, for phones' home screens
 """
 
 import os
@@ -46,24 +47,12 @@ def tile_gradient(d):
     return d.vgrad(SKY[0], SKY[2], SKY[1], key="icon_sky")
 
 
-def full_icon():
-    size = 512
-    u = size // GRID
-    d = Doc()
-    tile = (u, u, 14 * u, 14 * u)
-    r = 2.6 * u
-    sky = tile_gradient(d)
-    # Plain shapes only (no filters, no clipping), so that every icon loader draws the
-    # scalable icon as it is meant: the soft shadow is a few widening translucent tiles.
-    for k in range(8):
-        g = 0.05 * u * k
-        body_k = '<rect x="%s" y="%s" width="%s" height="%s" rx="%s" fill="#0d0a26" opacity="0.07"/>' % (
-            f(u - g), f(u - g + 0.3 * u), f(14 * u + 2 * g), f(14 * u + 2 * g), f(r + g))
-        body = body_k if k == 0 else body + body_k
-    body += '<rect x="%d" y="%d" width="%d" height="%d" rx="%s" fill="url(#%s)"/>' % (tile + (f(r), sky))
+def well_art(d, u):
+    """What the tile holds: the glow, the rain, the falling T with its trails above the
+    stack and the suggested resting place, for a canvas of 16 units of `u` pixels."""
     # a soft glow behind the falling piece, as the title's bokeh, inside the tile
     glow = d.radial("#b7a8ff", "#b7a8ff", key="icon_glow", inner_op=0.35, outer_op=0.0)
-    body += '<circle cx="%s" cy="%s" r="%s" fill="url(#%s)"/>' % (f(8.5 * u), f(6.5 * u), f(5.5 * u), glow)
+    body = '<circle cx="%s" cy="%s" r="%s" fill="url(#%s)"/>' % (f(8.5 * u), f(6.5 * u), f(5.5 * u), glow)
     body += rain_streaks(u)
     # motion streaks above the falling bar
     fade = d.define("icon_trail", '<linearGradient id="icon_trail" x1="0" y1="0" x2="0" y2="1">'
@@ -87,12 +76,48 @@ def full_icon():
     for col, row in FALLING:
         x, y, s = cell_box(col, row, u)
         body += gem(d, "T", x, y, s)
+    return body
+
+
+def full_icon():
+    size = 512
+    u = size // GRID
+    d = Doc()
+    tile = (u, u, 14 * u, 14 * u)
+    r = 2.6 * u
+    sky = tile_gradient(d)
+    # Plain shapes only (no filters, no clipping), so that every icon loader draws the
+    # scalable icon as it is meant: the soft shadow is a few widening translucent tiles.
+    for k in range(8):
+        g = 0.05 * u * k
+        body_k = '<rect x="%s" y="%s" width="%s" height="%s" rx="%s" fill="#0d0a26" opacity="0.07"/>' % (
+            f(u - g), f(u - g + 0.3 * u), f(14 * u + 2 * g), f(14 * u + 2 * g), f(r + g))
+        body = body_k if k == 0 else body + body_k
+    body += '<rect x="%d" y="%d" width="%d" height="%d" rx="%s" fill="url(#%s)"/>' % (tile + (f(r), sky))
+    body += well_art(d, u)
     # a fine light rim keeps the tile apart from dark panels and docks
     body += '<rect x="%s" y="%s" width="%s" height="%s" rx="%s" fill="none" stroke="%s" stroke-opacity="0.7" ' \
             'stroke-width="%s"/>' % (f(u + 0.06 * u), f(u + 0.06 * u), f(14 * u - 0.12 * u), f(14 * u - 0.12 * u),
                                      f(r - 0.06 * u), EDGE, f(0.12 * u))
     d.frame("icon", body)
     d.write(os.path.join(HERE, "rainfold.svg"), size, size, SCRIPT)
+
+
+def maskable_icon():
+    """The phone's home-screen icon: the sky fills the whole square, since the launcher cuts
+    its own shape out of it (a circle, a squircle, a rounded square), and the picture sits
+    inside the middle circle of 80 % that every such shape keeps."""
+    size = 512
+    u = size // GRID
+    d = Doc()
+    sky = tile_gradient(d)
+    body = '<rect x="0" y="0" width="%d" height="%d" fill="url(#%s)"/>' % (size, size, sky)
+    # The well's cells span 12 x 11 units around (8, 8.5): shrunk to fit the circle whole.
+    k = 0.78
+    body += '<g transform="translate(%s %s) scale(%s)">%s</g>' % (
+        f(size / 2 - 8 * u * k), f(size / 2 - 8.5 * u * k), f(k), well_art(d, u))
+    d.frame("icon", body)
+    d.write(os.path.join(HERE, "rainfold-maskable.svg"), size, size, SCRIPT)
 
 
 def rain_streaks(u):
@@ -162,6 +187,7 @@ def small_icon(size):
 
 def main():
     full_icon()
+    maskable_icon()
     small_icon(16)
     small_icon(32)
 

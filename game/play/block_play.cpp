@@ -102,8 +102,10 @@ void Block_play::init_elem() {
     held_kind = 0;
     board = Board_entity::loard_level(level_);
     board->cols = 10;
+    // The rows of the screen's height, less what a phone's notch and home indicator cover
+    // (the board stands on the pos area's foot).
     board->rows =
-        std::clamp(static_cast<int>(qv_view_height() / 50), 4, Board_entity::kStoredRows - 3);
+        std::clamp(static_cast<int>(qv_pos_height() / 50), 4, Board_entity::kStoredRows - 3);
     board->settling = 0;
     // Speed starts on a half-built stack that grows with the level; Kids starts clean.
     if (game_type_ == 2) board->init_speed_board(level_);

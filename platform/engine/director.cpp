@@ -296,10 +296,39 @@ Director::ViewChange Director::compute_view() {
         visible_origin_ = {(design_.x - visible_size_.x) / 2, (design_.y - visible_size_.y) / 2};
     }
     bars_dirty_ = bar_width_ > 0 || bar_height_ > 0;
+    const Vec2f old_safe = safe_size_, old_safe_origin = safe_origin_;
+    compute_safe_area();
     ViewChange change;
     change.drawable = drawable_size_ != old_drawable || frame_size_ != old_frame;
-    change.layout = visible_size_ != old_visible || visible_origin_ != old_origin;
+    change.layout = visible_size_ != old_visible || visible_origin_ != old_origin ||
+                    safe_size_ != old_safe || safe_origin_ != old_safe_origin;
     return change;
+}
+
+void Director::compute_safe_area() {
+    // Window units -> pixels of the game's frame -> design points; a bar beside the game
+    // already keeps its part of an inset clear.
+    const float px_x = drawable_size_.x / std::max(1.0f, window_points_.x);
+    const float px_y = drawable_size_.y / std::max(1.0f, window_points_.y);
+    const float bar_x = static_cast<float>(bar_width_), bar_y = static_cast<float>(bar_height_);
+    const float top = std::max(0.0f, insets_[0] * px_y - bar_y) / scale_;
+    const float right = std::max(0.0f, insets_[1] * px_x - bar_x) / scale_;
+    const float bottom = std::max(0.0f, insets_[2] * px_y - bar_y) / scale_;
+    const float left = std::max(0.0f, insets_[3] * px_x - bar_x) / scale_;
+    safe_size_ = visible_size_;
+    safe_origin_ = visible_origin_;
+    // No system covers most of a screen: insets that would leave less than half of it are
+    // taken for a mistake and ignored.
+    if (left + right <= visible_size_.x / 2 && top + bottom <= visible_size_.y / 2) {
+        safe_size_ = {visible_size_.x - left - right, visible_size_.y - top - bottom};
+        safe_origin_ = {visible_origin_.x + left, visible_origin_.y + bottom};
+    }
+}
+
+void Director::set_safe_insets(float top, float right, float bottom, float left) {
+    const float given[4] = {top, right, bottom, left};
+    for (int i = 0; i < 4; ++i) insets_[i] = std::isfinite(given[i]) && given[i] > 0 ? given[i] : 0;
+    refresh_view();
 }
 
 void Director::refresh_view() {

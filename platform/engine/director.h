@@ -54,6 +54,9 @@ public:
     // The drawable changed size (the window was resized, went to or from full screen, or moved
     // to a display of another density); the view has been computed again for it.
     virtual void view_did_change() {}
+    // The game may be ended without notice from now on (a browser's page that was hidden):
+    // everything the player would miss must be saved at once.
+    virtual void save_now() {}
 };
 
 // Sees the input the director hands to the game, as the game gets it (design points, engine
@@ -107,6 +110,14 @@ public:
     Vec2f win_size() const { return design_; }  // the design size in points
     Vec2f visible_size() const { return visible_size_; }
     Vec2f visible_origin() const { return visible_origin_; }
+    // The part of the visible area that nothing of the system covers (a phone's notch, its
+    // rounded corners, its home indicator): the screens keep their buttons inside it. The
+    // whole visible area unless set_safe_insets() says otherwise.
+    Vec2f safe_size() const { return safe_size_; }
+    Vec2f safe_origin() const { return safe_origin_; }
+    // How much of the window's edges the system covers, in the window's units (SDL's window
+    // size: points on a phone's page); negative or absurd values count as none.
+    void set_safe_insets(float top, float right, float bottom, float left);
     Vec2f frame_size() const { return frame_size_; }        // pixels the game is drawn on
     Vec2f drawable_size() const { return drawable_size_; }  // the whole window, in pixels
     // The widest shape (width / height) the game is drawn at. A wider window shows it in a
@@ -207,6 +218,7 @@ public:
     const Gamepads& gamepads() const { return gamepads_; }
 
     void set_app_hooks(AppHooks* hooks) { hooks_ = hooks; }
+    AppHooks* app_hooks() const { return hooks_; }
     // The game goes to the background (the window lost the focus, the phone switched apps) and
     // comes back: the app's hooks hear of it (scripts replay it through these too).
     void enter_background();
@@ -241,6 +253,7 @@ private:
         bool layout = false;    // the visible part of the design area
     };
     ViewChange compute_view();
+    void compute_safe_area();      // safe_size_ and safe_origin_ from the insets and the view
     SDL_Rect game_column() const;  // the game's part of the drawable, in pixels
     void refresh_view();           // compute_view(), and tell the app and the observer of a change
     void handle_key_event(const SDL_Event& event);
@@ -281,6 +294,9 @@ private:
     bool bars_dirty_ = false;  // the software path paints the bars black once after a change
     Vec2f visible_size_{kDesignWidth, kDesignHeight};
     Vec2f visible_origin_;
+    float insets_[4] = {0, 0, 0, 0};  // top, right, bottom, left, in window units
+    Vec2f safe_size_{kDesignWidth, kDesignHeight};
+    Vec2f safe_origin_;
     float scale_ = 1;
     uint64_t view_generation_ = 0;
 

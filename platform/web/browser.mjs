@@ -7,7 +7,7 @@ import { pathToFileURL } from "node:url";
 
 export const PHONE = { width: 390, height: 844, scale: 3 };
 
-function findChromium() {
+export function findChromium() {
   const named = process.env.RAINFOLD_CHROMIUM;
   if (named) return named;
   for (const dir of (process.env.PATH || "").split(":")) {
@@ -19,29 +19,40 @@ function findChromium() {
   throw new Error("no chromium on PATH (Debian's package 'chromium'; or set RAINFOLD_CHROMIUM)");
 }
 
-// `extra`: more of Chromium's switches, e.g. to take a feature away as some phones lack it.
-export async function openBrowser(tools, extra = []) {
+export const BROWSER_SWITCHES = [
+  // This machine has no network beyond loopback: no background traffic.
+  "--disable-background-networking", "--disable-component-update", "--disable-sync",
+  "--no-first-run", "--disable-quic",
+  // WebGL without a GPU, as a phone without one would still draw.
+  "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
+  // As on a phone: no sound before the page is touched.
+  "--autoplay-policy=user-gesture-required",
+];
+
+async function playwright(tools) {
   const entry = join(tools, "node_modules", "playwright-core", "index.mjs");
   if (!existsSync(entry)) throw new Error(`no playwright-core in ${tools}: run 'make web-tools'`);
-  const { chromium } = await import(pathToFileURL(entry).href);
-  return chromium.launch({
-    executablePath: findChromium(),
-    args: [
-      // This machine has no network beyond loopback: no background traffic.
-      "--disable-background-networking", "--disable-component-update", "--disable-sync",
-      "--no-first-run", "--disable-quic",
-      // WebGL without a GPU, as a phone without one would still draw.
-      "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
-      // As on a phone: no sound before the page is touched.
-      "--autoplay-policy=user-gesture-required",
-      ...extra,
-    ],
+  return (await import(pathToFileURL(entry).href)).chromium;
+}
+
+// `extra`: more of Chromium's switches, e.g. to take a feature away as some phones lack it.
+export async function openBrowser(tools, extra = []) {
+  return (await playwright(tools)).launch({ executablePath: findChromium(), args: [...BROWSER_SWITCHES, ...extra] });
+}
+
+// A phone's browser with a profile of its own in `profile` (not a private window, so the page
+// may be installed): one context, on a touch screen of `size` points.
+export async function openPhoneBrowser(tools, profile, size = PHONE) {
+  return (await playwright(tools)).launchPersistentContext(profile, {
+    executablePath: findChromium(), args: BROWSER_SWITCHES, viewport: { width: size.width, height: size.height },
+    deviceScaleFactor: PHONE.scale, isMobile: true, hasTouch: true,
   });
 }
 
-export function phoneContext(browser) {
+// `size`: another phone's screen in points (the same density).
+export function phoneContext(browser, size = PHONE) {
   return browser.newContext({
-    viewport: { width: PHONE.width, height: PHONE.height },
+    viewport: { width: size.width, height: size.height },
     deviceScaleFactor: PHONE.scale,
     isMobile: true,
     hasTouch: true,

@@ -2,15 +2,34 @@
 // folder in the browser's persistent storage. (Sound starts on the first touch by SDL's own
 // browser side, which resumes its audio when the page is touched.)
 
-// The game is laid out for shapes from 9:16 (the narrowest) to 3:4 (the widest). The canvas takes
-// the largest such shape that fits the window; whatever is left stays black around it, so a
-// taller phone gets bars above and below instead of losing the edges of the board.
-// It sits on whole pixels, so its picture stays sharp.
+// Phones are 9:16 to 9:22 in portrait, and the game lays its screens out for every shape from
+// 9:22 to 3:4 (as it does for a desktop window), so there the canvas is the whole screen.
+// A taller screen gets bars above and below; a wider one (a phone held sideways, a desktop
+// browser) gets the widest shape, 3:4, in a centred column. It sits on whole pixels, so its
+// picture stays sharp.
+var RAINFOLD_TALLEST = 9 / 22, RAINFOLD_WIDEST = 3 / 4;
+
+// The parts of the screen the system covers (notch, rounded corners, home indicator), as the
+// page's CSS gives them, in CSS pixels.
+function rainfoldSafeInsets() {
+  var safe = document.getElementById("safe");
+  if (!safe || !window.getComputedStyle) return { top: 0, right: 0, bottom: 0, left: 0 };
+  var s = getComputedStyle(safe), px = function (v) { return Math.max(0, parseFloat(v) || 0); };
+  return { top: px(s.paddingTop), right: px(s.paddingRight), bottom: px(s.paddingBottom), left: px(s.paddingLeft) };
+}
+
 function rainfoldCanvasSize() {
   var w = Math.max(1, window.innerWidth), h = Math.max(1, window.innerHeight);
-  var width = Math.floor(Math.min(w, h * 3 / 4));
-  var height = Math.floor(Math.min(h, width * 16 / 9));
-  return { width: width, height: height, left: Math.floor((w - width) / 2), top: Math.floor((h - height) / 2) };
+  var width = Math.floor(Math.min(w, h * RAINFOLD_WIDEST));
+  var height = Math.floor(Math.min(h, width / RAINFOLD_TALLEST));
+  var size = { width: width, height: height, left: Math.floor((w - width) / 2), top: Math.floor((h - height) / 2) };
+  // The insets that fall on the canvas: the game keeps its buttons out of them.
+  var inset = rainfoldSafeInsets();
+  size.safe = {
+    top: Math.max(0, inset.top - size.top), bottom: Math.max(0, inset.bottom - (h - size.top - height)),
+    left: Math.max(0, inset.left - size.left), right: Math.max(0, inset.right - (w - size.left - width)),
+  };
+  return size;
 }
 
 function rainfoldPlaceCanvas(size) {
@@ -19,12 +38,28 @@ function rainfoldPlaceCanvas(size) {
   style.top = size.top + "px";
   style.width = size.width + "px";
   style.height = size.height + "px";
+  // Held sideways, the bar beside the game says how to get the whole screen.
+  var turn = document.getElementById("turn");
+  if (turn) {
+    var room = size.left - 16;
+    turn.classList.toggle("beside", room >= 140);
+    turn.style.left = "8px";
+    turn.style.width = Math.max(0, room) + "px";
+  }
 }
 
 var rainfoldSize = rainfoldCanvasSize();
 Module.canvas = document.getElementById("canvas");
 rainfoldPlaceCanvas(rainfoldSize);
 Module.arguments = ["--assets", "/assets", "--window", rainfoldSize.width + "x" + rainfoldSize.height];
+// The game's log (its standard error) at the console's level of each line: a normal start
+// and play show no warnings.
+Module.printErr = function (line) {
+  if (!line) return;
+  if (/^rainfold: error: /.test(line)) console.error(line);
+  else if (/^rainfold: warning: /.test(line)) console.warn(line);
+  else console.log(line);
+};
 Module.setStatus = function (text) {
   var status = document.getElementById("status");
   if (status) status.textContent = text;
@@ -34,37 +69,64 @@ Module.monitorRunDependencies = function (left) {
 };
 
 // Saves reach IndexedDB through this folder; copies run one at a time (see durable_storage).
+// Where the browser refuses it (a private window, storage switched off), the game is told, and
+// says so to the player once: progress lasts only until the page closes.
+Module.rainfoldSaving = "ok";
 Module.preRun = Module.preRun || [];
 Module.preRun.push(function () {
   ENV.RAINFOLD_DATA_DIR = "/save";
   FS.mkdir("/save");
+  var refused = function (why) {
+    Module.rainfoldSaving = "refused";
+    console.info("Rainfold: the browser keeps no saved data here (" + why + "); progress lasts until the page closes");
+  };
   try {
+    if (!window.indexedDB) throw new Error("no IndexedDB");
     FS.mount(IDBFS, {}, "/save");
   } catch (e) {
-    console.warn("Rainfold: no persistent storage, progress lasts until the page closes: " + e);
+    refused(e.message || e);
     return;
   }
   addRunDependency("rainfold-saved-data");
   FS.syncfs(true, function (err) {
-    if (err) console.warn("Rainfold: the saved data could not be read from the browser's storage: " + err);
+    if (err) refused("the saved data could not be read: " + (err.message || err));
     else Module.rainfoldStorage = { busy: false, again: false, saved: 0, failed: 0 };
     removeRunDependency("rainfold-saved-data");
   });
 });
 
-// The canvas follows the window (a turned phone, a resized browser window, the address bar).
-// SDL reacts to the same event on its own, so the page's size is applied after it.
+// The page calls into the game only once the game runs: before that (the phone turned while it
+// loads, say) only the canvas's place changes, and the game starts at the size of that moment.
+Module.rainfoldRunning = false;
 function rainfoldFitCanvas() {
   var size = rainfoldCanvasSize();
-  if (!Module._rainfold_page_resized) return;
-  Module._rainfold_page_resized(size.width, size.height);
   rainfoldPlaceCanvas(size);
+  if (!Module.rainfoldRunning) {
+    Module.arguments[3] = size.width + "x" + size.height;
+    return;
+  }
+  var s = size.safe;
+  Module._rainfold_page_resized(size.width, size.height, s.top, s.right, s.bottom, s.left);
 }
+// The canvas follows the window (a turned phone, a resized browser window, the address bar).
+// SDL reacts to the same event on its own, so the page's size is applied after it.
 window.addEventListener("resize", function () { setTimeout(rainfoldFitCanvas, 0); });
+window.addEventListener("orientationchange", function () { setTimeout(rainfoldFitCanvas, 0); });
 Module.postRun = Module.postRun || [];
-Module.postRun.push(rainfoldFitCanvas);
+Module.postRun.push(function () {
+  Module.rainfoldRunning = true;
+  rainfoldFitCanvas();
+  if (Module.rainfoldSaving !== "ok")
+    rainfoldNotice("This browser keeps no saved games here, so your progress ends when the page closes.");
+});
 
-// Landscape phones: ask to stay portrait where the browser allows it (installed or full screen).
-try {
-  if (screen.orientation && screen.orientation.lock) screen.orientation.lock("portrait").catch(function () {});
-} catch (e) {}
+// A short word to the player over the game, once; it lets every touch through.
+function rainfoldNotice(text) {
+  var notice = document.getElementById("notice");
+  if (!notice || Module.rainfoldNoticeShown) return;
+  Module.rainfoldNoticeShown = text;
+  notice.textContent = text;
+  notice.hidden = false;
+  setTimeout(function () { notice.classList.add("gone"); }, 7000);
+  setTimeout(function () { notice.hidden = true; }, 8000);
+}

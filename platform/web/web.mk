@@ -8,13 +8,15 @@ WEB_TOOLS    ?= build/web-tools
 WEB_PORT     ?= 8080
 # webp and vorbis-tools convert the page's assets; brotli and zopfli compress what it serves.
 WEB_PACKAGES := emscripten dpkg-dev chromium nodejs webp vorbis-tools brotli zopfli
+RAINFOLD_VERSION := $(shell sed -n 's/^project.Rainfold VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 
 .PHONY: web web-deps web-bench web-packages web-tools serve-web test-web
 
 # The game as a web page in $(WEB_DIR): index.html and, under names with a hash of their content,
 # rainfold.js, rainfold.wasm and rainfold.data (what the title needs), rainfold-later.js and
 # rainfold-later.data (the rest, fetched while the title shows: split_assets.sh), each with its
-# gzip and brotli forms (publish.mjs).
+# gzip and brotli forms (publish.mjs); the web app's manifest and icons, and the service worker
+# that keeps them all for offline.
 # The assets come from the desktop build, pictures as lossless WebP and sounds as Ogg Vorbis
 # (platform/web/web_assets.sh); SDL2, SDL2_mixer, zlib, pugixml and libwebp are built once
 # from Debian's source packages into $(WEB_DEPS).
@@ -35,7 +37,10 @@ web: configure-play web-deps
 	cp $(WEB_TREE)/app/rainfold.js $(WEB_TREE)/app/rainfold.wasm $(WEB_TREE)/app/rainfold.data $(WEB_DIR)/
 	cd $(WEB_DIR) && python3 /usr/share/emscripten/tools/file_packager.py rainfold-later.data \
 	  --preload $(abspath $(WEB_TREE))/later/assets@/assets --js-output=rainfold-later.js --no-node
+	cp platform/web/manifest.json $(PLAY_DIR)/web-icons/*.png $(WEB_DIR)/
 	node platform/web/publish.mjs $(WEB_DIR)
+	@# Last: the service worker lists whatever build/web now holds.
+	node platform/web/write_service_worker.mjs $(WEB_DIR) $(RAINFOLD_VERSION)
 	@echo "The browser version is in $(WEB_DIR): 'make serve-web' and open http://127.0.0.1:$(WEB_PORT)/"
 
 # The benchmarks' page of the busiest play screen (bench/web), beside the game's page.

@@ -56,6 +56,20 @@ TEST_F(Layout, SheetPositionsMapOntoTheVisibleArea) {
     EXPECT_POINT(qv_pos_size(), 720, 1280);
 }
 
+TEST_F(Layout, SheetPositionsStayInsideThePartNothingCovers) {
+    // The same phone with a notch over its top 100 points and a home indicator over the bottom
+    // 60: sheet positions spread over what is left, the view itself is unchanged.
+    use_phone();
+    g_device.safe_size = {720, 1120};
+    g_device.safe_origin = {24, 60};
+    EXPECT_POINT(qv_pos(24, 0), 24, 60);
+    EXPECT_POINT(qv_pos(744, 1024), 744, 1180);
+    EXPECT_POINT(qv_pos_size(), 720, 1120);
+    EXPECT_POINT(qv_pos_mm(0, 0), 384, 620);
+    EXPECT_POINT(qv_view_size(), 720, 1280);
+    EXPECT_POINT(qv_view_mm_relate(0, 0), 384, 640);
+}
+
 TEST_F(Layout, PosOffsetsAreDesignUnitsAndRelateOffsetsArePoints) {
     use_phone();
     EXPECT_POINT(qv_pos_mm(100, 0), 384 + 93.75f, 640);  // 100 x 720 / 768

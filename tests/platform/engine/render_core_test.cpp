@@ -2,6 +2,9 @@
 // on screen, and the no-border mapping of the design area onto windows of other shapes.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
+
 #include "platform/engine/director.h"
 #include "platform/engine/draw_list.h"
 #include "platform/engine/message_box.h"
@@ -224,4 +227,32 @@ TEST(RenderCore, ResizingTheFrameRecomputesTheView) {
     EXPECT_EQ(frame.width, 960);
     EXPECT_TRUE(near_color(frame.pixel(959, 1279), 0, 120, 0))
         << "the layer still covers the window";
+}
+
+TEST(RenderCore, SafeInsetsLeaveTheViewAndShrinkTheSafeArea) {
+    // A 390 x 844 phone with a notch (47) and a home indicator (34): design points are pixels
+    // here times 1280 / 844.
+    HeadlessRun run(390, 844);
+    Director& d = run.director();
+    const Vec2f view = d.visible_size(), origin = d.visible_origin();
+    EXPECT_EQ(d.safe_size(), view);
+    const uint64_t generation = d.view_generation();
+    d.set_safe_insets(47, 0, 34, 0);
+    const float k = 1280.0f / 844;
+    EXPECT_EQ(d.visible_size(), view) << "the picture still covers the whole screen";
+    EXPECT_EQ(d.visible_origin(), origin);
+    EXPECT_NEAR(d.safe_size().x, view.x, 0.01);
+    EXPECT_NEAR(d.safe_size().y, view.y - 81 * k, 0.01);
+    EXPECT_NEAR(d.safe_origin().y, origin.y + 34 * k, 0.01);
+    EXPECT_GT(d.view_generation(), generation) << "the screens are laid out again";
+
+    // What no phone has (more than half the screen covered, negative, not a number) is none.
+    const float nan = std::nanf("");
+    for (const std::array<float, 4>& bad :
+         {std::array<float, 4>{500, 0, 400, 0}, std::array<float, 4>{0, 300, 0, 300},
+          std::array<float, 4>{-40, -1, nan, nan}}) {
+        d.set_safe_insets(bad[0], bad[1], bad[2], bad[3]);
+        EXPECT_EQ(d.safe_size(), view);
+        EXPECT_EQ(d.safe_origin(), origin);
+    }
 }

@@ -29,10 +29,10 @@ function check(what, ok, detail = "") {
   ok ? passed++ : failed++;
 }
 
-// The canvas on the phone's screen: the largest of the game's shapes (9:16 to 3:4) that fits,
-// centred; this phone is taller than 9:16, so bars above and below.
+// A 9:16 phone, the shape the touches below are measured for; the canvas covers its screen.
+// (The taller phones of today are the web app test's.)
 const CANVAS = { width: PHONE.width, height: Math.floor(PHONE.width * 16 / 9) };
-const CANVAS_TOP = Math.floor((PHONE.height - CANVAS.height) / 2);
+const CANVAS_TOP = 0;
 // Design points (768 x 1280, y up, cropped to cover the canvas) -> CSS pixels of the canvas.
 function toCanvas(x, y) {
   const scale = Math.max(CANVAS.width / 768, CANVAS.height / 1280);
@@ -85,7 +85,7 @@ for (const [name, text, data, scale] of [["first", script, "data", PHONE.scale],
 const server = await serve(pageDir);
 const url = `http://127.0.0.1:${server.address().port}/`;
 const browser = await openBrowser(tools);
-const context = await phoneContext(browser);
+const context = await phoneContext(browser, CANVAS);
 const problems = [];
 function watch(page) {
   page.on("console", (m) => { if (m.type() === "error") problems.push(`console: ${m.text()}`); });
@@ -180,7 +180,7 @@ try {
       webgl: !!window.GLctx };
   });
   check("where the browser has WebGL, it draws the game", canvas.webgl);
-  check("the canvas fills the screen's width in 9:16 at the phone's pixel density, bars above and below",
+  check("the canvas covers the 9:16 screen at the phone's pixel density",
     canvas.pixels[0] === CANVAS.width * PHONE.scale && canvas.pixels[1] === CANVAS.height * PHONE.scale &&
     canvas.box[0] === 0 && canvas.box[2] === CANVAS.width && canvas.box[3] === CANVAS.height &&
     canvas.box[1] === CANVAS_TOP, `${canvas.pixels.join("x")} pixels at ${canvas.box.join(", ")}`);
@@ -362,7 +362,7 @@ try {
   // which the browser stretches over the canvas's place; touches land where they did.
   const plain = await openBrowser(tools, ["--disable-webgl"]);
   try {
-    page = await (await phoneContext(plain)).newPage();
+    page = await (await phoneContext(plain, CANVAS)).newPage();
     watch(page);
     await page.goto(url);
     await firstFrame(page);
