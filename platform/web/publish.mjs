@@ -7,7 +7,7 @@
 //   node publish.mjs <dir>
 import { spawnSync } from "node:child_process";
 import { createHash } from "node:crypto";
-import { existsSync, readFileSync, readdirSync, renameSync, rmSync, statSync, writeFileSync } from "node:fs";
+import { existsSync, readFileSync, readdirSync, renameSync, rmSync, statSync, utimesSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 
 // A name with a content hash: "rainfold.<16 hex digits>.<extension>".
@@ -63,6 +63,8 @@ export function precompress(dir) {
         run(tool, args);
       }
       if (statSync(out).size > 0.95 * size) rmSync(out);
+      // Dated now, after the file: a server takes a form older than its file for a leftover.
+      else utimesSync(out, new Date(), new Date());
     }
   }
 }

@@ -58,8 +58,9 @@ async function answer(req, res, file) {
   if (!info) return false;
   let sent = file, encoding = null, sentInfo = info;
   for (const [name, ext] of acceptedEncodings(req.headers["accept-encoding"])) {
+    // A form older than its file is left over from an earlier version of it.
     const s = await regularFile(file + ext);
-    if (s) {
+    if (s && s.mtimeMs >= info.mtimeMs) {
       sent = file + ext;
       encoding = name;
       sentInfo = s;

@@ -338,7 +338,10 @@ try {
 
   // On a slow link the title shows before the rest of the game has arrived; a touch on help
   // meanwhile waits, and opens the help pages once their pictures are there.
-  page = await context.newPage();
+  // A context of its own: the service worker of the visits above would serve the rest at once.
+  const slow = await browser.newContext({ viewport: { width: CANVAS.width, height: CANVAS.height },
+    deviceScaleFactor: PHONE.scale, isMobile: true, hasTouch: true, serviceWorkers: "block" });
+  page = await slow.newPage();
   watch(page);
   let release;
   const held = new Promise((ok) => { release = ok; });
@@ -356,7 +359,7 @@ try {
   const opened = await compare(page, await shot(page, "help-after-wait"), refPng("help"));
   check("before the rest of the game arrives the title shows, and a touch on help waits for it",
     !arrivedBefore && alike(waited) && alike(opened), `waiting: ${fmt(waited)}; then: ${fmt(opened)}`);
-  await page.close();
+  await slow.close();
 
   // A browser without WebGL: the game's own rasteriser draws the whole picture, a pixel a point,
   // which the browser stretches over the canvas's place; touches land where they did.
