@@ -28,7 +28,7 @@ PACKAGES := $(PACKAGE_PACKAGES) git clang-format clang-tidy openssl \
 BALANCE_PACKAGES := python3 python3-matplotlib
 
 # The peers Rainfold is measured against (run as programs only) and the X server they share.
-PEER_PACKAGES := ltris quadrapassel xvfb x11-utils
+PEER_PACKAGES := ltris quadrapassel xvfb x11-utils xdotool
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
@@ -133,8 +133,9 @@ soak: configure-test
 # Rainfold, ltris and quadrapassel idle on their menus under one Xvfb: CPU, memory and
 # time to the first frame, three rounds, with the ratios Rainfold / ltris.
 peers: configure-play peer-deps
-	cmake --build $(PLAY_DIR) -j $(JOBS) --target rainfold rainfold-framewatch
+	cmake --build $(PLAY_DIR) -j $(JOBS) --target rainfold rainfold-framewatch rainfold-busy-play
 	tools/peers/peers.sh $(PLAY_DIR)
+	tools/peers/peers.sh --busy $(PLAY_DIR)
 
 # The Debian packages (the game and its debug symbols) and the source package, built from
 # debian/ by dpkg-buildpackage, under build/deb/ (see README: "Installing").

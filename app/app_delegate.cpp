@@ -3,10 +3,12 @@
 #include "framework/qv_init.h"
 #include "framework/qv_plist.h"
 #include "framework/qv_scene.h"
+#include "game/play/block_play.h"
 #include "game/record/page_data.h"
 #include "game/screens/block_main.h"
 #include "game/screens/play_routes_setup.h"
 #include "platform/engine/bmfont_cache.h"
+#include "platform/engine/log.h"
 #include "platform/engine/sound.h"
 #include "platform/engine/sprite_frame.h"
 #include "platform/engine/texture.h"
@@ -27,9 +29,12 @@ const char* const kGameSheets[17] = {
 };
 
 namespace {
-// The framework's hooks around the background. Coming back is where the ad service takes
-// its turn: an ad, a promotion, or renewing the ad configuration.
-void __doMyBGEvent() {}
+// The framework's hooks around the background. Going there pauses a game in progress (the
+// browser page sends the same notice when it is hidden); coming back is where the ad service
+// takes its turn: an ad, a promotion, or renewing the ad configuration.
+void __doMyBGEvent() {
+    Block_play::pause_in_progress();
+}
 void __doMyFGEvent() {
     __qv_show_my_multi_ad(true);
 }
@@ -54,6 +59,7 @@ bool AppDelegate::application_did_finish_launching() {
 }
 
 void AppDelegate::did_enter_background() {
+    engine::log_debug("the game went to the background");
     animating_ = false;
     engine::SoundEngine& sound = engine::SoundEngine::shared();
     sound.stop_all_effects();
@@ -62,9 +68,14 @@ void AppDelegate::did_enter_background() {
 }
 
 void AppDelegate::will_enter_foreground() {
+    engine::log_debug("the game came back to the foreground");
     animating_ = true;
     engine::SoundEngine::shared().resume_music();
     __doMyFGEvent();
+}
+
+void AppDelegate::controller_removed() {
+    Block_play::pause_in_progress();
 }
 
 void AppDelegate::view_did_change() {

@@ -14,6 +14,8 @@ public:
 
     void did_enter_background() override;
     void will_enter_foreground() override;
+    // A controller pulled out in the middle of a game pauses it, as going away does.
+    void controller_removed() override;
     // The window changed shape: the screens are laid out again for it.
     void view_did_change() override;
     // The page was hidden (a browser may end it unseen): the record is saved now.

@@ -107,6 +107,8 @@ int run_app(int argc, char** argv) {
         return 1;
     }
     engine::set_user_data_directory(data_dir);
+    engine::Director::shared().set_controller_mapping_files(
+        controller_mapping_files(assets.dir, data_dir));
 
     engine::Director& director = engine::Director::shared();
     std::string error;

@@ -65,4 +65,17 @@ std::string find_data_dir(const std::string& chosen) {
     return base.empty() ? base : base + "/rainfold";
 }
 
+std::string find_config_dir() {
+    std::string base = engine::xdg_config_home();
+    return base.empty() ? base : base + "/rainfold";
+}
+
+std::vector<std::string> controller_mapping_files(const std::string& asset_dir,
+                                                  const std::string& data_dir) {
+    std::vector<std::string> files;
+    for (const std::string& dir : {asset_dir, data_dir, find_config_dir()})
+        if (!dir.empty()) files.push_back(dir + "/" + kControllerMappingFile);
+    return files;
+}
+
 }  // namespace app

@@ -29,4 +29,15 @@ AssetDir find_asset_dir(const std::string& chosen, const std::string& program_di
 // the working folder is no place for a player's progress. Not created here.
 std::string find_data_dir(const std::string& chosen);
 
+// Where the player's settings live: $XDG_CONFIG_HOME/rainfold (an absolute one), else
+// <home>/.config/rainfold; empty without a home folder.
+std::string find_config_dir();
+
+// Controllers SDL does not know are described in this file, in the community's format.
+inline constexpr const char* kControllerMappingFile = "gamecontrollerdb.txt";
+// The mapping files the game reads, weakest first: one shipped with the assets, one in the
+// player's data folder, one in their settings folder (SDL's own variables come after all).
+std::vector<std::string> controller_mapping_files(const std::string& asset_dir,
+                                                  const std::string& data_dir);
+
 }  // namespace app

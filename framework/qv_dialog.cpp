@@ -4,6 +4,7 @@
 #include <deque>
 #include <utility>
 
+#include "framework/qv_focus.h"
 #include "framework/qv_label_bmfont.h"
 #include "framework/qv_menu.h"
 #include "framework/qv_plist.h"
@@ -313,6 +314,8 @@ void QvDialog::layout() {
         add_child(button, 3);
         buttons_.push_back(button);
     }
+    buttons_.front()->setFocusRoles(QV_FOCUS_FIRST);
+    QvFocusRing::add_to(this);
 }
 
 bool QvDialog::touch_began(engine::Touch*) {
@@ -320,7 +323,14 @@ bool QvDialog::touch_began(engine::Touch*) {
 }
 
 void QvDialog::key_pressed(engine::Key key) {
-    if (key == engine::Key::Enter) answer(0);
+    // Without the ring on show, Enter answers with the main button at once, as a dialog's
+    // Enter always does; with it, the keys move between the buttons and press the one shown.
+    if (key == engine::Key::Enter && !QvFocus::shared().shown()) {
+        QvFocus::shared().note_key();
+        answer(0);
+        return;
+    }
+    QvFocus::shared().key(this, key, this);
 }
 
 void QvDialog::back_key_clicked() {
@@ -335,6 +345,7 @@ void QvDialog::answer(int index) {
     if (answered_ || index < 0 || index >= static_cast<int>(texts_.size())) return;
     answered_ = true;
     engine::RefPtr<QvDialog> keep(this);
+    QvFocus::shared().forget(this);
     if (DialogLayer* layer = DialogLayer::existing()) layer->close(this);
     if (answer_) {
         QvDialogAnswer run = std::move(answer_);

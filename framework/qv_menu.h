@@ -74,6 +74,9 @@ public:
     // What a tap on the button does, for a key that stands for it; false when a tap would not
     // reach it (greyed, hidden, not the newest screen's: then nothing happens either).
     bool press();
+    // What the keyboard and controller focus makes of this button (QvFocusRole flags).
+    void setFocusRoles(int roles) { focusRoles_ = roles; }
+    int focusRoles() const { return focusRoles_; }
 
     bool touch_began(engine::Touch* touch) override;
     void touch_moved(engine::Touch* touch) override;
@@ -101,4 +104,5 @@ private:
     const char* selectorFile_ = nullptr;
     int selectorLine_ = 0;
     int priority_ = kDefaultPriority;
+    int focusRoles_ = 0;
 };

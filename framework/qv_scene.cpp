@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "framework/qv_atexit.h"
+#include "framework/qv_focus.h"
 #include "framework/qv_layout.h"
 #include "framework/qv_report.h"
 #include "framework/qv_screen.h"
@@ -200,6 +201,8 @@ void qv_relayout_screens() {
 
 QvScene::~QvScene() {
     if (holdsView_) director().release_view(this);
+    // A later scene may be made where this one was: it must not find this one's focus.
+    QvFocus::shared().forget(this);
 }
 
 void QvScene::on_enter() {

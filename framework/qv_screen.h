@@ -3,10 +3,11 @@
 //   static QvScene* qv_clone() { return __scene1(); }
 //   static QvScene* __scene2(const char* file, int line) { return qv_scene2(file, line,
 //   &X::qv_clone); }
-// Screens derive from QvLayer so that the back key, when a screen switches it on, goes back
-// through the scene stack.
+// Screens derive from QvLayer so that keys and game controllers move the focus between their
+// buttons and the back key (Escape, pad B) does what their back button does (qv_focus.h).
 #pragma once
 
+#include "framework/qv_focus.h"
 #include "framework/qv_init.h"
 #include "framework/qv_plist.h"
 #include "framework/qv_scene.h"
@@ -14,7 +15,10 @@
 
 class QvLayer : public engine::Layer {
 public:
-    void back_key_clicked() override { qv_try_pop_scene(this); }
+    void back_key_clicked() override { QvFocus::shared().back(this); }
+    void key_pressed(engine::Key key) override { QvFocus::shared().key(this, key); }
+    // Whether the focus ring belongs on this screen now (not while the keys play a game).
+    virtual bool shows_focus() const { return true; }
 
     // The window changed shape. A screen that keeps its state in the record is simply built
     // again from its clone function: that is the default (false). A screen holding more than
@@ -30,8 +34,8 @@ public:
 };
 
 // Builds screen X's scene: drops frames no longer in use, makes the layer and its scene (which
-// becomes the bottom of the stack when the stack is empty), runs the layer's init(), and leaves
-// the back key off.
+// becomes the bottom of the stack when the stack is empty), runs the layer's init(), and gives
+// it the keys, the back key and the focus ring.
 template <class X>
 QvScene* qv_scene1(const char* name, QvCloneFunc clone) {
     qv_plist_remove_unused_png1();
@@ -41,7 +45,9 @@ QvScene* qv_scene1(const char* name, QvCloneFunc clone) {
     scene->add_child(layer);
     layer->init();
     layer->autorelease();
-    layer->set_back_key_enabled(false);
+    layer->set_back_key_enabled(true);
+    layer->set_keys_enabled(true);
+    QvFocusRing::add_to(scene);
     return scene;
 }
 

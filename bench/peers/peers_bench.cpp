@@ -1,14 +1,19 @@
-// Idle cost beside a peer. The machines are shared, so CPU is budgeted as a ratio to ltris
-// idle on its menu in the same run (tools/peers/peers.sh: the programs side by side under one
-// Xvfb, 20 s idle, three rounds; each budget takes the median of the rounds):
-//   idle_title_cpu_vs_ltris     Rainfold idle on its title at 450 x 800, at most 1.0 x ltris
-//   busy_screen_cpu_vs_ltris    the busiest screen at 450 x 800 (an Unblock game with its
-//                               board nearly full, ghosts, rising rows and particles:
-//                               rainfold-busy-play), at most 2.0 x ltris
-//   title_resident_memory       at most 48 MB
-//   windowed_first_frame        from start to the first frame shown, at most 120 ms
-// Needs ltris, quadrapassel and Xvfb (`make peers` installs them); without them it says so
-// and records nothing.
+// Rainfold beside its peers. The machines are shared, so CPU is budgeted as a ratio to ltris
+// in the same run (tools/peers/peers.sh: the programs side by side under one Xvfb, 20 s, three
+// rounds; each budget takes the median of the rounds):
+//   idle_title_cpu_vs_ltris_1080x1920   Rainfold idle on its title at 1080 x 1920 over ltris
+//                                       idle on its menu, at most 1.0
+//   busy_screen_cpu_vs_ltris_demo_450x800, _1080x1920
+//                                       the busiest screen (an Unblock game with its board
+//                                       nearly full, ghosts, rising rows and particles:
+//                                       rainfold-busy-play) over ltris playing its demo, at
+//                                       most 1.0 at 450 x 800 and 2.0 at 1080 x 1920
+//   windowed_first_frame_vs_ltris       from start to the first frame shown, as the X server
+//                                       shows it, over ltris's, at most 1.2 (450 x 800)
+//   title_resident_memory               on the title at 450 x 800, at most 28 MB
+//   unblock_play_resident_memory        in the busy Unblock game at 450 x 800, at most 45 MB
+// Needs ltris, quadrapassel, Xvfb and xdotool (`make peers` installs them); without them it
+// says so and records nothing.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -60,7 +65,7 @@ std::map<int, Round> measure(const std::string& options, std::string& output) {
 }
 
 struct Medians {
-    double cpu_ratio = -1, rss = -1, first = -1;
+    double cpu_ratio = -1, rss = -1, first_ratio = -1;
 };
 
 Medians medians(std::map<int, Round>& rounds) {
@@ -72,33 +77,44 @@ Medians medians(std::map<int, Round>& rounds) {
         const double ltris = std::max(r.cpu["ltris"], 0.05);
         ratio.push_back(r.cpu["rainfold"] / ltris);
         rss.push_back(r.rss["rainfold"]);
-        if (r.first["rainfold"] >= 0) first.push_back(r.first["rainfold"]);
+        if (r.first["rainfold"] >= 0 && r.first["ltris"] > 0)
+            first.push_back(r.first["rainfold"] / r.first["ltris"]);
     }
     return {median(ratio), median(rss), median(first)};
 }
 
-void BM_IdleBesideThePeers(benchmark::State& state) {
+void BM_BesideThePeers(benchmark::State& state) {
     std::string output;
-    Medians idle, busy;
+    Medians title, title_large, busy, busy_large;
     for (auto _ : state) {
-        auto title = measure("", output);
-        idle = medians(title);
-        auto play = measure("--busy", output);
-        busy = medians(play);
+        auto rounds = measure("--window 450x800", output);
+        title = medians(rounds);
+        rounds = measure("--window 1080x1920", output);
+        title_large = medians(rounds);
+        rounds = measure("--busy --window 450x800", output);
+        busy = medians(rounds);
+        rounds = measure("--busy --window 1080x1920", output);
+        busy_large = medians(rounds);
     }
-    if (idle.cpu_ratio < 0 || busy.cpu_ratio < 0) {
+    if (title.cpu_ratio < 0 || title_large.cpu_ratio < 0 || busy.cpu_ratio < 0 ||
+        busy_large.cpu_ratio < 0) {
         std::fprintf(stderr, "peers benchmark: no measurement (make peers installs the peers)\n%s",
                      output.c_str());
         state.SkipWithError("no measurement");
         return;
     }
-    state.counters["idle_cpu_ratio"] = idle.cpu_ratio;
-    state.counters["busy_cpu_ratio"] = busy.cpu_ratio;
-    bench::record_budget("idle_title_cpu_vs_ltris", idle.cpu_ratio, 1.0, "ratio");
-    bench::record_budget("busy_screen_cpu_vs_ltris", busy.cpu_ratio, 2.0, "ratio");
-    bench::record_budget("title_resident_memory", idle.rss, 48, "MB");
-    if (idle.first >= 0) bench::record_budget("windowed_first_frame", idle.first, 120, "ms");
+    state.counters["idle_cpu_ratio_1080x1920"] = title_large.cpu_ratio;
+    state.counters["busy_cpu_ratio_450x800"] = busy.cpu_ratio;
+    state.counters["busy_cpu_ratio_1080x1920"] = busy_large.cpu_ratio;
+    bench::record_budget("idle_title_cpu_vs_ltris_1080x1920", title_large.cpu_ratio, 1.0, "ratio");
+    bench::record_budget("busy_screen_cpu_vs_ltris_demo_450x800", busy.cpu_ratio, 1.0, "ratio");
+    bench::record_budget("busy_screen_cpu_vs_ltris_demo_1080x1920", busy_large.cpu_ratio, 2.0,
+                         "ratio");
+    bench::record_budget("title_resident_memory", title.rss, 28, "MB");
+    bench::record_budget("unblock_play_resident_memory", busy.rss, 45, "MB");
+    if (title.first_ratio >= 0)
+        bench::record_budget("windowed_first_frame_vs_ltris", title.first_ratio, 1.2, "ratio");
 }
-BENCHMARK(BM_IdleBesideThePeers)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_BesideThePeers)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace

@@ -42,8 +42,15 @@ bool Block_Pause::init() {
         sound_off_->set_opacity(0);
     }
     place("p7-06.png1", qv_add_button(this, "p7-06.png1", &Block_Pause::resetGame));
-    place("p7-07.png1", qv_add_button(this, "p7-07.png1", &Block_Pause::resumeGame));
+    QvMenu* resume = qv_add_button(this, "p7-07.png1", &Block_Pause::resumeGame);
+    place("p7-07.png1", resume);
+    // Resume is where the focus starts, and what back and Start do.
+    resume->setFocusRoles(QV_FOCUS_FIRST | QV_FOCUS_BACK | QV_FOCUS_START);
     return true;
+}
+
+void Block_Pause::key_pressed(engine::Key key) {
+    QvLayer::key_pressed(key == engine::Key::P ? engine::Key::PadStart : key);
 }
 
 void Block_Pause::resumeGame(QvMenu*) {

@@ -24,6 +24,8 @@ public:
     void resetGame(QvMenu* button);
     void back_to_level(QvMenu* button);
     void do_sound(QvMenu* button);
+    // P, which paused the game, resumes it as Start does; the other keys move the focus.
+    void key_pressed(engine::Key key) override;
 
     QvSprite* sound_off_mark() const { return sound_off_; }
     engine::Node* screen_picture() const { return picture_; }

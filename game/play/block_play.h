@@ -138,6 +138,8 @@ public:
     // when that touch or button would be taken.
     void key_pressed(engine::Key key) override;
     void key_released(engine::Key key) override;
+    // The keys play the game; once it has ended they move the focus on its overlay.
+    bool shows_focus() const override { return play_state == kLost || play_state == kWon; }
     // The game keeps the view it was laid out for: its board's height comes from it.
     bool keeps_its_view() const override { return true; }
     // The suggestion the keys have picked: its page and slot in planner.pages (-1: none yet).
@@ -182,6 +184,10 @@ public:
     void rank_of_score(QvMenu* button);
     void go_coin_store(QvMenu* button);
     void do_pause(QvMenu* button);
+    // The game went to the background (the window lost the focus, was minimised, the page was
+    // hidden) or a controller was pulled out: a game in progress is paused, so the player comes
+    // back to the pause panel.
+    static void pause_in_progress();
     void do_Share(QvMenu* button);
     void do_MoreApps(QvMenu* button);
 

@@ -5,16 +5,22 @@
 //   classic          Left, Right (d-pad)       one column, as a drag of 50 points
 //                    Up, X (pad A)             turn, as a tap (with the wall kick)
 //                    Down (d-pad down)         one row down, when the piece fits there
-//                    Space (pad B)             drop, as the downward stroke
+//                    Space (pad Y)             drop, as the downward stroke
 //   one-touch types  Left, Right (d-pad)       pick the previous or next suggestion, on to the
 //                                              next page after the last one
 //                    Space, Enter (pad A)      choose the picked suggestion, as a touch on it
-//                    Tab (pad B)               turn the page, as the rotate button
-//   every type       C (pad X) hold, P (Start) pause, D drill, M melt, B best block
+//                    Tab (pad Y)               turn the page, as the rotate button
+//   every type       C (pad X) hold, P (Start) pause, D drill, M melt, B best block;
+//                    Escape (pad B) is back, as on every screen: here the pause button
+//
+// Pad B is back on every screen, so it never drops a piece: a player who reaches for "back" in
+// the middle of a game gets the pause panel, and B again (or Start) resumes it. Once the game
+// has ended the keys move the focus between the buttons of the result or lost overlay.
 //
 // Held arrows act at once, again after 0.17 s and then every 0.05 s, on the game's own clock.
 #include <algorithm>
 
+#include "framework/qv_focus.h"
 #include "framework/qv_menu.h"
 #include "game/play/block_play.h"
 #include "platform/engine/director.h"
@@ -55,6 +61,12 @@ bool Block_play::key_repeats(Key key) const {
 }
 
 void Block_play::key_pressed(Key key) {
+    QvFocus::shared().note_key();
+    if (play_state == kLost || play_state == kWon) {
+        QvFocus::shared().key(this, key);  // the overlay's buttons
+        return;
+    }
+    if (key == Key::PadB) return back_key_clicked();
     key_action(key);
     trace_key(key, false);
     if (!key_repeats(key)) return;
@@ -107,7 +119,7 @@ void Block_play::key_action(Key key) {
             choose_highlighted();
             return;
         }
-        if (key == Key::Tab || key == Key::PadB) return press(rotate_button);
+        if (key == Key::Tab || key == Key::PadY) return press(rotate_button);
         return;
     }
     if (!current || !takes_touch()) return;
@@ -123,7 +135,7 @@ void Block_play::key_action(Key key) {
     } else if (is_down(key)) {
         const polar_coor lower(current->position.x, current->position.y - 1);
         if (board->can_add_block(*current, lower, current->rotation)) current->position = lower;
-    } else if (key == Key::Space || key == Key::PadB) {
+    } else if (key == Key::Space || key == Key::PadY) {
         // The drop stroke: the piece must be inside the field, and drops 0.2 s later.
         if (current->position.y < board->rows - 1) {
             drop_pending = 1;

@@ -2,6 +2,7 @@
 // per-frame button rules, the effects and the sound gate.
 #include <cstdio>
 
+#include "framework/qv_focus.h"
 #include "framework/qv_label_bmfont.h"
 #include "framework/qv_layout.h"
 #include "framework/qv_menu.h"
@@ -11,6 +12,7 @@
 #include "game/play/block_play.h"
 #include "game/play/play_routes.h"
 #include "game/record/page_data.h"
+#include "platform/engine/director.h"
 #include "platform/engine/particle_system.h"
 #include "platform/engine/sound.h"
 #include "services/qv_bridge.h"
@@ -74,6 +76,7 @@ void Block_play::init_main() {
     else
         top_score_button = add_button(this, "p6-17.png1", &Block_play::go_top_score);
     pause_button = add_button(this, "p6-08.png1", &Block_play::do_pause);
+    pause_button->setFocusRoles(QV_FOCUS_BACK);  // back, in play, is the pause panel
     share_button = add_button(this, "p6-09.png1", &Block_play::do_Share);
     more_apps_button = add_button(this, "p6-10.png1", &Block_play::do_MoreApps);
     hold_button = add_button(this, "p6-11.png1", &Block_play::hold_block);
@@ -238,6 +241,17 @@ void Block_play::do_Share(QvMenu*) {
 
 void Block_play::do_MoreApps(QvMenu*) {
     qv_show_moreapps();
+}
+
+void Block_play::pause_in_progress() {
+    // Only a game in progress: the countdown cannot be paused (its button is off) and an ended
+    // game has nothing to hold.
+    Block_play* play = running();
+    if (!play || play->play_state == kCountdown || play->play_state == kLost ||
+        play->play_state == kWon)
+        return;
+    if (engine::Director::shared().running_scene() != play->parent()) return;  // on its way out
+    play->do_pause(nullptr);
 }
 
 void Block_play::do_pause(QvMenu*) {

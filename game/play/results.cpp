@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "framework/qv_focus.h"
 #include "framework/qv_label_bmfont.h"
 #include "framework/qv_layout.h"
 #include "framework/qv_menu.h"
@@ -183,9 +184,12 @@ void Block_play::init_result_ly() {
     panel_sprite(result_layer, panel, "p8-06.png1", 6);
     panel_sprite(result_layer, panel, "p8-07.png1", 7);
     const char* frames[4] = {"p8-08.png1", "p8-09.png1", "p8-10.png1", "p8-11.png1"};
+    // The focus starts on the next level, and back goes to the level list.
+    const int roles[4] = {0, QV_FOCUS_BACK, 0, QV_FOCUS_FIRST};
     for (int i = 0; i < 4; ++i)
         panel_button(this, result_layer, panel, frames[i], &Block_play::call_funP,
-                     kTagResultMenu + i);
+                     kTagResultMenu + i)
+            ->setFocusRoles(roles[i]);
 }
 
 void Block_play::init_hiden_lost_ly() {
@@ -203,8 +207,10 @@ void Block_play::init_class_lost_ly() {
     QvSprite* panel = QvSprite::qvcreate(nullptr, 0, nullptr, kPanel);
     lost_layer->add_child(panel);
     panel_sprite(lost_layer, panel, "p17-01.png1");
-    panel_button(this, lost_layer, panel, "p17-05.png1", &Block_play::back_to_mainMenu);
-    panel_button(this, lost_layer, panel, "p17-06.png1", &Block_play::resetGame, kTagRetry);
+    panel_button(this, lost_layer, panel, "p17-05.png1", &Block_play::back_to_mainMenu)
+        ->setFocusRoles(QV_FOCUS_BACK);
+    panel_button(this, lost_layer, panel, "p17-06.png1", &Block_play::resetGame, kTagRetry)
+        ->setFocusRoles(QV_FOCUS_FIRST);
     panel_sprite(lost_layer, panel, "p17-02.png1", 40);
     panel_sprite(lost_layer, panel, "p17-03.png1", 50);
     panel_button(this, lost_layer, panel, "p17-04.png1", &Block_play::rank_of_score);
@@ -215,8 +221,10 @@ void Block_play::init_other_lost_ly() {
     lost_layer->add_child(panel);
     panel_sprite(lost_layer, panel, "p8-12.png1");
     panel_button(this, lost_layer, panel, "p8-08.png1", &Block_play::back_to_mainMenu);
-    panel_button(this, lost_layer, panel, "p8-10.png1", &Block_play::resetGame, kTagRetry);
-    panel_button(this, lost_layer, panel, "p8-09.png1", &Block_play::back_to_level);
+    panel_button(this, lost_layer, panel, "p8-10.png1", &Block_play::resetGame, kTagRetry)
+        ->setFocusRoles(QV_FOCUS_FIRST);
+    panel_button(this, lost_layer, panel, "p8-09.png1", &Block_play::back_to_level)
+        ->setFocusRoles(QV_FOCUS_BACK);
     QvMenu* next = panel_button(this, lost_layer, panel, "p8-11.png1", &Block_play::next_level,
                                 kTagNextLevelLost);
     panel_sprite(lost_layer, panel, "p8-06.png1", 10);

@@ -6,6 +6,7 @@
 #include "framework/qv_menu.h"
 #include "framework/qv_screen.h"
 #include "framework/qv_sprite.h"
+#include "game/screens/help_keys.h"
 #include "game/screens/screen_parts.h"
 
 QvScene* Block_Help::__scene1() {
@@ -18,7 +19,8 @@ QvScene* Block_Help::qv_clone() {
 
 bool Block_Help::init() {
     QvSprite* background = qv_add_sprite(this, "p1-01.png");
-    qv_add_button(this, "p2-04.png1", &Block_Help::back_to_main, -1, kBackZ);
+    qv_add_button(this, "p2-04.png1", &Block_Help::back_to_main, -1, kBackZ)
+        ->setFocusRoles(QV_FOCUS_BACK);
 
     scroll_ = QvScrollLayer::create();
     scroll_->setDelegate(this);
@@ -34,7 +36,25 @@ bool Block_Help::init() {
         std::snprintf(name, sizeof name, "p13-0%d.png", i + 1);
         qv_add_sprite(holder, name);
     }
+    background_ = background;
+    refresh_keys_page(0);
+    schedule(&Block_Help::refresh_keys_page, 0.5f);
     return true;
+}
+
+void Block_Help::refresh_keys_page(float) {
+    if (!screens::help_shows_keys()) return;
+    const bool controller = screens::help_keys_for_controller();
+    if (keys_holder_ && controller == keys_for_controller_) return;
+    if (!keys_holder_) {
+        engine::Layer* page = engine::Layer::create();
+        page->set_tag(kKeysPageTag);
+        scroll_->addPage(page);
+        keys_holder_ = screens::add_page_holder(page, background_);
+    }
+    keys_holder_->remove_all_children();
+    keys_for_controller_ = controller;
+    screens::add_keys_card(keys_holder_, controller);
 }
 
 void Block_Help::take_over_from(QvLayer* previous) {

@@ -1,5 +1,6 @@
 // The help screen: two pages of instructions swiped through sideways, with the page
-// indicator and a back button that returns to the title.
+// indicator and a back button that returns to the title. Once the player has used a key or a
+// controller a third page lists the keys, or the controller's buttons while one is connected.
 #pragma once
 
 #include "framework/qv_scene.h"
@@ -12,6 +13,7 @@ class Block_Help : public QvLayer, public QvScrollLayerDelegate {
 public:
     static constexpr int kPageTagBase = 2000;  // pages are tagged 2000 and 2001
     static constexpr int kPageCount = 2;
+    static constexpr int kKeysPageTag = kPageTagBase + kPageCount;
     static constexpr int kBackZ = 123;  // above the pages
 
     static QvScene* __scene1();
@@ -30,6 +32,13 @@ public:
     QvScrollLayer* scroll_layer() const { return scroll_; }
 
 private:
+    // Adds the keys page when it is due, and describes the controller while one is connected
+    // (checked twice a second: a controller may come or go while the page is read).
+    void refresh_keys_page(float dt);
+
     QvScrollLayer* scroll_ = nullptr;
+    engine::Node* background_ = nullptr;
+    engine::Node* keys_holder_ = nullptr;
+    bool keys_for_controller_ = false;
     void* delegate_ = nullptr;
 };

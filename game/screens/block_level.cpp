@@ -31,7 +31,7 @@ bool Block_level::init() {
     background_ = qv_add_sprite(this, "p1-01.png");
     lives_bar_ = qv_add_sprite(this, "p2-02.png1");
     store_ = qv_add_button(this, "p2-03.png1", &Block_level::go_coin_store);
-    qv_add_button(this, "p2-04.png1", &Block_level::back_to_type);
+    qv_add_button(this, "p2-04.png1", &Block_level::back_to_type)->setFocusRoles(QV_FOCUS_BACK);
     add_dimming(this, kDimZ, kTagDim);
     char backdrop[32];
     std::snprintf(backdrop, sizeof backdrop, "p%d-01.png1", type_ + 1);
@@ -77,6 +77,7 @@ engine::Vec2f Block_level::entry_position(int j) const {
 void Block_level::show_level() {
     const Game_record* record = PageData::shareData();
     char text[32];
+    QvMenu* newest = nullptr;
     for (int k = 0; k < 2; ++k) {
         engine::Layer* page = engine::Layer::create();
         page->set_tag(kPageTagBase + k);
@@ -94,6 +95,10 @@ void Block_level::show_level() {
             }
             QvMenu* button = qv_add_button(this, holder, "p5-01.png1", &Block_level::do_play, n);
             button->set_position(at);
+            // The focus starts on the newest open level: the one to play next.
+            if (newest) newest->setFocusRoles(0);
+            newest = button;
+            button->setFocusRoles(QV_FOCUS_FIRST);
             std::snprintf(text, sizeof text, "%d", n + 1);
             qv_add_label(holder, text, QV_FNT_32, engine::Color3b{255, 241, 223},
                          at + engine::Vec2f{-5, 9.428572f});

@@ -75,6 +75,7 @@ bool Block_Main::init() {
         // Kids and Unblock come in from the right, Classic and Speed from the left.
         Vec2f home = button->position();
         types_[type] = button;
+        if (type == 0) button->setFocusRoles(QV_FOCUS_FIRST);
         homes_[type] = home;
         button->set_position(home.x + (type % 2 == 1 ? 600 : -600), home.y);
         button->run_action(Sequence::create({DelayTime::create(0.5f), MoveTo::create(0.5f, home)}));

@@ -11,6 +11,11 @@ class QvSprite;
 
 class Block_Main : public QvLayer {
 public:
+    // Back on the title does nothing. The title is where the game starts, not a step to go
+    // back from: closing the window ends the game on a desktop, and a player who presses B
+    // once too often on a handheld must not lose the game or resume one left below by the
+    // pause panel's way out.
+    void back_key_clicked() override {}
     // Tags; a game-type button's tag (0 to 3) is its game type.
     static constexpr int kTagShare = 10;
     static constexpr int kTagSound = 20;

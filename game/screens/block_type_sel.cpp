@@ -49,6 +49,7 @@ bool Block_type_sel::init() {
     lives_bar_ = qv_add_sprite(this, "p2-02.png1");
     store_ = qv_add_button(this, "p2-03.png1", &Block_type_sel::go_store);
     back_ = qv_add_button(this, "p2-04.png1", &Block_type_sel::back_to_main);
+    back_->setFocusRoles(QV_FOCUS_BACK);
     add_dimming(this, kDimZ, kTagDim);
     char backdrop[32];
     std::snprintf(backdrop, sizeof backdrop, "p%d-01.png1", type_shown_ + 1);
@@ -67,13 +68,16 @@ bool Block_type_sel::init() {
             packs_[pack] = qv_add_button(this, holder, pack_frame(type_shown_, pack).c_str(),
                                          &Block_type_sel::do_play, pack);
     }
+    packs_[0]->setFocusRoles(QV_FOCUS_FIRST);
 
     panel_ = engine::Node::create();
     panel_->set_visible(false);
     add_child(panel_, kPanelZ, kTagPanel);
     qv_add_sprite(panel_, "p11-01.png1");
     close_ = qv_add_button(this, panel_, "p11-02.png1", &Block_type_sel::notbuy_life, kTagClose);
-    qv_add_button(this, panel_, "p11-03.png1", &Block_type_sel::buy_life);
+    static_cast<QvMenu*>(close_)->setFocusRoles(QV_FOCUS_BACK);
+    qv_add_button(this, panel_, "p11-03.png1", &Block_type_sel::buy_life)
+        ->setFocusRoles(QV_FOCUS_FIRST);
 
     show_life_coin();
     // A game that ended without lives sends the player here to get one. The mark can also be

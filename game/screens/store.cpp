@@ -38,12 +38,13 @@ bool Store::init() {
     QvSprite* decoration = qv_add_sprite(this, "p12-03.png1");
     qv_a_to_b("p12-01.png1", panel, "p12-03.png1", decoration);
     bar_ = qv_add_sprite(this, "p12-02.png1");
-    qv_add_button(this, "p2-04.png1", &Store::back);
+    qv_add_button(this, "p2-04.png1", &Store::back)->setFocusRoles(QV_FOCUS_BACK);
 
     char frame[32];
     for (int n = 1; n <= kCoinProducts; ++n) {
         std::snprintf(frame, sizeof frame, "p12-0%d.png1", n + 3);
         QvMenu* button = qv_add_button(this, frame, &Store::buy, n - 1);
+        if (n == 1) button->setFocusRoles(QV_FOCUS_FIRST);
         qv_a_to_b("p12-01.png1", panel, frame, button);
         engine::Vec2f at = button->position();
         // The price slot is the record's: never read past its end, whatever it holds.

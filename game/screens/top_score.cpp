@@ -44,7 +44,7 @@ bool Top_Score::init() {
     const Game_record* record = PageData::shareData();
     qv_add_sprite(this, "p18-01.png");
     QvSprite* panel = qv_add_sprite(this, "p18-02.png1");
-    qv_add_button(this, "p18-03.png1", &Top_Score::back_play);
+    qv_add_button(this, "p18-03.png1", &Top_Score::back_play)->setFocusRoles(QV_FOCUS_BACK);
 
     engine::Vec2f origin = qv_pos_origin(), p = panel->position();
     float panel_height = panel->content_size().y;

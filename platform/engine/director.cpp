@@ -546,6 +546,12 @@ void Director::draw_frame() {
     changed_pixels_ = static_cast<size_t>(frame_size_.x) * static_cast<size_t>(frame_size_.y);
 }
 
+bool Director::set_span_kernels(const SpanKernels& kernels) {
+    if (!soft_) return false;
+    soft_->set_kernels(kernels);
+    return true;
+}
+
 void Director::redraw_all() {
     if (soft_) soft_->invalidate();
     if (gpu_changes_) gpu_changes_->invalidate();

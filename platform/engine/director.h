@@ -40,6 +40,7 @@ class Layer;
 class Node;
 class Renderer;
 class SoftRenderer;
+struct SpanKernels;
 struct PixelRect;
 struct ViewTransform;
 class Scene;
@@ -54,6 +55,8 @@ public:
     // The drawable changed size (the window was resized, went to or from full screen, or moved
     // to a display of another density); the view has been computed again for it.
     virtual void view_did_change() {}
+    // A game controller in use was unplugged.
+    virtual void controller_removed() {}
     // The game may be ended without notice from now on (a browser's page that was hidden):
     // everything the player would miss must be saved at once.
     virtual void save_now() {}
@@ -96,6 +99,9 @@ public:
     const std::string& renderer_reason() const { return renderer_reason_; }
     // Whether our rasteriser draws the frames (headless runs always do).
     bool draws_in_software() const { return soft_ != nullptr; }
+    // Our rasteriser draws with these span kernels from the next frame on (tests compare the
+    // kernels on real screens); false when it does not draw the frames.
+    bool set_span_kernels(const SpanKernels& kernels);
     // The next frame draws and presents the whole window (it was uncovered, say).
     void redraw_all();
     // Pixels the last frame changed (everything, when not drawn in software).
@@ -215,6 +221,11 @@ public:
     // Starts the game-controller layer (a window does it by itself): controllers plugged in
     // now or later become keys.
     bool start_game_controllers();
+    // Mapping files for controllers SDL does not know (see gamepad.h), read when the
+    // controllers start.
+    void set_controller_mapping_files(std::vector<std::string> files) {
+        gamepads_.set_mapping_files(std::move(files));
+    }
     const Gamepads& gamepads() const { return gamepads_; }
 
     void set_app_hooks(AppHooks* hooks) { hooks_ = hooks; }

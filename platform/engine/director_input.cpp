@@ -161,8 +161,13 @@ void Director::handle_event(const SDL_Event& event) {
         case SDL_KEYUP:
             handle_key_event(event);
             break;
+        case SDL_CONTROLLERDEVICEREMOVED: {
+            const size_t before = gamepads_.open_count();
+            gamepads_.handle_event(event, [this](Key key, bool down) { dispatch_key(key, down); });
+            if (gamepads_.open_count() < before && hooks_) hooks_->controller_removed();
+            break;
+        }
         case SDL_CONTROLLERDEVICEADDED:
-        case SDL_CONTROLLERDEVICEREMOVED:
         case SDL_CONTROLLERBUTTONDOWN:
         case SDL_CONTROLLERBUTTONUP:
         case SDL_CONTROLLERAXISMOTION:

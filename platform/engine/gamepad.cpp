@@ -2,7 +2,13 @@
 
 #include <SDL.h>
 
+#include <sys/stat.h>
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/engine/log.h"
 
 namespace engine {
 namespace {
@@ -22,11 +28,65 @@ bool Gamepads::start() {
     if (started_) return true;
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) return false;
     started_ = true;
+    add_mappings();
     // Controllers already plugged in also arrive as "added" events; opening them here makes
     // them work from the first frame, and open() ignores the second notice.
     for (int i = 0; i < SDL_NumJoysticks(); ++i)
         if (SDL_IsGameController(i)) open(i);
     return true;
+}
+
+int Gamepads::add_mapping_file(const std::string& path, std::string& error) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return 0;
+        error = std::strerror(errno);
+        return -1;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        error = "not a file";
+        return -1;
+    }
+    if (info.st_size > kMaxMappingBytes) {
+        error = "larger than " + std::to_string(kMaxMappingBytes >> 20) + " MB";
+        return -1;
+    }
+    // SDL reads it line by line, keeps the lines for this system and skips the ones it cannot
+    // read.
+    const int added = SDL_GameControllerAddMappingsFromFile(path.c_str());
+    if (added < 0) {
+        error = SDL_GetError();
+        return -1;
+    }
+    return added;
+}
+
+void Gamepads::add_mappings() {
+    std::vector<std::string> files = mapping_files_;
+    // SDL read its own variables when it started; read again after ours, they win over them.
+    if (const char* own = SDL_getenv("SDL_GAMECONTROLLERCONFIG_FILE"); own && *own)
+        files.emplace_back(own);
+    for (const std::string& path : files) {
+        std::string error;
+        const int added = add_mapping_file(path, error);
+        if (added < 0)
+            log_warning("controller mappings not read from %s: %s", path.c_str(), error.c_str());
+        else if (added > 0)
+            log_info("%d controller mappings from %s", added, path.c_str());
+    }
+    if (const char* own = SDL_getenv("SDL_GAMECONTROLLERCONFIG"); own && *own) {
+        std::string lines(own);
+        size_t at = 0;
+        while (at < lines.size()) {
+            size_t end = lines.find('\n', at);
+            if (end == std::string::npos) end = lines.size();
+            const std::string line = lines.substr(at, end - at);
+            if (!line.empty() && line[0] != '#' && SDL_GameControllerAddMapping(line.c_str()) < 0)
+                log_warning("controller mapping not taken from SDL_GAMECONTROLLERCONFIG: %s",
+                            SDL_GetError());
+            at = end + 1;
+        }
+    }
 }
 
 void Gamepads::stop() {

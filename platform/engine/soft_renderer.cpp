@@ -4,294 +4,17 @@
 #include <cmath>
 #include <cstring>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
-// Where the compiler can build for AVX2 beside the baseline, the widest blending loop is also
-// built for it and chosen when the processor has it.
-#if defined(__GNUC__) && defined(__x86_64__) && defined(__SSE2__)
-#define RAINFOLD_AVX2_RUNS 1
-#include <immintrin.h>
-#endif
-
+#include "platform/engine/span_kernels.h"
 #include "platform/engine/texture.h"
 
 namespace engine {
 
 namespace {
 
-constexpr uint32_t kLanes = 0x00FF00FFu;  // two 8-bit channels a word, 16 bits apart
-
-// Every channel of `p` times a / 255, rounded, two channels per multiply.
-inline uint32_t scale_lanes(uint32_t p, uint32_t a) {
-    uint32_t rb = (p & kLanes) * a + 0x00800080u;
-    rb = ((rb + ((rb >> 8) & kLanes)) >> 8) & kLanes;
-    uint32_t ag = ((p >> 8) & kLanes) * a + 0x00800080u;
-    ag = (ag + ((ag >> 8) & kLanes)) & ~kLanes;
-    return rb | ag;
-}
-
-// Rounded c * f / 255 for one channel.
-inline uint32_t scale_channel(uint32_t c, uint32_t f) {
-    const uint32_t t = c * f + 128;
-    return (t + (t >> 8)) >> 8;
-}
-
-// a * (256 - f) + b * f over 256, per channel: f in 0..255.
-inline uint32_t lerp_lanes(uint32_t a, uint32_t b, uint32_t f) {
-    const uint32_t g = 256 - f;
-    const uint32_t rb = (((a & kLanes) * g + (b & kLanes) * f) >> 8) & kLanes;
-    const uint32_t ag = (((a >> 8) & kLanes) * g + ((b >> 8) & kLanes) * f) & ~kLanes;
-    return rb | ag;
-}
-
-// Premultiplied to straight colour (for the blend modes that read straight colour).
-inline void unpremultiply(uint32_t s, uint32_t& r, uint32_t& g, uint32_t& b, uint32_t& a) {
-    a = s >> 24;
-    if (a == 0) {
-        r = g = b = 0;
-        return;
-    }
-    r = std::min(255u, (((s >> 16) & 255) * 255 + a / 2) / a);
-    g = std::min(255u, (((s >> 8) & 255) * 255 + a / 2) / a);
-    b = std::min(255u, ((s & 255) * 255 + a / 2) / a);
-}
-
-// The blend modes of draw_list.h on premultiplied source words.
-template <BlendMode B>
-inline void blend(uint32_t& d, uint32_t s) {
-    if constexpr (B == BlendMode::Alpha) {
-        const uint32_t sa = s >> 24;
-        if (sa == 255) {
-            d = s;
-        } else if (s != 0) {
-            d = s + scale_lanes(d, 255 - sa);
-        }
-    } else if constexpr (B == BlendMode::Additive) {
-        if ((s & 0x00FFFFFFu) == 0) return;
-        const uint32_t r = std::min(255u, ((d >> 16) & 255) + ((s >> 16) & 255));
-        const uint32_t g = std::min(255u, ((d >> 8) & 255) + ((s >> 8) & 255));
-        const uint32_t b = std::min(255u, (d & 255) + (s & 255));
-        d = (d & 0xFF000000u) | r << 16 | g << 8 | b;
-    } else if constexpr (B == BlendMode::Modulate) {
-        uint32_t r, g, b, a;
-        unpremultiply(s, r, g, b, a);
-        if (a == 0) return;  // nothing drawn there: leave what is beneath
-        d = (d & 0xFF000000u) | scale_channel((d >> 16) & 255, r) << 16 |
-            scale_channel((d >> 8) & 255, g) << 8 | scale_channel(d & 255, b);
-    } else {
-        uint32_t r, g, b, a;
-        unpremultiply(s, r, g, b, a);
-        d = a << 24 | r << 16 | g << 8 | b;
-    }
-}
-
-#ifdef __SSE2__
-// Four premultiplied source words over four destination words with alpha blending, exactly as
-// blend<Alpha> computes: src + rounded dst * (255 - a) / 255 per channel.
-inline __m128i blend_alpha4(__m128i dst, __m128i src) {
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i full = _mm_set1_epi32(255);
-    const __m128i half = _mm_set1_epi16(128);
-    __m128i inv = _mm_sub_epi32(full, _mm_srli_epi32(src, 24));
-    inv = _mm_or_si128(inv, _mm_slli_epi32(inv, 16));  // both halves of every pixel
-    const __m128i inv_lo = _mm_unpacklo_epi32(inv, inv);
-    const __m128i inv_hi = _mm_unpackhi_epi32(inv, inv);
-    __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(dst, zero), inv_lo), half);
-    __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(dst, zero), inv_hi), half);
-    lo = _mm_srli_epi16(_mm_add_epi16(lo, _mm_srli_epi16(lo, 8)), 8);
-    hi = _mm_srli_epi16(_mm_add_epi16(hi, _mm_srli_epi16(hi, 8)), 8);
-    return _mm_add_epi8(_mm_packus_epi16(lo, hi), src);
-}
-
-// Four source words added to four destination words with saturation, the destination's alpha
-// kept, exactly as blend<Additive> computes.
-inline __m128i blend_additive4(__m128i dst, __m128i src) {
-    return _mm_adds_epu8(dst, _mm_and_si128(src, _mm_set1_epi32(0x00FFFFFF)));
-}
-#endif
-
-// The blending loop of blend_alpha_run below, with SSE2 (every x86-64 has it).
-void blend_alpha_run_sse2(uint32_t* d, const uint32_t* s, int n,
-                          [[maybe_unused]] ptrdiff_t next_row) {
-    int i = 0;
-#ifdef __SSE2__
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i full = _mm_set1_epi32(255);
-    for (; i + 4 <= n; i += 4) {
-        if ((i & 15) == 0)
-            _mm_prefetch(reinterpret_cast<const char*>(s + i + next_row), _MM_HINT_T0);
-        const __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-        const __m128i alpha = _mm_srli_epi32(src, 24);
-        const int opaque = _mm_movemask_epi8(_mm_cmpeq_epi32(alpha, full));
-        if (opaque == 0xFFFF) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), src);
-            continue;
-        }
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(src, zero)) == 0xFFFF) continue;
-        const __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), blend_alpha4(dst, src));
-    }
-#endif
-    for (; i < n; ++i) blend<BlendMode::Alpha>(d[i], s[i]);
-}
-
-#ifdef RAINFOLD_AVX2_RUNS
-// blend_alpha4 for eight pixels: its arithmetic in each half of the register.
-__attribute__((target("avx2"))) inline __m256i blend_alpha8(__m256i dst, __m256i src) {
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i half = _mm256_set1_epi16(128);
-    __m256i inv = _mm256_sub_epi32(_mm256_set1_epi32(255), _mm256_srli_epi32(src, 24));
-    inv = _mm256_or_si256(inv, _mm256_slli_epi32(inv, 16));
-    const __m256i inv_lo = _mm256_unpacklo_epi32(inv, inv);
-    const __m256i inv_hi = _mm256_unpackhi_epi32(inv, inv);
-    __m256i lo =
-        _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(dst, zero), inv_lo), half);
-    __m256i hi =
-        _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(dst, zero), inv_hi), half);
-    lo = _mm256_srli_epi16(_mm256_add_epi16(lo, _mm256_srli_epi16(lo, 8)), 8);
-    hi = _mm256_srli_epi16(_mm256_add_epi16(hi, _mm256_srli_epi16(hi, 8)), 8);
-    return _mm256_add_epi8(_mm256_packus_epi16(lo, hi), src);
-}
-
-// The same eight pixels a step.
-__attribute__((target("avx2"))) void blend_alpha_run_avx2(uint32_t* d, const uint32_t* s, int n,
-                                                          ptrdiff_t next_row) {
-    int i = 0;
-    const __m256i full = _mm256_set1_epi32(255);
-    for (; i + 8 <= n; i += 8) {
-        if ((i & 15) == 0)
-            _mm_prefetch(reinterpret_cast<const char*>(s + i + next_row), _MM_HINT_T0);
-        const __m256i src = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
-        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_srli_epi32(src, 24), full)) == -1) {
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), src);
-            continue;
-        }
-        if (_mm256_testz_si256(src, src)) continue;
-        auto* at = reinterpret_cast<__m256i*>(d + i);
-        _mm256_storeu_si256(at, blend_alpha8(_mm256_loadu_si256(at), src));
-    }
-    // Leaving the wide registers clean before any SSE code runs again (the compiler does not
-    // when the call below becomes a jump): dirty upper halves slow every SSE instruction after.
-    _mm256_zeroupper();
-    if (i < n) blend_alpha_run_sse2(d + i, s + i, n - i, next_row);
-}
-#endif
-
-using AlphaRunFn = void (*)(uint32_t*, const uint32_t*, int, ptrdiff_t);
-
-AlphaRunFn pick_alpha_run() {
-#ifdef RAINFOLD_AVX2_RUNS
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx2")) return blend_alpha_run_avx2;
-#endif
-    return blend_alpha_run_sse2;
-}
-
-// `n` premultiplied source words over the destination with alpha blending: four at a time
-// with SSE2 where the processor has it (every x86-64 does), eight with AVX2, exactly as
-// blend<Alpha> computes. `next_row` is the distance to the texels of the row below: they are
-// fetched ahead, a cache line at a time, since the processor's own prefetching stops where a
-// row of a big picture ends.
-inline void blend_alpha_run(uint32_t* d, const uint32_t* s, int n, ptrdiff_t next_row) {
-    static const AlphaRunFn run = pick_alpha_run();
-    if (n < 16) return blend_alpha_run_sse2(d, s, n, next_row);  // not worth the call
-    run(d, s, n, next_row);
-}
-
-// How a vertex colour changes the texel: not at all (white, opaque), by one factor for every
-// channel (opacity only), or by a factor per channel (a tint).
-enum class Tint { None, Uniform, Full };
-
-struct Colour {
-    uint32_t r = 255, g = 255, b = 255, a = 255;
-};
-
-// Texel times colour, both premultiplied: the colour's factors are (r a, g a, b a, a) / 255.
-template <Tint T>
-inline uint32_t tint(uint32_t s, const Colour& f) {
-    if constexpr (T == Tint::None) {
-        return s;
-    } else if constexpr (T == Tint::Uniform) {
-        return scale_lanes(s, f.a);
-    } else {
-#ifdef __SSE2__
-        // The four channels at once, as scale_channel rounds them.
-        const __m128i factors =
-            _mm_setr_epi16(static_cast<short>(f.b), static_cast<short>(f.g),
-                           static_cast<short>(f.r), static_cast<short>(f.a), 0, 0, 0, 0);
-        __m128i p = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(s)), _mm_setzero_si128());
-        p = _mm_add_epi16(_mm_mullo_epi16(p, factors), _mm_set1_epi16(128));
-        p = _mm_srli_epi16(_mm_add_epi16(p, _mm_srli_epi16(p, 8)), 8);
-        return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(p, p)));
-#else
-        return scale_channel(s >> 24, f.a) << 24 | scale_channel((s >> 16) & 255, f.r) << 16 |
-               scale_channel((s >> 8) & 255, f.g) << 8 | scale_channel(s & 255, f.b);
-#endif
-    }
-}
-
-struct Texels {
-    const uint32_t* pixels = nullptr;
-    int width = 0, height = 0;
-    const TexelRuns* runs = nullptr;  // where they are opaque or clear, if known
-};
-
-constexpr int kRunsFrom = 96;
-
-// Texels x .. x + n - 1 of row y over the destination with alpha blending, as
-// blend_alpha_run does: opaque runs copied and clear runs skipped without reading them.
-inline void blend_alpha_texels(uint32_t* d, const Texels& t, int x, int y, int n) {
-    const uint32_t* src = t.pixels + static_cast<size_t>(y) * t.width + x;
-    const ptrdiff_t next_row = t.width;
-    int i = 0;
-    // Looking the runs up pays for wide sprites (backgrounds, panels, frames), not for cells.
-    if (t.runs && n >= kRunsFrom) {
-        const TexelRuns& r = *t.runs;
-        const uint32_t last = r.first[static_cast<size_t>(y) + 1];
-        for (uint32_t k = r.first_past(x, y); k < last; ++k) {
-            const int a = std::max(r.starts[k] - x, i), b = std::min(r.ends[k] - x, n);
-            if (a >= b) break;
-            if (a > i) blend_alpha_run(d + i, src + i, a - i, next_row);
-            if (r.opaque[k]) {
-                std::memcpy(d + a, src + a, static_cast<size_t>(b - a) * sizeof(uint32_t));
-#ifdef __SSE2__
-                for (int j = a; j < b; j += 16)
-                    _mm_prefetch(reinterpret_cast<const char*>(src + j + next_row), _MM_HINT_T0);
-#endif
-            }
-            i = b;
-        }
-    }
-    if (i < n) blend_alpha_run(d + i, src + i, n - i, next_row);
-}
-
-// Bilinear sample at fixed-point texel coordinates (16.16, texel centres at .5 already
-// subtracted), clamped to the picture's edge.
-inline uint32_t sample(const Texels& t, int32_t su, int32_t sv) {
-    const int x = su >> 16, y = sv >> 16;
-    const uint32_t fx = (static_cast<uint32_t>(su) >> 8) & 255;
-    const uint32_t fy = (static_cast<uint32_t>(sv) >> 8) & 255;
-    const int x0 = std::clamp(x, 0, t.width - 1), x1 = std::clamp(x + 1, 0, t.width - 1);
-    const int y0 = std::clamp(y, 0, t.height - 1), y1 = std::clamp(y + 1, 0, t.height - 1);
-    const uint32_t* r0 = t.pixels + static_cast<size_t>(y0) * t.width;
-    const uint32_t* r1 = t.pixels + static_cast<size_t>(y1) * t.width;
-    const uint32_t top = fx ? lerp_lanes(r0[x0], r0[x1], fx) : r0[x0];
-    if (!fy) return top;
-    const uint32_t bottom = fx ? lerp_lanes(r1[x0], r1[x1], fx) : r1[x0];
-    return lerp_lanes(top, bottom, fy);
-}
-
 // One vertex in pixels, y down; u, v in texels.
 struct PixelVertex {
     float x, y, u, v;
     Colour c;
-};
-
-// A value over the triangle: f(x, y) = f0 + dx * x + dy * y.
-struct Plane {
-    float f0 = 0, dx = 0, dy = 0;
-    float at(float x, float y) const { return f0 + dx * x + dy * y; }
 };
 
 Plane plane(const PixelVertex& a, const PixelVertex& b, const PixelVertex& c, float fa, float fb,
@@ -301,406 +24,6 @@ Plane plane(const PixelVertex& a, const PixelVertex& b, const PixelVertex& c, fl
     p.dy = ((fc - fa) * (b.x - a.x) - (fb - fa) * (c.x - a.x)) * inv_area;
     p.f0 = fa - p.dx * a.x - p.dy * a.y;
     return p;
-}
-
-inline int32_t to_fixed(float texels) {
-    // Rounded to the nearest step, kept inside int32_t (not-a-number gives 0).
-    const float f = std::clamp(texels * 65536.0f, -2.0e9f, 2.0e9f);
-    return f == f ? static_cast<int32_t>(f + (f >= 0 ? 0.5f : -0.5f)) : 0;
-}
-
-// The state of one triangle's spans.
-struct Setup {
-    const Texels* texels = nullptr;  // null: plain colour
-    Colour factors;                  // premultiplied colour factors (see tint)
-    uint32_t solid = 0;              // the premultiplied colour of an untextured triangle
-    bool varying = false;            // vertex colours differ: colour planes per pixel
-    Plane u, v, r, g, b, a;
-};
-
-inline Colour factors_of(float r, float g, float b, float a) {
-    Colour f;
-    f.a = static_cast<uint32_t>(std::clamp(a, 0.0f, 255.0f) + 0.5f);
-    f.r = scale_channel(static_cast<uint32_t>(std::clamp(r, 0.0f, 255.0f) + 0.5f), f.a);
-    f.g = scale_channel(static_cast<uint32_t>(std::clamp(g, 0.0f, 255.0f) + 0.5f), f.a);
-    f.b = scale_channel(static_cast<uint32_t>(std::clamp(b, 0.0f, 255.0f) + 0.5f), f.a);
-    return f;
-}
-
-inline uint32_t solid_of(const Colour& f) {
-    return f.a << 24 | f.r << 16 | f.g << 8 | f.b;
-}
-
-#ifdef __SSE2__
-// The bilinear filter of two pixels at once, each from two texels side by side (from xa and
-// from xb) in the rows r0 and r1, weighted across by fa and fb: down first, then across. The
-// filtered pixels come back as 16-bit channels, the first in the low half.
-inline __m128i filter_two(const uint32_t* r0, const uint32_t* r1, int xa, uint32_t fa, int xb,
-                          uint32_t fb, __m128i wy_top, __m128i wy_bottom) {
-    const __m128i zero = _mm_setzero_si128();
-    auto down = [&](int x) {
-        const __m128i top = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0 + x));
-        const __m128i bottom = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(r1 + x));
-        return _mm_srli_epi16(
-            _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(top, zero), wy_top),
-                          _mm_mullo_epi16(_mm_unpacklo_epi8(bottom, zero), wy_bottom)),
-            8);
-    };
-    auto across = [](uint32_t f) {
-        const short left = static_cast<short>(256 - f), right = static_cast<short>(f);
-        return _mm_setr_epi16(left, left, left, left, right, right, right, right);
-    };
-    const __m128i a = _mm_mullo_epi16(down(xa), across(fa));
-    const __m128i b = _mm_mullo_epi16(down(xb), across(fb));
-    return _mm_srli_epi16(_mm_add_epi16(_mm_unpacklo_epi64(a, b), _mm_unpackhi_epi64(a, b)), 8);
-}
-
-// 16-bit channels times their colour factors, rounded as scale_channel rounds.
-inline __m128i tint_lanes(__m128i p, __m128i factors) {
-    p = _mm_add_epi16(_mm_mullo_epi16(p, factors), _mm_set1_epi16(128));
-    return _mm_srli_epi16(_mm_add_epi16(p, _mm_srli_epi16(p, 8)), 8);
-}
-#endif
-
-#ifdef RAINFOLD_AVX2_RUNS
-// Two neighbouring texels at p, as one 64-bit word.
-inline long long texel_pair(const uint32_t* p) {
-    long long v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-// For each half of the register, the weights across of one pixel: 256 - f for its left texel's
-// four channels, f for its right one's; `up` and `uq` the pixels' texel coordinates (16.16).
-__attribute__((target("avx2"))) inline __m256i across8(int32_t up, int32_t uq) {
-    const auto fp = static_cast<short>((static_cast<uint32_t>(up) >> 8) & 255);
-    const auto fq = static_cast<short>((static_cast<uint32_t>(uq) >> 8) & 255);
-    const auto gp = static_cast<short>(256 - fp), gq = static_cast<short>(256 - fq);
-    return _mm256_setr_epi16(gp, gp, gp, gp, fp, fp, fp, fp, gq, gq, gq, gq, fq, fq, fq, fq);
-}
-
-// filter_two for pixels a, b (low half) and c, e (high half) of x and us: down first, then
-// across, the same arithmetic.
-__attribute__((target("avx2"))) inline __m256i filter_four(const uint32_t* r0, const uint32_t* r1,
-                                                           const int* x, const int32_t* us, int a,
-                                                           int b, int c, int e, __m256i wy_top,
-                                                           __m256i wy_bottom) {
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i top = _mm256_set_epi64x(texel_pair(r0 + x[e]), texel_pair(r0 + x[c]),
-                                          texel_pair(r0 + x[b]), texel_pair(r0 + x[a]));
-    const __m256i bottom = _mm256_set_epi64x(texel_pair(r1 + x[e]), texel_pair(r1 + x[c]),
-                                             texel_pair(r1 + x[b]), texel_pair(r1 + x[a]));
-    // Pixels a | c, and b | e, each with its left and right texels side by side.
-    const __m256i first = _mm256_srli_epi16(
-        _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(top, zero), wy_top),
-                         _mm256_mullo_epi16(_mm256_unpacklo_epi8(bottom, zero), wy_bottom)),
-        8);
-    const __m256i second = _mm256_srli_epi16(
-        _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(top, zero), wy_top),
-                         _mm256_mullo_epi16(_mm256_unpackhi_epi8(bottom, zero), wy_bottom)),
-        8);
-    const __m256i h1 = _mm256_mullo_epi16(first, across8(us[a], us[c]));
-    const __m256i h2 = _mm256_mullo_epi16(second, across8(us[b], us[e]));
-    return _mm256_srli_epi16(
-        _mm256_add_epi16(_mm256_unpacklo_epi64(h1, h2), _mm256_unpackhi_epi64(h1, h2)), 8);
-}
-
-// tint_lanes for sixteen channels.
-__attribute__((target("avx2"))) inline __m256i tint8(__m256i p, __m256i factors) {
-    p = _mm256_add_epi16(_mm256_mullo_epi16(p, factors), _mm256_set1_epi16(128));
-    return _mm256_srli_epi16(_mm256_add_epi16(p, _mm256_srli_epi16(p, 8)), 8);
-}
-
-// The filtered pixels of an upright span eight at a time, as the four-pixel steps of
-// textured_span compute them (down first, then across, tinted, blended), while all the texels
-// they read lie inside the picture. Starts at d with the texel coordinate u (16.16, advanced
-// by du a pixel) and returns how many of the n pixels it drew: a multiple of eight, the rest
-// left to the caller.
-template <BlendMode B, Tint T>
-__attribute__((target("avx2"))) int filtered_eight_avx2(uint32_t* d, int n, const uint32_t* r0,
-                                                        const uint32_t* r1, int width, int32_t& u,
-                                                        int32_t du, uint32_t fy, const Colour& f) {
-    const __m256i wy_top = _mm256_set1_epi16(static_cast<short>(256 - fy));
-    const __m256i wy_bottom = _mm256_set1_epi16(static_cast<short>(fy));
-    const __m256i factors =
-        _mm256_setr_epi16(static_cast<short>(f.b), static_cast<short>(f.g), static_cast<short>(f.r),
-                          static_cast<short>(f.a), static_cast<short>(f.b), static_cast<short>(f.g),
-                          static_cast<short>(f.r), static_cast<short>(f.a), static_cast<short>(f.b),
-                          static_cast<short>(f.g), static_cast<short>(f.r), static_cast<short>(f.a),
-                          static_cast<short>(f.b), static_cast<short>(f.g), static_cast<short>(f.r),
-                          static_cast<short>(f.a));
-    int i = 0;
-    for (; i + 8 <= n; i += 8) {
-        int32_t us[8];
-        int x[8];
-        int32_t w = u;
-        for (int k = 0; k < 8; ++k, w += du) {
-            us[k] = w;
-            x[k] = w >> 16;
-        }
-        const int lo = std::min(x[0], x[7]), hi = std::max(x[0], x[7]);
-        if (lo < 0 || hi + 1 >= width) break;
-        u = w;
-        // Nothing to do where the eight pixels read eight texels a row or fewer, all clear.
-        if (hi - lo <= 6 && lo + 8 <= width) {
-            const __m256i both =
-                _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(r0 + lo)),
-                                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r1 + lo)));
-            if (_mm256_testz_si256(both, both)) continue;
-        }
-        // Pixels 0, 1 | 4, 5 in one register and 2, 3 | 6, 7 in the other: packed together
-        // they come out in order.
-        __m256i p0 = filter_four(r0, r1, x, us, 0, 1, 4, 5, wy_top, wy_bottom);
-        __m256i p1 = filter_four(r0, r1, x, us, 2, 3, 6, 7, wy_top, wy_bottom);
-        if constexpr (T != Tint::None) {
-            p0 = tint8(p0, factors);
-            p1 = tint8(p1, factors);
-        }
-        const __m256i src = _mm256_packus_epi16(p0, p1);
-        if (_mm256_testz_si256(src, src)) continue;
-        auto* at = reinterpret_cast<__m256i*>(d + i);
-        const __m256i dst = _mm256_loadu_si256(at);
-        if constexpr (B == BlendMode::Alpha)
-            _mm256_storeu_si256(at, blend_alpha8(dst, src));
-        else
-            _mm256_storeu_si256(
-                at, _mm256_adds_epu8(dst, _mm256_and_si256(src, _mm256_set1_epi32(0x00FFFFFF))));
-    }
-    _mm256_zeroupper();
-    return i;
-}
-#endif
-
-template <BlendMode B, Tint T>
-void textured_span(uint32_t* d, int n, const Setup& s, float xc, float yc) {
-    const Texels& t = *s.texels;
-    const int32_t su = to_fixed(s.u.at(xc, yc) - 0.5f), dsu = to_fixed(s.u.dx);
-    const int32_t sv = to_fixed(s.v.at(xc, yc) - 0.5f), dsv = to_fixed(s.v.dx);
-    // Texel for pixel: the filter would take every weight as zero, so copy texels straight.
-    const int64_t eu = su + static_cast<int64_t>(dsu) * (n - 1);
-    const int64_t ev = sv + static_cast<int64_t>(dsv) * (n - 1);
-    const bool aligned = ((su >> 8) & 255) == 0 && ((eu >> 8) & 255) == 0 &&
-                         (eu >> 16) - (su >> 16) == n - 1 && ((sv >> 8) & 255) == 0 &&
-                         (ev >> 16) == (sv >> 16) && ((ev >> 8) & 255) == 0;
-    if (aligned) {
-        const int x = su >> 16, y = sv >> 16;
-        if (x >= 0 && x + n <= t.width && y >= 0 && y < t.height) {
-            const uint32_t* src = t.pixels + static_cast<size_t>(y) * t.width + x;
-            if constexpr (B == BlendMode::Alpha && T == Tint::None) {
-                blend_alpha_texels(d, t, x, y, n);
-            } else {
-                for (int i = 0; i < n; ++i) blend<B>(d[i], tint<T>(src[i], s.factors));
-            }
-            return;
-        }
-    }
-    if (dsv == 0) {
-        // One texture row pair for the whole span (every upright sprite and particle), clamped
-        // to the picture once; only the texels past its left or right edge are clamped one by
-        // one. Nothing to do where all four texels are clear.
-        const int y = sv >> 16;
-        const uint32_t fy = (static_cast<uint32_t>(sv) >> 8) & 255;
-        const uint32_t* r0 =
-            t.pixels + static_cast<size_t>(std::clamp(y, 0, t.height - 1)) * t.width;
-        const uint32_t* r1 =
-            t.pixels + static_cast<size_t>(std::clamp(y + 1, 0, t.height - 1)) * t.width;
-#ifdef __SSE2__
-        const __m128i wy_top = _mm_set1_epi16(static_cast<short>(256 - fy));
-        const __m128i wy_bottom = _mm_set1_epi16(static_cast<short>(fy));
-#endif
-        // One pixel; `x` its left texel, `fx` its weight across.
-        auto one = [&](uint32_t& out, int x, uint32_t fx) {
-            int x0 = x, x1 = x + 1;
-            const bool inside = x >= 0 && x1 < t.width;
-            if (!inside) {
-                x0 = std::clamp(x0, 0, t.width - 1);
-                x1 = std::clamp(x1, 0, t.width - 1);
-            }
-            const uint32_t p00 = r0[x0], p10 = r0[x1], p01 = r1[x0], p11 = r1[x1];
-            if ((p00 | p10 | p01 | p11) == 0) return;
-#ifdef __SSE2__
-            if (inside) {
-                const __m128i px = filter_two(r0, r1, x0, fx, x0, fx, wy_top, wy_bottom);
-                const __m128i packed = _mm_packus_epi16(px, _mm_setzero_si128());
-                blend<B>(out, tint<T>(static_cast<uint32_t>(_mm_cvtsi128_si32(packed)), s.factors));
-                return;
-            }
-#endif
-            const uint32_t top = lerp_lanes(p00, p10, fx);
-            const uint32_t px = fy ? lerp_lanes(top, lerp_lanes(p01, p11, fx), fy) : top;
-            blend<B>(out, tint<T>(px, s.factors));
-        };
-        int32_t u = su;
-        int i = 0;
-#ifdef __SSE2__
-        if constexpr (B == BlendMode::Alpha || B == BlendMode::Additive) {
-            // Four pixels a step, filtered, tinted and blended without leaving the registers;
-            // a step that reaches past the picture's left or right edge goes pixel by pixel.
-            const Colour& f = s.factors;
-            const __m128i zero = _mm_setzero_si128();
-            const __m128i factors = _mm_setr_epi16(
-                static_cast<short>(f.b), static_cast<short>(f.g), static_cast<short>(f.r),
-                static_cast<short>(f.a), static_cast<short>(f.b), static_cast<short>(f.g),
-                static_cast<short>(f.r), static_cast<short>(f.a));
-#ifdef RAINFOLD_AVX2_RUNS
-            static const bool avx2 = __builtin_cpu_supports("avx2");
-#endif
-            for (; i + 4 <= n; i += 4) {
-#ifdef RAINFOLD_AVX2_RUNS
-                if (avx2 && i + 8 <= n) {
-                    i += filtered_eight_avx2<B, T>(d + i, n - i, r0, r1, t.width, u, dsu, fy,
-                                                   s.factors);
-                    if (i + 4 > n) break;
-                }
-#endif
-                int x[4];
-                uint32_t fx[4];
-                for (int k = 0; k < 4; ++k, u += dsu) {
-                    x[k] = u >> 16;
-                    fx[k] = (static_cast<uint32_t>(u) >> 8) & 255;
-                }
-                const int lo = std::min(x[0], x[3]), hi = std::max(x[0], x[3]);
-                if (lo < 0 || hi + 1 >= t.width) {
-                    for (int k = 0; k < 4; ++k) one(d[i + k], x[k], fx[k]);
-                    continue;
-                }
-                // Where the four pixels read four texels a row or fewer, all clear: nothing.
-                if (hi - lo <= 2 && lo + 4 <= t.width) {
-                    const __m128i top = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r0 + lo));
-                    const __m128i bottom =
-                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(r1 + lo));
-                    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_or_si128(top, bottom), zero)) ==
-                        0xFFFF)
-                        continue;
-                }
-                __m128i p01 = filter_two(r0, r1, x[0], fx[0], x[1], fx[1], wy_top, wy_bottom);
-                __m128i p23 = filter_two(r0, r1, x[2], fx[2], x[3], fx[3], wy_top, wy_bottom);
-                if constexpr (T != Tint::None) {
-                    p01 = tint_lanes(p01, factors);
-                    p23 = tint_lanes(p23, factors);
-                }
-                const __m128i src = _mm_packus_epi16(p01, p23);
-                if (_mm_movemask_epi8(_mm_cmpeq_epi32(src, zero)) == 0xFFFF) continue;
-                auto* at = reinterpret_cast<__m128i*>(d + i);
-                const __m128i dst = _mm_loadu_si128(at);
-                if constexpr (B == BlendMode::Alpha)
-                    _mm_storeu_si128(at, blend_alpha4(dst, src));
-                else
-                    _mm_storeu_si128(at, blend_additive4(dst, src));
-            }
-        }
-#endif
-        for (; i < n; ++i, u += dsu) one(d[i], u >> 16, (static_cast<uint32_t>(u) >> 8) & 255);
-        return;
-    }
-    if (dsu == 0 && (dsv == 65536 || dsv == -65536) && ((su >> 8) & 255) == 0 &&
-        ((sv >> 8) & 255) == 0) {
-        // A sprite kept turned in its sheet, texel for pixel: the span walks up or down one
-        // column of texels, where the filter would take every weight as zero.
-        const int x = std::clamp(su >> 16, 0, t.width - 1), y = sv >> 16;
-        const int step = dsv > 0 ? 1 : -1, last = y + step * (n - 1);
-        if (std::min(y, last) >= 0 && std::max(y, last) < t.height) {
-            const ptrdiff_t stride = static_cast<ptrdiff_t>(step) * t.width;
-            const uint32_t* src = t.pixels + static_cast<size_t>(y) * t.width + x;
-            int i = 0;
-#ifdef __SSE2__
-            if constexpr (B == BlendMode::Alpha && T == Tint::None) {
-                const __m128i zero = _mm_setzero_si128();
-                const __m128i full = _mm_set1_epi32(255);
-                for (; i + 4 <= n; i += 4, src += 4 * stride) {
-                    const __m128i texels = _mm_setr_epi32(
-                        static_cast<int>(src[0]), static_cast<int>(src[stride]),
-                        static_cast<int>(src[2 * stride]), static_cast<int>(src[3 * stride]));
-                    if (_mm_movemask_epi8(_mm_cmpeq_epi32(texels, zero)) == 0xFFFF) continue;
-                    auto* at = reinterpret_cast<__m128i*>(d + i);
-                    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(texels, 24), full)) ==
-                        0xFFFF)
-                        _mm_storeu_si128(at, texels);
-                    else
-                        _mm_storeu_si128(at, blend_alpha4(_mm_loadu_si128(at), texels));
-                }
-            }
-#endif
-            for (; i < n; ++i, src += stride) blend<B>(d[i], tint<T>(*src, s.factors));
-            return;
-        }
-    }
-    int32_t u = su, v = sv;
-    for (int i = 0; i < n; ++i, u += dsu, v += dsv)
-        blend<B>(d[i], tint<T>(sample(t, u, v), s.factors));
-}
-
-template <BlendMode B>
-void varying_span(uint32_t* d, int n, const Setup& s, float xc, float yc) {
-    for (int i = 0; i < n; ++i, xc += 1) {
-        const Colour f = factors_of(s.r.at(xc, yc), s.g.at(xc, yc), s.b.at(xc, yc), s.a.at(xc, yc));
-        uint32_t src = solid_of(f);
-        if (s.texels) {
-            const int32_t u = to_fixed(s.u.at(xc, yc) - 0.5f), v = to_fixed(s.v.at(xc, yc) - 0.5f);
-            src = tint<Tint::Full>(sample(*s.texels, u, v), f);
-        }
-        blend<B>(d[i], src);
-    }
-}
-
-template <BlendMode B>
-void solid_span(uint32_t* d, int n, uint32_t s) {
-    if constexpr (B == BlendMode::Alpha) {
-        if ((s >> 24) == 255) {
-            std::fill(d, d + n, s);
-            return;
-        }
-    }
-    for (int i = 0; i < n; ++i) blend<B>(d[i], s);
-}
-
-using SpanFn = void (*)(uint32_t*, int, const Setup&, float, float);
-
-template <BlendMode B>
-void span(uint32_t* d, int n, const Setup& s, float xc, float yc) {
-    if (s.varying) return varying_span<B>(d, n, s, xc, yc);
-    if (!s.texels) return solid_span<B>(d, n, s.solid);
-    const Colour& f = s.factors;
-    if (f.a == 255 && f.r == 255 && f.g == 255 && f.b == 255)
-        return textured_span<B, Tint::None>(d, n, s, xc, yc);
-    if (f.r == f.a && f.g == f.a && f.b == f.a)
-        return textured_span<B, Tint::Uniform>(d, n, s, xc, yc);
-    textured_span<B, Tint::Full>(d, n, s, xc, yc);
-}
-
-#ifdef RAINFOLD_AVX2_RUNS
-// The same spans built for a processor with AVX2: the compiler's three-operand encodings of
-// the very same SSE2 arithmetic (and of everything inlined into it), fewer register copies.
-template <BlendMode B>
-__attribute__((target("avx2"), flatten)) void span_avx2(uint32_t* d, int n, const Setup& s,
-                                                        float xc, float yc) {
-    span<B>(d, n, s, xc, yc);
-    _mm256_zeroupper();
-}
-#endif
-
-// The span function for blend mode B: built for AVX2 where the processor has it.
-template <BlendMode B>
-SpanFn span_of() {
-#ifdef RAINFOLD_AVX2_RUNS
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2) return span_avx2<B>;
-#endif
-    return span<B>;
-}
-
-SpanFn span_for(BlendMode mode) {
-    switch (mode) {
-        case BlendMode::Alpha:
-            return span_of<BlendMode::Alpha>();
-        case BlendMode::Additive:
-            return span_of<BlendMode::Additive>();
-        case BlendMode::Modulate:
-            return span_of<BlendMode::Modulate>();
-        case BlendMode::Opaque:
-            return span_of<BlendMode::Opaque>();
-    }
-    return span_of<BlendMode::Alpha>();
 }
 
 // A pixel coordinate as a whole number, kept far enough inside int's range that sums of two
@@ -738,7 +61,7 @@ struct Edge {
 // Pixels whose centres lie inside the triangle, within `area`: left edges and top edges
 // inside, right and bottom edges outside.
 void fill_triangle(const PixelTarget& target, const PixelRect& area, const PixelVertex* tri[3],
-                   const Setup& setup, SpanFn fn) {
+                   const SpanSetup& setup, SpanFn fn) {
     const PixelVertex* v[3] = {tri[0], tri[1], tri[2]};
     std::sort(v, v + 3, [](const PixelVertex* a, const PixelVertex* b) {
         return a->y < b->y || (a->y == b->y && a->x < b->x);
@@ -796,7 +119,7 @@ PixelRect rect_pixels(const SoftRenderer::Point& a, const SoftRenderer::Point& d
 
 // The texture planes of such a rectangle, `whole` its pixels.
 void rect_planes(const SoftRenderer::Point& a, const SoftRenderer::Point& d, const PixelRect& whole,
-                 int width, int height, Setup& s) {
+                 int width, int height, SpanSetup& s) {
     // Texture coordinates at the rectangle's left and right, top and bottom pixel edges.
     const bool a_left = a.x <= d.x, a_top = a.y <= d.y;
     const float ul = (a_left ? a.u : d.u) * width;
@@ -810,16 +133,22 @@ void rect_planes(const SoftRenderer::Point& a, const SoftRenderer::Point& d, con
 }
 
 // `c` the colour of all four corners.
+// `copy`: the texels are the rectangle's own copy at its size, texel for pixel.
 void draw_rect(const SoftRenderer::Point& a, const SoftRenderer::Point& d, const Vertex& c,
-               const Texels* texels, const PixelTarget& target, const PixelRect& box, SpanFn fn) {
+               const Texels* texels, bool copy, const PixelTarget& target, const PixelRect& box,
+               SpanFn fn) {
     const PixelRect whole = rect_pixels(a, d);
     if (whole.empty()) return;
     const PixelRect r = intersect(box, whole);
     if (r.empty()) return;
-    Setup s;
+    SpanSetup s;
     s.factors = factors_of(c.r, c.g, c.b, c.a);
     s.solid = solid_of(s.factors);
-    if (texels) {
+    if (texels && copy) {
+        s.texels = texels;
+        s.u = Plane{static_cast<float>(-whole.x0), 1, 0};
+        s.v = Plane{static_cast<float>(-whole.y0), 0, 1};
+    } else if (texels) {
         s.texels = texels;
         rect_planes(a, d, whole, texels->width, texels->height, s);
     } else if (s.solid == 0) {
@@ -850,7 +179,9 @@ constexpr int kWideSprite = 96;
 struct BatchState {
     uint32_t batch = UINT32_MAX;
     Texels texels;
+    const SpanKernels* kernels = nullptr;
     SpanFn fn = nullptr;
+    bool fetched = false;  // texels of the batch's texture looked up
     bool skip = false;
 };
 
@@ -870,6 +201,57 @@ void SoftRenderer::render(const DrawList& list, const ViewTransform& view,
             const PixelRect band{r.x0, y, r.x1, std::min(r.y1, y + kTile)};
             draw_band(list, target, band, row_triangles_[static_cast<size_t>(y / kTile)]);
         }
+    scaled_.end_frame();
+    // Pictures nothing has drawn from for a while let their texels go (read again from their
+    // file when something does): the sheets of screens that are gone, and those whose sprites
+    // are all drawn from their copies.
+    if (++frames_ % kIdleFrames == 0) Texture::release_idle_soft_pixels(kIdleFrames);
+}
+
+const ScaledSprite* SoftRenderer::scaled_copy(const DrawList& list, uint32_t first,
+                                              Texture& texture, float scale) {
+    const std::vector<uint32_t>& ix = list.indices();
+    const Point& a = pixels_[ix[first]];
+    const Point& d = pixels_[ix[first + 4]];
+    const PixelRect whole = rect_pixels(a, d);
+    if (whole.empty()) return nullptr;
+    const int w = texture.width(), h = texture.height();
+    // The texture's edges of the rectangle, as rect_planes finds them: whole texels only.
+    const bool a_left = a.x <= d.x, a_top = a.y <= d.y;
+    int left, right, top, bottom;
+    auto whole_texel = [](float t, int& out) {
+        const float r = std::nearbyint(t);
+        out = static_cast<int>(std::clamp(r, -1e8f, 1e8f));
+        return std::fabs(t - r) < 1.0f / 256;
+    };
+    if (!whole_texel((a_left ? a.u : d.u) * w, left) ||
+        !whole_texel((a_left ? d.u : a.u) * w, right) ||
+        !whole_texel((a_top ? a.v : d.v) * h, top) || !whole_texel((a_top ? d.v : a.v) * h, bottom))
+        return nullptr;
+    SpriteKey key;
+    key.flip_x = left > right;
+    key.flip_y = top > bottom;
+    key.x0 = std::min(left, right), key.x1 = std::max(left, right);
+    key.y0 = std::min(top, bottom), key.y1 = std::max(top, bottom);
+    if (key.x0 < 0 || key.y0 < 0 || key.x1 > w || key.y1 > h) return nullptr;
+    const int tw = key.x1 - key.x0, th = key.y1 - key.y0;
+    key.width = whole.x1 - whole.x0;
+    key.height = whole.y1 - whole.y0;
+    if (tw <= 0 || th <= 0) return nullptr;
+    // Texel for pixel already.
+    if (key.width == tw && key.height == th && !key.flip_x && !key.flip_y) return nullptr;
+    key.serial = texture.serial();
+    key.version = texture.version();
+    if (const ScaledSprite* made = scaled_.find(key)) return made;
+    // The size the window's scale gives it, cut to whole pixels as rect_pixels cuts it.
+    auto at = [scale](int texels, int size) {
+        const float exact = static_cast<float>(texels) * scale;
+        return static_cast<int>(exact + 1e-3f) == size || static_cast<int>(exact - 1e-3f) == size;
+    };
+    const bool at_scale = at(tw, key.width) && at(th, key.height);
+    if (!scaled_.worth_making(key, at_scale)) return nullptr;
+    const uint32_t* pixels = texture.soft_pixels();
+    return pixels ? scaled_.make(key, Texels{pixels, w, h, nullptr}) : nullptr;
 }
 
 void SoftRenderer::find_changed(const DrawList& list, const ViewTransform& view, int width,
@@ -941,24 +323,42 @@ void SoftRenderer::find_changes(const DrawList& list, const ViewTransform& view,
         for (uint32_t k = 0; k + 2 < batch.index_count; k += 3) {
             const uint32_t first = batch.first_index + k;
             const bool rect = k + 5 < batch.index_count && is_upright_rect(list, first);
-            const int corners = rect ? 4 : 3;
-            float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
             uint64_t h = state;
-            for (int c = 0; c < corners; ++c) {
-                // A rectangle's fourth corner is the second triangle's second index.
-                const uint32_t idx = indices[first + (c < 3 ? c : 4)];
-                const Point& p = pixels_[idx];
-                x0 = std::min(x0, p.x), x1 = std::max(x1, p.x);
-                y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
-                h = hash_bytes(&vertices[idx], sizeof(Vertex), h);
+            PixelRect bounds;
+            if (rect) {
+                k += 3;
+                // An upright rectangle draws its whole pixels from its texture's corners in
+                // its colour, nothing else: one that moves or grows by less than a pixel
+                // changes no pixel, and draws nothing again.
+                const Point& a = pixels_[indices[first]];
+                const Point& d = pixels_[indices[first + 4]];
+                bounds = rect_pixels(a, d);
+                const Vertex& c = vertices[indices[first]];
+                const float corners[4] = {a.u, a.v, d.u, d.v};
+                const uint8_t look[6] = {c.r, c.g, c.b, c.a, a.x <= d.x, a.y <= d.y};
+                h = hash_bytes(&bounds, sizeof bounds, h);
+                h = hash_bytes(corners, sizeof corners, h);
+                h = hash_bytes(look, sizeof look, h);
+            } else {
+                float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+                for (int c = 0; c < 3; ++c) {
+                    const uint32_t idx = indices[first + c];
+                    const Point& p = pixels_[idx];
+                    x0 = std::min(x0, p.x), x1 = std::max(x1, p.x);
+                    y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+                    h = hash_bytes(&vertices[idx], sizeof(Vertex), h);
+                }
+                if (!(x0 <= x1 && y0 <= y1)) continue;  // not a number somewhere: nothing to draw
+                bounds = {floor_int(x0), floor_int(y0), ceil_int(x1) + 1, ceil_int(y1) + 1};
             }
-            if (rect) k += 3;
-            if (!(x0 <= x1 && y0 <= y1)) continue;  // not a number somewhere: nothing to draw
-            PixelRect bounds{floor_int(x0), floor_int(y0), ceil_int(x1) + 1, ceil_int(y1) + 1};
             bounds = intersect(bounds, area);
             if (bounds.empty()) continue;
+            const ScaledSprite* scaled = rect && scaled_on_ && batch.texture
+                                             ? scaled_copy(list, first, *batch.texture, view.scale)
+                                             : nullptr;
+            if (scaled) h = mix(h, scaled->id);
             const auto number = static_cast<uint32_t>(triangles_.size());
-            triangles_.push_back({first, b, bounds, rect});
+            triangles_.push_back({first, b, bounds, rect, scaled});
             for (int j = bounds.y0 / kTile; j <= (bounds.y1 - 1) / kTile; ++j) {
                 row_triangles_[static_cast<size_t>(j)].push_back(number);
                 for (int i = bounds.x0 / kTile; i <= (bounds.x1 - 1) / kTile; ++i) {
@@ -1032,16 +432,28 @@ namespace {
 
 // Draws triangle `t` of the list inside `box`.
 void draw_triangle(const DrawList& list, const std::vector<SoftRenderer::Point>& points,
-                   uint32_t first_index, bool rect, uint32_t batch_number, const PixelRect& box,
-                   const PixelTarget& target, BatchState& st) {
+                   uint32_t first_index, bool rect, const ScaledSprite* scaled,
+                   uint32_t batch_number, const PixelRect& box, const PixelTarget& target,
+                   BatchState& st) {
     const std::vector<uint32_t>& indices = list.indices();
     const std::vector<Vertex>& vertices = list.vertices();
     const DrawBatch& batch = list.batches()[batch_number];
     if (batch_number != st.batch) {
         st.batch = batch_number;
-        st.fn = span_for(batch.blend);
-        st.skip = false;
+        st.fn = st.kernels->span(batch.blend);
+        st.fetched = false;
         st.texels = Texels{};
+    }
+    // A rectangle drawn from its copy does not read the texture's own texels: they are fetched
+    // (and so kept, or read again) only for what draws from them.
+    if (rect && scaled) {
+        draw_rect(points[indices[first_index]], points[indices[first_index + 4]],
+                  vertices[indices[first_index]], &scaled->texels, true, target, box, st.fn);
+        return;
+    }
+    if (!st.fetched) {
+        st.fetched = true;
+        st.skip = false;
         if (batch.texture) {
             st.texels.pixels = batch.texture->soft_pixels();
             st.texels.width = batch.texture->width();
@@ -1054,8 +466,8 @@ void draw_triangle(const DrawList& list, const std::vector<SoftRenderer::Point>&
     const Texels& texels = st.texels;
     if (rect) {
         draw_rect(points[indices[first_index]], points[indices[first_index + 4]],
-                  vertices[indices[first_index]], texels.pixels ? &texels : nullptr, target, box,
-                  st.fn);
+                  vertices[indices[first_index]], texels.pixels ? &texels : nullptr, false, target,
+                  box, st.fn);
         return;
     }
     PixelVertex tri[3];
@@ -1073,7 +485,7 @@ void draw_triangle(const DrawList& list, const std::vector<SoftRenderer::Point>&
                         (tri[2].x - tri[0].x) * (tri[1].y - tri[0].y);
     if (!(std::fabs(area2) > 1e-9f)) return;  // no area (or not a number)
     const float inv = 1.0f / area2;
-    Setup s;
+    SpanSetup s;
     const Colour& c0 = tri[0].c;
     s.varying =
         !(c0.r == tri[1].c.r && c0.g == tri[1].c.g && c0.b == tri[1].c.b && c0.a == tri[1].c.a &&
@@ -1111,14 +523,14 @@ size_t SoftRenderer::CoreKeyHash::operator()(const CoreKey& k) const {
     return static_cast<size_t>(h);
 }
 
-PixelRect SoftRenderer::texel_core(Texture& texture, int x0, int y0, int x1, int y1) {
-    const CoreKey key{texture.serial(), texture.version(), x0, y0, x1, y1};
+PixelRect SoftRenderer::texel_core(const TexelRuns* runs, uint64_t serial, uint32_t version, int x0,
+                                   int y0, int x1, int y1) {
+    const CoreKey key{serial, version, x0, y0, x1, y1};
     const auto found = cores_.find(key);
     if (found != cores_.end()) return found->second;
     PixelRect core;
     // The opaque run through the centre texel, and the rows above and below that are opaque
     // all along it.
-    const TexelRuns* runs = texture.soft_runs();
     const int cx = x0 + (x1 - x0) / 2, cy = y0 + (y1 - y0) / 2;
     int a = 0, b = 0;
     if (runs && runs->opaque_run_at(cx, cy, a, b)) {
@@ -1156,10 +568,22 @@ PixelRect SoftRenderer::core_of(const DrawList& list, Triangle& t) {
         t.core = whole;
         return t.core;
     }
+    if (t.scaled) {
+        // The copy lands texel for pixel: its core is the pixels' (copies count apart from
+        // textures by the top bit of their number).
+        const Texels& c = t.scaled->texels;
+        const PixelRect k =
+            texel_core(c.runs, t.scaled->id | 1ull << 63, 0, 0, 0, c.width, c.height);
+        if (k.empty()) return t.core;
+        t.core =
+            intersect(whole, {whole.x0 + k.x0, whole.y0 + k.y0, whole.x0 + k.x1, whole.y0 + k.y1});
+        if (t.core.empty()) t.core = {};
+        return t.core;
+    }
     Texture& texture = *batch.texture;
     const int w = texture.width(), h = texture.height();
     if (!texture.soft_pixels() || w <= 0 || h <= 0) return t.core;
-    Setup s;
+    SpanSetup s;
     rect_planes(a, d, rect_pixels(a, d), w, h, s);
     if (!(s.u.dx > 0) || !(s.v.dy > 0)) return t.core;  // mirrored: not worth it
     // The texel column and row a pixel's filter starts from, as the spans find them.
@@ -1169,7 +593,8 @@ PixelRect SoftRenderer::core_of(const DrawList& list, Triangle& t) {
     const int tx1 = std::clamp(column(whole.x1 - 1) + 2, 1, w);
     const int ty0 = std::clamp(row(whole.y0), 0, h - 1);
     const int ty1 = std::clamp(row(whole.y1 - 1) + 2, 1, h);
-    const PixelRect c = texel_core(texture, tx0, ty0, tx1, ty1);
+    const PixelRect c =
+        texel_core(texture.soft_runs(), texture.serial(), texture.version(), tx0, ty0, tx1, ty1);
     if (c.empty()) return t.core;
     // Reads past the picture's edge are clamped to it: a core that reaches the edge goes on.
     const int left = c.x0 == 0 ? INT32_MIN : c.x0 + 1, right = c.x1 == w ? INT32_MAX : c.x1 - 2;
@@ -1207,11 +632,13 @@ void SoftRenderer::draw_band(const DrawList& list, const PixelTarget& target, co
         if (x < band.x1) std::fill(row + x, row + band.x1, 0xFF000000u);
     }
     BatchState state;
+    state.kernels = kernels_;
     for (const uint32_t k : which) {
         const Triangle& t = triangles_[k];
         const PixelRect box = intersect(t.bounds, band);
         if (!box.empty())
-            draw_triangle(list, pixels_, t.first_index, t.rect, t.batch, box, target, state);
+            draw_triangle(list, pixels_, t.first_index, t.rect, t.scaled, t.batch, box, target,
+                          state);
     }
 }
 

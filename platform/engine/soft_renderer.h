@@ -13,6 +13,8 @@
 
 #include "platform/engine/draw_list.h"
 #include "platform/engine/renderer.h"
+#include "platform/engine/scaled_sprites.h"
+#include "platform/engine/span_kernels.h"
 
 namespace engine {
 
@@ -44,8 +46,26 @@ public:
     // frames and draws only there. Keeps its own record of the last frame, as render does.
     void find_changed(const DrawList& list, const ViewTransform& view, int width, int height,
                       std::vector<PixelRect>& changed);
+    // Draws with these span kernels from now on (the widest the processor runs unless told).
+    void set_kernels(const SpanKernels& kernels) {
+        kernels_ = &kernels;
+        invalidate();
+    }
+    const SpanKernels& kernels() const { return *kernels_; }
+    // Whether upright sprites at another size than their texels' are drawn from copies
+    // resampled to that size (scaled_sprites.h), as they are unless told; otherwise every pixel
+    // of them is filtered as it is drawn.
+    void set_scaled_copies(bool on) {
+        scaled_on_ = on;
+        if (!on) scaled_.clear();
+        invalidate();
+    }
+    const ScaledSprites& scaled_copies() const { return scaled_; }
 
     static constexpr int kTile = 16;
+    // Renders after which a picture nothing has drawn from lets its texels go (ten seconds:
+    // the screens a player goes back and forth between keep theirs).
+    static constexpr uint64_t kIdleFrames = 600;
 
     // A vertex in pixels, y down, with its texture coordinates 0..1.
     struct Point {
@@ -56,8 +76,9 @@ private:
     struct Triangle {
         uint32_t first_index;  // into the list's indices
         uint32_t batch;
-        PixelRect bounds;  // pixels it may touch, inside its clip
-        bool rect;         // the first of two that make an upright rectangle
+        PixelRect bounds;                      // pixels it may touch, inside its clip
+        bool rect;                             // the first of two that make an upright rectangle
+        const ScaledSprite* scaled = nullptr;  // a rectangle drawn from its copy at its size
         bool core_known = false;
         PixelRect core;  // pixels it paints opaque whatever is beneath (found when first asked)
     };
@@ -81,9 +102,18 @@ private:
                    const std::vector<uint32_t>& which);
     // Where `t` paints opaque pixels whatever is beneath them (empty where it does not).
     PixelRect core_of(const DrawList& list, Triangle& t);
-    // The opaque core of texels x0..x1, y0..y1 of `texture` around their centre, in texels.
-    PixelRect texel_core(Texture& texture, int x0, int y0, int x1, int y1);
+    // The opaque core of texels x0..x1, y0..y1 around their centre, in texels, from the runs
+    // of the picture `serial`, `version` (a texture's, or a scaled copy's).
+    PixelRect texel_core(const TexelRuns* runs, uint64_t serial, uint32_t version, int x0, int y0,
+                         int x1, int y1);
+    // The copy of the upright rectangle from index `first` at its size, if it is worth one.
+    const ScaledSprite* scaled_copy(const DrawList& list, uint32_t first, Texture& texture,
+                                    float scale);
 
+    const SpanKernels* kernels_ = &best_span_kernels();
+    bool scaled_on_ = true;
+    uint64_t frames_ = 0;
+    ScaledSprites scaled_;
     bool valid_ = false;
     const uint32_t* last_pixels_ = nullptr;
     int last_width_ = 0, last_height_ = 0;

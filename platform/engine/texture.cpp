@@ -3,6 +3,9 @@
 #include <SDL.h>
 
 #include <sys/stat.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <algorithm>
 #include <vector>
 
@@ -14,6 +17,7 @@ namespace engine {
 namespace {
 PixelFormat g_default_format = PixelFormat::RGBA8888;
 uint64_t g_next_serial = 1;
+uint64_t g_soft_renders = 0;  // counted by release_idle_soft_pixels' callers
 std::vector<Texture*>& live_textures() {
     static std::vector<Texture*> all;
     return all;
@@ -170,6 +174,7 @@ bool Texture::reload_pixels() {
 }
 
 const uint32_t* Texture::soft_pixels() {
+    soft_read_ = g_soft_renders;
     if (!soft_.empty() && soft_version_ == version_) return soft_.data();
     if (!reload_pixels()) return nullptr;
     const size_t count = static_cast<size_t>(width_) * height_;
@@ -194,32 +199,36 @@ const TexelRuns* Texture::soft_runs() {
     const uint32_t* pixels = soft_pixels();
     if (!pixels) return nullptr;
     if (runs_made_ && runs_version_ == version_) return &runs_;
-    runs_.first.assign(1, 0);
-    runs_.starts.clear();
-    runs_.ends.clear();
-    runs_.opaque.clear();
-    for (int y = 0; y < height_; ++y) {
-        const uint32_t* row = pixels + static_cast<size_t>(y) * width_;
-        for (int x = 0; x < width_;) {
-            const bool opaque = row[x] >> 24 == 255, clear = row[x] == 0;
-            const int start = x;
-            if (opaque)
-                while (x < width_ && row[x] >> 24 == 255) ++x;
-            else if (clear)
-                while (x < width_ && row[x] == 0) ++x;
-            else
-                ++x;
-            if ((opaque || clear) && x - start >= TexelRuns::kMinLength) {
-                runs_.starts.push_back(start);
-                runs_.ends.push_back(x);
-                runs_.opaque.push_back(opaque ? 1 : 0);
-            }
-        }
-        runs_.first.push_back(static_cast<uint32_t>(runs_.starts.size()));
-    }
+    runs_.find(pixels, width_, height_);
     runs_made_ = true;
     runs_version_ = version_;
     return &runs_;
+}
+
+void TexelRuns::find(const uint32_t* pixels, int width, int height) {
+    first.assign(1, 0);
+    starts.clear();
+    ends.clear();
+    opaque.clear();
+    for (int y = 0; y < height; ++y) {
+        const uint32_t* row = pixels + static_cast<size_t>(y) * width;
+        for (int x = 0; x < width;) {
+            const bool is_opaque = row[x] >> 24 == 255, clear = row[x] == 0;
+            const int start = x;
+            if (is_opaque)
+                while (x < width && row[x] >> 24 == 255) ++x;
+            else if (clear)
+                while (x < width && row[x] == 0) ++x;
+            else
+                ++x;
+            if ((is_opaque || clear) && x - start >= kMinLength) {
+                starts.push_back(start);
+                ends.push_back(x);
+                opaque.push_back(is_opaque ? 1 : 0);
+            }
+        }
+        first.push_back(static_cast<uint32_t>(starts.size()));
+    }
 }
 
 bool TexelRuns::opaque_run_at(int x, int y, int& x0, int& x1) const {
@@ -229,6 +238,24 @@ bool TexelRuns::opaque_run_at(int x, int y, int& x0, int& x1) const {
     x0 = starts[k];
     x1 = ends[k];
     return true;
+}
+
+void Texture::release_idle_soft_pixels(uint64_t renders) {
+    g_soft_renders += renders;
+    bool released = false;
+    for (Texture* t : live_textures()) {
+        if (t->path_.empty() || t->soft_.empty() || t->soft_read_ + renders > g_soft_renders)
+            continue;
+        std::vector<uint32_t>().swap(t->soft_);
+        t->runs_ = TexelRuns{};
+        t->runs_made_ = false;
+        released = true;
+    }
+#ifdef __GLIBC__
+    if (released) malloc_trim(0);
+#else
+    (void)released;
+#endif
 }
 
 void Texture::forget_renderer(SDL_Renderer* renderer) {

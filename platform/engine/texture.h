@@ -34,6 +34,8 @@ struct TexelRuns {
     std::vector<uint8_t> opaque;  // 1: alpha 255 all along, 0: clear all along
     // The opaque run [x0, x1) of row y that holds column x; false where there is none.
     bool opaque_run_at(int x, int y, int& x0, int& x1) const;
+    // Finds the runs of width x height premultiplied words.
+    void find(const uint32_t* pixels, int width, int height);
     // The number of the first run of row y that ends past column x (row y must exist).
     uint32_t first_past(int x, int y) const {
         const auto begin = ends.begin() + first[static_cast<size_t>(y)];
@@ -83,6 +85,10 @@ public:
     uint64_t serial() const { return serial_; }
     uint32_t version() const { return version_; }
 
+    // Lets go of the rasteriser's texels of file-backed pictures that no render has read for
+    // `renders` renders (they are read again from the file when needed). Tells the system the
+    // memory is free.
+    static void release_idle_soft_pixels(uint64_t renders);
     // Must be called before a renderer is destroyed: every texture forgets its copies made by it.
     static void forget_renderer(SDL_Renderer* renderer);
     // Number of live textures (for leak checks in tests and the memory report).
@@ -111,6 +117,7 @@ private:
     uint32_t version_ = 0;
     std::vector<uint32_t> soft_;
     uint32_t soft_version_ = 0;
+    uint64_t soft_read_ = 0;  // the render count when soft_pixels() was last asked
     TexelRuns runs_;
     bool runs_made_ = false;
     uint32_t runs_version_ = 0;

@@ -9,7 +9,10 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <map>
+#include <sstream>
 
+#include "framework/qv_focus.h"
 #include "game/play/block_pause.h"
 #include "game/screens/block_level.h"
 #include "game/screens/block_type_sel.h"
@@ -28,6 +31,20 @@ using engine::Vec2f;
 
 constexpr int kWidth = 450, kHeight = 800;  // the program's default window
 constexpr uint32_t kSeed = 4242;
+
+// The keys of one way of playing: the keyboard's, or a controller's buttons.
+struct KeySet {
+    const char* name;
+    engine::Key left, right, up, down, press, back, drop, choose, turn;
+};
+constexpr KeySet kKeyboard{"keyboard",        engine::Key::Left,  engine::Key::Right,
+                           engine::Key::Up,   engine::Key::Down,  engine::Key::Enter,
+                           engine::Key::Back, engine::Key::Space, engine::Key::Enter,
+                           engine::Key::Up};
+constexpr KeySet kController{"controller",       engine::Key::PadLeft, engine::Key::PadRight,
+                             engine::Key::PadUp, engine::Key::PadDown, engine::Key::PadA,
+                             engine::Key::PadB,  engine::Key::PadY,    engine::Key::PadA,
+                             engine::Key::PadA};
 
 class Flows : public ScreensRun {
 protected:
@@ -69,19 +86,44 @@ protected:
         ASSERT_NE(n, nullptr) << what << " on " << scene_name();
         press(centre(n), what, then);
     }
+    // A key pressed and released here, written down for the program at the frame it happens.
+    void key(engine::Key k, const char* what, float then = 0.8f) {
+        char line[160];
+        std::snprintf(line, sizeof line, "%llu key %s  # %s\n",
+                      static_cast<unsigned long long>(run().director().frame_count()),
+                      std::string(engine::key_name(k)).c_str(), what);
+        script_ += line;
+        run().director().dispatch_key(k, true);
+        run().step();
+        run().director().dispatch_key(k, false);
+        run().step();
+        wait(then);
+    }
+    QvMenu* focused() { return QvFocus::shared().focused(run().director().running_scene()); }
     // Plays the script in the real program, headless, with a picture of its last frame; then
     // reads back what it saved.
-    void play_in_program() {
+    void play_in_program(bool log_screens = false) {
         const std::string path = (dir_ / "script.txt").string();
         // A shot is written after its frame: the one before now shows what this game shows.
         const unsigned long long now = run().director().frame_count();
         std::ofstream(path) << script_ << now - 1 << " shot " << (dir_ / "end.png").string() << "\n"
                             << now << " quit\n";
-        ChildResult r = run_child({RAINFOLD_APP_PATH, "--headless", "--seed", std::to_string(kSeed),
-                                   "--data", (dir_ / "data").string(), "--script", path},
-                                  environment_with({}), 500000);  // a loaded machine is slow
+        ChildResult r = run_child(
+            {RAINFOLD_APP_PATH, "--headless", "--seed", std::to_string(kSeed), "--data",
+             (dir_ / "data").string(), "--script", path},
+            environment_with(log_screens
+                                 ? std::map<std::string, std::string>{{"RAINFOLD_LOG", "debug"}}
+                                 : std::map<std::string, std::string>{}),
+            500000);  // a loaded machine is slow
         ASSERT_TRUE(r.exited) << r.output;
         ASSERT_EQ(r.status, 0) << r.output;
+        // Every screen the program showed, as its debug log tells it.
+        program_screens_.clear();
+        std::istringstream lines(r.output);
+        static const std::string kScreen = "rainfold: debug: screen ";
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind(kScreen, 0) == 0)
+                program_screens_.push_back(line.substr(kScreen.size()));
         here_ = *PageData::shareData();
         engine::KeyValueStore::shared().reopen((dir_ / "data" / "store.json").string());
         PageData::load();
@@ -152,8 +194,10 @@ protected:
         return p->progress_bar && p->progress_bar->percentage() > 90;
     }
     // Plays a one-touch game as a careful player would, choosing among all the suggested
-    // places (turning the pages to it), until `done`.
-    bool autoplay(const std::function<bool()>& done, float max_seconds) {
+    // places (turning the pages to it), until `done`: by touch, or with `keys` by walking the
+    // picked suggestion there and choosing it.
+    bool autoplay(const std::function<bool()>& done, float max_seconds,
+                  const KeySet* keys = nullptr) {
         int frames = static_cast<int>(max_seconds * 60);
         while (frames > 0 && !done()) {
             Block_play* p = Block_play::running();
@@ -166,7 +210,7 @@ protected:
                 --frames;
                 continue;
             }
-            int best = std::numeric_limits<int>::min(), best_page = 0;
+            int best = std::numeric_limits<int>::min(), best_page = 0, best_slot = 0;
             Vec2f best_at{};
             for (int k = 0; k < p->planner.page_count; ++k)
                 for (int slot = 0; slot < one_touch_block::kSlotRoom; ++slot) {
@@ -178,7 +222,9 @@ protected:
                         Result_node hit = p->planner.getblock_ori(c.x, c.y, k);
                         if (hit.position == r.position && hit.rotation == r.rotation) {
                             int m = merit(*p->board, cells);
-                            if (m > best) best = m, best_page = k, best_at = cell_point(p, c);
+                            if (m > best)
+                                best = m, best_page = k, best_slot = slot,
+                                best_at = cell_point(p, c);
                             break;
                         }
                     }
@@ -186,6 +232,11 @@ protected:
             if (best == std::numeric_limits<int>::min()) {
                 run().step();
                 --frames;
+                continue;
+            }
+            if (keys) {
+                choose_by_keys(*keys, best_page, best_slot);
+                frames -= 2;
                 continue;
             }
             // An empty spot of the board turns the page.
@@ -209,6 +260,171 @@ protected:
             frames -= 2;
         }
         return done();
+    }
+    // Walks the picked suggestion on to (page, slot) with the right arrow, then chooses it.
+    void choose_by_keys(const KeySet& keys, int page, int slot) {
+        Block_play* p = Block_play::running();
+        auto there = [&] { return p->page == page && p->highlight_slot() == slot; };
+        for (int steps = 0; steps < 16 && !there(); ++steps) key(keys.right, "next place", 0);
+        if (there())
+            key(keys.choose, "put it there", 0);
+        else
+            run().step();
+    }
+    // A classic game by keys: until it has scored, each piece is turned and moved where it
+    // suits the stack best and dropped; then every piece is dropped as it comes, until the
+    // stack tops out.
+    void classic_by_keys(const KeySet& k) {
+        bool handled = false;
+        for (int frames = 0; frames < 60 * 600; ++frames) {
+            Block_play* p = Block_play::running();
+            if (!p || p->play_state == Block_play::kLost) return;
+            Block_entity* piece = p->current;
+            const int top = p->board->rows - 1;
+            if (piece && piece->position.y >= top) handled = false;  // a new piece, not in yet
+            if (handled || !piece || piece->position.y >= top || p->drop_pending ||
+                p->play_state != Block_play::kPlaying || !p->is_touch_enabled()) {
+                run().step();
+                continue;
+            }
+            handled = true;
+            if (p->score == 0) {
+                int best = std::numeric_limits<int>::min(), turns = 0, column = piece->position.x;
+                Block_entity probe(*piece);
+                for (int t = 0; t < 4; ++t) {
+                    for (int x = p->board->get_left_pos(probe); x <= p->board->get_right_pos(probe);
+                         ++x) {
+                        probe.position.x = x;
+                        Result_node r{};
+                        r.position = polar_coor(x, p->board->get_bottom_pos(probe));
+                        r.rotation = probe.rotation;
+                        const int m = merit(*p->board, cells_of(probe, r));
+                        if (m > best) best = m, turns = t, column = x;
+                    }
+                    probe.position.x = piece->position.x;
+                    probe.rotate_block();
+                    probe.getBlock_array();
+                }
+                for (int t = 0; t < turns; ++t) key(k.turn, "turn", 0);
+                for (int moves = 0; moves < 10 && p->current == piece; ++moves) {
+                    if (piece->position.x == column) break;
+                    key(piece->position.x < column ? k.right : k.left, "move", 0);
+                }
+            }
+            if (p->current == piece && piece->position.y < top) key(k.drop, "drop", 0);
+        }
+    }
+    // The focus is on `want` (checked before a key presses it).
+    void expect_focus(Node* want, const char* what) {
+        ASSERT_NE(want, nullptr) << what;
+        QvMenu* on = focused();
+        ASSERT_EQ(on, want) << "the focus is not on " << what << " on " << scene_name()
+                            << " but on "
+                            << (on ? "tag " + std::to_string(on->tag()) + " at " +
+                                         std::to_string(centre(on).x) + ", " +
+                                         std::to_string(centre(on).y)
+                                   : std::string("nothing"));
+    }
+    // The whole game by keys alone (or a controller's buttons alone): the title, Kids, pack 1,
+    // level 1 played to its end, back out to the title; Classic played until it tops out, its
+    // best scores and back, the title again; Kids, the coin store by the packs' store button,
+    // a purchase, back to the packs and the title. Each screen is checked on arrival.
+    void tour(const KeySet& k) {
+        begin();
+        key(k.down, "show the focus");
+        expect_focus(node(0), "Classic");
+        key(k.down, "Kids");
+        expect_focus(node(1), "Kids");
+        key(k.press, "press Kids");
+        ASSERT_EQ(scene_name(), "Block_type_sel");
+        expect_focus(button(layer<Block_type_sel>()->scroll_layer()->getPage(0), 0), "pack 1");
+        key(k.press, "press pack 1");
+        ASSERT_EQ(scene_name(), "Block_level");
+        expect_focus(button(layer<Block_level>()->scroll_layer()->getPage(0), 0), "level 1");
+        key(k.press, "press level 1");
+        ASSERT_EQ(scene_name(), "Block_play");
+        through_countdown();
+        ASSERT_TRUE(autoplay(
+            [] {
+                const int state = Block_play::running()->play_state;
+                return state == Block_play::kWon || state == Block_play::kLost;
+            },
+            400, &k))
+            << "the level did not end: " << scene_name() << ", state "
+            << (Block_play::running() ? Block_play::running()->play_state : -1);
+        const bool won = Block_play::running()->play_state == Block_play::kWon;
+        wait(4);  // the overlay has come in and counted its coins
+        expect_focus(
+            frame_button(Block_play::running()->parent(), won ? "p8-11.png1" : "p8-10.png1"),
+            won ? "next level" : "retry");
+        key(k.back, "back: the level list");
+        ASSERT_EQ(scene_name(), "Block_level");
+        key(k.back, "back: the packs");
+        ASSERT_EQ(scene_name(), "Block_type_sel");
+        key(k.back, "back: the title");
+        ASSERT_EQ(scene_name(), "Block_Main");
+
+        wait(1.2f);
+        expect_focus(node(0), "Classic");
+        key(k.press, "press Classic");
+        ASSERT_EQ(scene_name(), "Block_play");
+        through_countdown();
+        classic_by_keys(k);
+        ASSERT_EQ(Block_play::running()->play_state, Block_play::kLost);
+        wait(3);
+        Node* overlay = Block_play::running()->lost_layer;
+        expect_focus(frame_button(overlay, "p17-06.png1"), "retry");
+        key(k.left, "to the best scores");
+        expect_focus(frame_button(overlay, "p17-04.png1"), "the best scores");
+        key(k.press, "press the best scores");
+        ASSERT_EQ(scene_name(), "Top_Score");
+        key(k.back, "back: the game");
+        ASSERT_EQ(scene_name(), "Block_play");
+        key(k.back, "back: the title");
+        ASSERT_EQ(scene_name(), "Block_Main");
+
+        wait(1.2f);
+        key(k.down, "Kids");
+        key(k.press, "press Kids");
+        ASSERT_EQ(scene_name(), "Block_type_sel");
+        auto* packs = layer<Block_type_sel>();
+        expect_focus(button(packs->scroll_layer()->getPage(0), 0), "pack 1");
+        key(k.up, "up from pack 1");
+        expect_focus(button_at(packs, "p2-04.png1"), "the back button");
+        key(k.right, "to the coin store");
+        expect_focus(button_at(packs, "p2-03.png1"), "the coin store");
+        key(k.press, "press the coin store");
+        ASSERT_EQ(scene_name(), "Store");
+        expect_focus(button(layer<Store>(), 0), "40 coins");
+        key(k.press, "buy 40 coins", 0.3f);
+        key(k.back, "back: the packs");
+        ASSERT_EQ(scene_name(), "Block_type_sel");
+        key(k.back, "back: the title");
+        ASSERT_EQ(scene_name(), "Block_Main");
+        wait(1);
+
+        const Game_record record = *PageData::shareData();
+        play_in_program(true);
+        EXPECT_EQ(program_screens_,
+                  (std::vector<std::string>{
+                      "Block_Main", "Block_type_sel", "Block_level", "Block_play", "Block_level",
+                      "Block_type_sel", "Block_Main", "Block_play", "Top_Score", "Block_play",
+                      "Block_Main", "Block_type_sel", "Store", "Block_type_sel", "Block_Main"}));
+        const int first = level_index(1, 0, 0);
+        EXPECT_EQ(saved_.level_stars[first], record.level_stars[first]);
+        EXPECT_EQ(saved_.level_open[first + 1], won ? 1 : 0);
+        EXPECT_EQ(saved_.lives, won ? 5 : 4);
+        EXPECT_GT(saved_.top_scores[0], 0u);
+        EXPECT_EQ(saved_.top_scores[0], record.top_scores[0]);
+        EXPECT_EQ(saved_.buying_product, 1);
+        EXPECT_EQ(saved_.coins, record.coins)
+            << "stars " << int(saved_.level_stars[first]) << "/" << int(record.level_stars[first])
+            << " lives " << saved_.lives << "/" << record.lives << " best " << saved_.top_scores[0]
+            << "/" << record.top_scores[0] << " won " << won;
+        EXPECT_GE(saved_.coins, 190u);  // 150 to start, 40 bought, and what the level paid
+        EXPECT_EQ(saved_.store_return, kStoreReturnNone);
+        EXPECT_EQ(saved_.game_type, 1);
+        expect_same_end_picture();
     }
     QvMenu* frame_button(Node* root, const char* frame) {
         engine::SpriteFrame* wanted = engine::SpriteFrameCache::shared().frame(frame);
@@ -239,6 +455,7 @@ protected:
     fs::path dir_;
     std::string script_;
     Game_record saved_{}, here_{};
+    std::vector<std::string> program_screens_;
     engine::Image end_;
 };
 
@@ -262,6 +479,14 @@ TEST_F(Flows, TitlePackLevelPlayWonNextLevel) {
     EXPECT_EQ(saved_.lives, 5);
     EXPECT_EQ(saved_.coins, here_.coins);
     expect_same_end_picture();
+}
+
+TEST_F(Flows, TheWholeGameByKeysAlone) {
+    tour(kKeyboard);
+}
+
+TEST_F(Flows, TheWholeGameByAControllersButtonsAlone) {
+    tour(kController);
 }
 
 TEST_F(Flows, LastLifeLostNoLifePanelCountdownThenPlay) {

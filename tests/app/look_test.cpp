@@ -7,11 +7,15 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
+#include "framework/qv_scene.h"
 #include "game/screens/block_main.h"
+#include "game/screens/store.h"
 #include "platform/engine/image.h"
+#include "platform/engine/span_kernels.h"
 #include "tests/app/title_fixture.h"
 
 namespace testing_app {
@@ -81,6 +85,40 @@ TEST_P(Look, EveryScreenLooksAsKept) {
     run().drag({600, 640}, {300, 640});
     seconds(0.4f);
     check("help2");
+}
+
+// The rasteriser's kernels draw real screens alike, pixel for pixel: the title and the coin
+// store (its tinted price labels are filtered at this size), at the default window.
+TEST_F(TitleRun, EveryKernelDrawsTheScreensAlike) {
+    start(450, 800);
+    seconds(5.0f);
+    engine::Director& director = run().director();
+    auto compare_kernels = [&](const std::string& screen) {
+        std::vector<const engine::SpanKernels*> kernels = {&engine::plain_span_kernels(),
+                                                           engine::sse2_span_kernels(),
+                                                           engine::avx2_span_kernels()};
+        engine::Image reference;
+        for (const engine::SpanKernels* k : kernels) {
+            if (!k) continue;
+            ASSERT_TRUE(director.set_span_kernels(*k));
+            engine::Image frame = run().capture();
+            if (reference.empty()) {
+                reference = std::move(frame);
+                continue;
+            }
+            ASSERT_EQ(frame.pixels.size(), reference.pixels.size());
+            size_t differ = 0;
+            for (size_t i = 0; i < frame.pixels.size(); i += 4)
+                differ += std::memcmp(&frame.pixels[i], &reference.pixels[i], 4) != 0;
+            EXPECT_EQ(differ, 0u) << screen << ": " << k->name << " against the plain kernel";
+        }
+        director.set_span_kernels(engine::best_span_kernels());
+    };
+    compare_kernels("title");
+    qv_push_scene_from_normal(Store::qv_clone());
+    seconds(1.0f);
+    ASSERT_EQ(scene_name(), "Store");
+    compare_kernels("store");
 }
 
 // The default window, the design's own size, and a wider shape that scales up.

@@ -346,17 +346,17 @@ TEST_F(SceneStack, SlidingScenesLeaveTheGapStripBetweenThem) {
 
 namespace {
 
-TEST_F(SceneStack, ScreensIgnoreTheBackKeyUntilTheySwitchItOn) {
+TEST_F(SceneStack, AScreenWithoutABackButtonGoesBackThroughTheStack) {
     launch<0>();
     qv_push_scene_from_normal(Screen<1>::qv_clone());
     frames(1);
     engine::Director::shared().dispatch_back_key();
     frames(1);
-    EXPECT_EQ(names(), "S0 S1") << "the factory leaves the back key off";
-    running()->getSceneLayer()->set_back_key_enabled(true);
+    EXPECT_EQ(names(), "S0");
+    EXPECT_STREQ(running()->getSceneName(), "S0");
+    // On the bottom entry there is nowhere to go: the screen stays.
     engine::Director::shared().dispatch_back_key();
     frames(1);
-    EXPECT_EQ(names(), "S0");
     EXPECT_STREQ(running()->getSceneName(), "S0");
 }
 

@@ -7,8 +7,10 @@
 #   peers.sh [--rounds N] [--idle SECONDS] [--window WxH] [--busy] [--raw] BUILD_DIR
 #            [-- RAINFOLD_ARGS...]
 #
-# --busy measures the busiest screen instead of the title: bench/peers' rainfold-busy-play
-# (an Unblock game with its board nearly full, ghosts, rising rows and particles) in the window.
+# --busy measures the busiest screens instead of the menus: bench/peers' rainfold-busy-play
+# (an Unblock game with its board nearly full, ghosts, rising rows and particles) in the window,
+# ltris playing its demo and quadrapassel a game, both started by input (clicks on their menus)
+# once their first frame shows.
 #
 # Prints a table with the median of the rounds and the ratios Rainfold / ltris; with --raw,
 # one line per program and round: "round <n> <program> cpu <percent> rss_mb <MB> first_ms <ms>".
@@ -34,7 +36,7 @@ build=$(cd "$build" && pwd)
 rainfold=$build/app/rainfold
 [[ $busy == 1 ]] && rainfold=$build/bench/peers/rainfold-busy-play
 watch=$build/tools/peers/rainfold-framewatch
-for tool in "$rainfold" "$watch" /usr/games/ltris /usr/games/quadrapassel /usr/bin/Xvfb; do
+for tool in "$rainfold" "$watch" /usr/games/ltris /usr/games/quadrapassel /usr/bin/Xvfb /usr/bin/xdotool; do
   [[ -x "$tool" ]] || { echo "peers.sh: $tool is missing (make peers installs the peers)" >&2; exit 1; }
 done
 
@@ -56,7 +58,7 @@ for n in $(seq 90 140); do
   if [[ ! -e /tmp/.X11-unix/X$n && ! -e /tmp/.X$n-lock ]]; then display=":$n"; break; fi
 done
 [[ -n "$display" ]] || { echo "peers.sh: no free X display number" >&2; exit 1; }
-Xvfb "$display" -screen 0 1920x1920x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+Xvfb "$display" -screen 0 2400x1920x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 export DISPLAY=$display
 unset WAYLAND_DISPLAY  # every program on this X server, also on a Wayland desktop
@@ -78,6 +80,35 @@ main_pid() {
   [[ -n "$child" ]] && echo "$child" || echo "$p"
 }
 
+# The peers' windows stand apart from Rainfold's, right of it, so that a click meant for one
+# reaches it; `start_playing` starts the demo or the game by clicking as a player would.
+place_window() {
+  local pid=$1 x=$2 y=$3 w
+  for _ in $(seq 1 50); do
+    w=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -1 || true)
+    [[ -n "$w" ]] && break
+    sleep 0.1
+  done
+  [[ -n "$w" ]] && xdotool windowmove "$w" "$x" "$y" 2>/dev/null
+  echo "$w"
+}
+# A click where a player would click: the pointer rests there first, as menus that select
+# under the pointer need.
+click_at() {
+  xdotool mousemove --window "$1" "$2" "$3" 2>/dev/null; sleep 0.3
+  xdotool click 1 2>/dev/null; sleep 0.5
+}
+start_playing() {
+  local name=$1 window=$2
+  [[ -n "$window" ]] || return 0
+  sleep 0.5
+  case $name in
+    # Its menu: New Game, then Start Game (the game it starts is its demo).
+    ltris) click_at "$window" 160 267; click_at "$window" 160 230 ;;
+    quadrapassel) click_at "$window" 492 533 ;;  # the play button under the next piece
+  esac
+}
+
 names=(rainfold ltris quadrapassel)
 declare -A first cpu rss
 for round in $(seq 1 "$rounds"); do
@@ -95,6 +126,11 @@ for round in $(seq 1 "$rounds"); do
     [[ -n "$pid" ]] && pids+=("$pid")
     pid_of[$name]=${pid:-0}
     first[$name,$round]=${ms:-none}
+    if [[ -n "$pid" && $name != rainfold ]]; then
+      x=$(( ${window%x*} + 20 )) y=$([[ $name == ltris ]] && echo 0 || echo 600)
+      w=$(place_window "$(main_pid "$pid")" "$x" "$y")
+      [[ $busy == 1 ]] && start_playing "$name" "$w"
+    fi
   done
   sleep 2  # past start-up work: fonts, caches, the first music buffers
   declare -A start_ticks=()
@@ -131,8 +167,11 @@ for name in "${names[@]}"; do
   done
 done
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {if (a == "none" || b == "none" || b + 0 == 0) print "-"; else printf "%.2f", a / b}'; }
-screen=$([[ $busy == 1 ]] && echo "the busy play screen" || echo "its title")
-echo "Idle on the menu for ${idle} s under one Xvfb, Rainfold on ${screen} at ${window}; median of ${rounds} rounds"
+if [[ $busy == 1 ]]; then
+  echo "Busy for ${idle} s under one Xvfb: Rainfold on the busy play screen at ${window}, ltris's demo, a quadrapassel game; median of ${rounds} rounds"
+else
+  echo "Idle on the menu for ${idle} s under one Xvfb, Rainfold on its title at ${window}; median of ${rounds} rounds"
+fi
 printf '%-14s %10s %12s %16s\n' program "CPU %" "resident MB" "first frame ms"
 for name in "${names[@]}"; do
   printf '%-14s %10s %12s %16s\n' "$name" "${med[$name,cpu]}" "${med[$name,rss]}" "${med[$name,first]}"

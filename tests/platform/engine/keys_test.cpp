@@ -4,11 +4,15 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/engine/director.h"
+#include "platform/engine/gamepad.h"
 #include "platform/engine/keys.h"
 #include "platform/engine/scene.h"
 #include "platform/engine/transition.h"
@@ -232,4 +236,110 @@ TEST_F(Gamepad, TheDpadAndTheStickTogetherHoldOneKeyAndUnpluggingLetsGo) {
     frame();
     EXPECT_EQ(run_->director().gamepads().open_count(), 0u);
     EXPECT_EQ(heard(), (Heard{"+pad-left", "+pad-a", "-pad-left", "-pad-a"}));
+}
+
+// ---- controller mappings ----------------------------------------------------------------
+
+// A plain joystick SDL knows no mapping for (four buttons, two axes), which lines of the
+// community's mapping format make a controller.
+class GamepadMappings : public ::testing::Test {
+protected:
+    void SetUp() override {
+        run_ = std::make_unique<test_support::HeadlessRun>();
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0) << SDL_GetError();
+        SDL_VirtualJoystickDesc desc{};
+        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+        desc.type = SDL_JOYSTICK_TYPE_UNKNOWN;
+        desc.naxes = 2;
+        desc.nbuttons = 4;
+        desc.vendor_id = 0x1234;
+        desc.product_id = 0x5678;
+        desc.name = "Rainfold plain stick";
+        device_ = SDL_JoystickAttachVirtualEx(&desc);
+        ASSERT_GE(device_, 0) << SDL_GetError();
+        stick_ = SDL_JoystickOpen(device_);
+        ASSERT_NE(stick_, nullptr) << SDL_GetError();
+        char guid[64];
+        SDL_JoystickGetGUIDString(SDL_JoystickGetDeviceGUID(device_), guid, sizeof guid);
+        guid_ = guid;
+        dir_ = std::filesystem::path(RAINFOLD_TEST_OUTPUT_DIR) / "mappings" /
+               ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+    }
+    void TearDown() override {
+        unsetenv("SDL_GAMECONTROLLERCONFIG");
+        if (stick_) SDL_JoystickClose(stick_);
+        if (device_ >= 0) SDL_JoystickDetachVirtual(device_);
+        run_.reset();
+        SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+    }
+    // A mapping line giving pad A to `button`.
+    std::string line(int a_button) const {
+        return guid_ + ",Rainfold plain stick,a:b" + std::to_string(a_button) +
+               ",b:b0,leftx:a0,lefty:a1,platform:Linux,";
+    }
+    std::string file(const std::string& name, const std::string& text) const {
+        const std::string path = (dir_ / name).string();
+        std::ofstream(path) << text;
+        return path;
+    }
+    // The key the stick's `button` is now, started with `files`.
+    std::string key_of_button(int button) {
+        Listener* listener = listening_scene(*run_);
+        SDL_JoystickSetVirtualButton(stick_, button, SDL_PRESSED);
+        run_->director().pump_events();
+        run_->step();
+        SDL_JoystickSetVirtualButton(stick_, button, SDL_RELEASED);
+        run_->director().pump_events();
+        run_->step();
+        return listener->heard.empty() ? "" : listener->heard.front();
+    }
+
+    std::unique_ptr<test_support::HeadlessRun> run_;
+    int device_ = -1;
+    SDL_Joystick* stick_ = nullptr;
+    std::string guid_;
+    std::filesystem::path dir_;
+};
+
+TEST_F(GamepadMappings, FilesInOrderThenSdlsVariableTheLastOneWinning) {
+    ASSERT_FALSE(SDL_IsGameController(device_));
+    struct Case {
+        const char* what;
+        std::vector<std::string> lines;  // one file each, in order
+        int env_button;                  // -1: no SDL_GAMECONTROLLERCONFIG
+        int pad_a_button;                // the stick's button that is pad A
+    };
+    const Case cases[] = {
+        {"one file", {"# a comment\n" + line(1) + "\n"}, -1, 1},
+        {"a later file wins", {line(1) + "\n", line(2) + "\n"}, -1, 2},
+        {"a damaged line is skipped", {line(1) + "\n", "not,a,mapping\n,,,\n\n"}, -1, 1},
+        {"SDL's variable wins over every file", {line(1) + "\n", line(2) + "\n"}, 3, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> files = {(dir_ / "missing.txt").string()};
+        for (size_t i = 0; i < c.lines.size(); ++i)
+            files.push_back(file("db" + std::to_string(i) + ".txt", c.lines[i]));
+        if (c.env_button >= 0) setenv("SDL_GAMECONTROLLERCONFIG", line(c.env_button).c_str(), 1);
+        run_->director().set_controller_mapping_files(files);
+        ASSERT_TRUE(run_->director().start_game_controllers());
+        EXPECT_EQ(run_->director().gamepads().open_count(), 1u);
+        EXPECT_EQ(key_of_button(c.pad_a_button), "+pad-a");
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(GamepadMappings, AFileThatCannotBeReadIsNamedAndSkipped) {
+    std::string error;
+    EXPECT_EQ(Gamepads::add_mapping_file((dir_ / "missing.txt").string(), error), 0);
+    EXPECT_EQ(Gamepads::add_mapping_file(dir_.string(), error), -1);
+    EXPECT_EQ(error, "not a file");
+    const std::string big = file("big.txt", "");
+    std::filesystem::resize_file(big, Gamepads::kMaxMappingBytes + 1);
+    EXPECT_EQ(Gamepads::add_mapping_file(big, error), -1);
+    EXPECT_NE(error.find("larger than"), std::string::npos) << error;
+    EXPECT_EQ(Gamepads::add_mapping_file(file("db.txt", line(1) + "\n"), error), 1);
 }

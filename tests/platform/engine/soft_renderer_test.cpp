@@ -16,6 +16,7 @@
 #include "platform/engine/draw_list.h"
 #include "platform/engine/image.h"
 #include "platform/engine/render_choice.h"
+#include "platform/engine/scaled_sprites.h"
 #include "platform/engine/soft_renderer.h"
 #include "platform/engine/texture.h"
 
@@ -381,4 +382,92 @@ TEST(PreparedPng, TheMarkIsFoundOnlyWhereItWasPut) {
     std::vector<uint8_t> junk(100, 0xFF);
     EXPECT_FALSE(png_is_prepared(junk.data(), junk.size()));
     EXPECT_FALSE(mark_png_prepared(junk));
+}
+
+// Sprites at another size than their texels' are drawn from copies resampled to that size:
+// at once where the window's scale gives them that size, otherwise once they keep a size for
+// a few frames (not at every size of a zoom), texel for pixel from the copy; the tiles of a sprite
+// whose copy has come are drawn again; copies nothing draws are let go.
+TEST(SoftRenderer, SpritesAtAnotherSizeAreDrawnFromCopiesAtThatSize) {
+    RefPtr<Texture> tex = Texture::make(
+        picture(
+            40, 20,
+            [](int x, int y) {
+                return std::array<int, 4>{x * 6, y * 12, (x * y) % 256, x < 3 ? 0 : 255 - y * 5};
+            }),
+        PixelFormat::RGBA8888);
+    ViewTransform v = view();
+    v.scale = 0.625f;
+    auto draw = [&](SoftRenderer& r, Canvas& c, const DrawList& list) {
+        std::vector<PixelRect> changed;
+        r.render(list, v, PixelTarget{c.pixels.data(), kW, kH, kW}, changed);
+        return changed;
+    };
+    SoftRenderer r;
+    Canvas canvas;
+    DrawList list;
+    // 40 x 20 points from (16, 48) at 0.625: pixels 10 .. 35 across, 37 .. 49 down.
+    add_quad(list, tex.get(), BlendMode::Alpha, 36, 58, 40, 20, 0, {255, 255, 255, 255});
+    draw(r, canvas, list);
+    ASSERT_EQ(r.scaled_copies().count(), 1u) << "at the window's scale: copied at once";
+    std::vector<uint32_t> copy(25 * 12);
+    const Texels source{tex->soft_pixels(), 40, 20, nullptr};
+    resample_texels(source, 0, 0, 40, 20, 25, 12, false, false, copy.data());
+    int off = 0;
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 25; ++x) {
+            uint32_t want = 0xFF000000u;
+            blend<BlendMode::Alpha>(want, copy[static_cast<size_t>(y) * 25 + x]);
+            off += canvas.at(10 + x, 37 + y) != want;
+        }
+    EXPECT_EQ(off, 0) << "pixels not drawn texel for pixel from the copy";
+
+    // A zoom: a new size every frame is filtered as drawn, never copied.
+    for (int frame = 0; frame < 6; ++frame) {
+        list.clear();
+        add_quad(list, tex.get(), BlendMode::Alpha, 36, 58, 40 + frame * 3, 20, 0,
+                 {255, 255, 255, 255});
+        draw(r, canvas, list);
+    }
+    EXPECT_EQ(r.scaled_copies().count(), 1u);
+    // The zoom ends at a size it keeps: copied once it has kept it for a few frames, and its
+    // tiles drawn again from the copy, as a whole redraw draws them.
+    for (uint64_t i = 2; i < ScaledSprites::kSteadyFrames; ++i) draw(r, canvas, list);
+    EXPECT_EQ(r.scaled_copies().count(), 1u);
+    draw(r, canvas, list);
+    EXPECT_EQ(r.scaled_copies().count(), 2u);
+    Canvas whole;
+    r.invalidate();
+    draw(r, whole, list);
+    EXPECT_EQ(canvas.pixels, whole.pixels);
+
+    list.clear();
+    for (uint64_t i = 0; i < ScaledSprites::kKeepFrames + 2; ++i) draw(r, canvas, list);
+    EXPECT_EQ(r.scaled_copies().count(), 0u) << "copies nothing draws are let go";
+}
+
+// The resampling keeps a flat colour flat at any size (its weights sum to exactly one),
+// averages what a shrinking pixel covers, and filters bilinearly where a picture grows.
+TEST(SoftRenderer, ResamplingAveragesWhereItShrinksAndFiltersWhereItGrows) {
+    const std::vector<uint32_t> flat(12 * 7, 0xC0603010u);
+    const Texels flat_texels{flat.data(), 12, 7, nullptr};
+    for (const auto& [w, h] : {std::pair{5, 3}, std::pair{29, 16}, std::pair{12, 2}}) {
+        std::vector<uint32_t> out(static_cast<size_t>(w) * h);
+        resample_texels(flat_texels, 0, 0, 12, 7, w, h, false, false, out.data());
+        EXPECT_EQ(std::count(out.begin(), out.end(), 0xC0603010u), w * h) << w << " x " << h;
+    }
+    // Columns of 0 and 255, halved: every pixel covers one of each, (0 + 255) / 2 rounded.
+    std::vector<uint32_t> stripes(8 * 2);
+    for (size_t i = 0; i < stripes.size(); ++i) stripes[i] = i % 2 ? 0xFFFFFFFFu : 0xFF000000u;
+    const Texels striped{stripes.data(), 8, 2, nullptr};
+    std::vector<uint32_t> half(4);
+    resample_texels(striped, 0, 0, 8, 2, 4, 1, false, false, half.data());
+    EXPECT_EQ(half, std::vector<uint32_t>(4, 0xFF808080u));
+    // Doubled and mirrored: pixel centres a quarter of a texel from the texels' centres.
+    std::vector<uint32_t> grown(16 * 2);
+    resample_texels(striped, 0, 0, 8, 1, 16, 2, true, false, grown.data());
+    EXPECT_EQ(grown[0] & 255, 255u) << "the last texel (255), at the picture's edge";
+    EXPECT_EQ(grown[1] & 255, 191u)
+        << "three quarters of the last texel, a quarter of the one before";
+    EXPECT_EQ(grown[15] & 255, 0u) << "the first texel (0), at the picture's edge";
 }

@@ -2,8 +2,8 @@
 // 430 x 932 points at 3 pixels a point, touch): it can be installed; the canvas covers the
 // screen and every button stays clear of the notch and the home indicator; the service worker
 // serves the whole game, so a reload with the network off reaches the title with the saved
-// progress and plays a Kids game by touches; hiding the page during play saves the record;
-// turning the phone while the game loads throws nothing; a
+// progress and plays a Kids game by touches; hiding the page during play saves the record and
+// coming back shows the pause panel; turning the phone while the game loads throws nothing; a
 // second version's worker replaces the first's cache; a browser without storage still plays
 // and says so once. Pictures of the installed look and of a
 // phone held sideways land in --out.
@@ -223,7 +223,15 @@ try {
     `visibility ${hidden}; ${saved !== stored ? "changed" : "unchanged"}`);
   await page.waitForTimeout(500);
   await visibility("visible");
-  await page.waitForTimeout(500);
+  await page.waitForTimeout(800);
+  const back = await buttons(page);
+  await page.waitForTimeout(1000);
+  const still = await buttons(page);
+  await shotPicture(page, "back-from-hidden");
+  // The pause panel's four buttons: resume, retry, back and sound, alone on show.
+  check("showing the page again shows the pause panel, never live play",
+    back.length === 4 && JSON.stringify(back) === JSON.stringify(still), `${back.length} buttons: ${JSON.stringify(back)}`);
+
 
   // A second version on the same address: its worker installs beside the first, takes over at the
   // next start while the game loads, and its cache is the only one left.
