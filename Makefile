@@ -10,7 +10,7 @@ WERROR    := $(if $(CI),ON,OFF)
 
 # Debian 12 packages the game needs to build and run (`make play`).
 PLAY_PACKAGES := cmake make g++ pkg-config \
-  libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libstb-dev libpugixml-dev nlohmann-json3-dev \
+  libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libx11-dev libstb-dev libpugixml-dev nlohmann-json3-dev \
   libcurl4-openssl-dev ca-certificates zlib1g-dev librsvg2-dev libcairo2-dev libfreetype-dev \
   fonts-comfortaa fonts-dejavu-core sox libsox-fmt-mp3 espeak-ng lame
 
@@ -82,7 +82,8 @@ play: configure-play
 	cmake --build $(PLAY_DIR) -j $(JOBS) --target rainfold
 	$(PLAY_DIR)/app/rainfold
 
-# Every test, then every fuzz target for 20 seconds on its corpus, side by side.
+# Every test, then every fuzz target for 10 seconds on its corpus, side by side (sixteen
+# targets, five at a time: as long as ten targets for 20 seconds took).
 test: configure-test configure-fuzz
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_targets

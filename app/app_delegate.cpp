@@ -1,5 +1,6 @@
 #include "app/app_delegate.h"
 
+#include "framework/qv_atexit.h"
 #include "framework/qv_init.h"
 #include "framework/qv_plist.h"
 #include "framework/qv_scene.h"
@@ -87,10 +88,7 @@ void AppDelegate::save_now() {
 }
 
 void release_picture_caches() {
-    QvPositionsOfPlist::shareQvPositionsOfPlist()->reset();
-    engine::SpriteFrameCache::shared().remove_all();
-    engine::BMFontCache::shared().remove_all();
-    engine::TextureCache::shared().remove_all();
+    qv_release_caches();
 }
 
 }  // namespace app

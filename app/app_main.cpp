@@ -15,6 +15,7 @@
 #include "app/game_loop.h"
 #include "app/input_recorder.h"
 #include "app/input_script.h"
+#include "app/single_instance.h"
 #include "framework/qv_dialog.h"
 #include "game/play/block_play.h"
 #include "platform/desktop/desktop_platform.h"
@@ -30,6 +31,7 @@
 #include "services/qv_msg.h"
 #include "services/qv_prompts.h"
 #include "services/qv_random.h"
+#include "services/qv_save.h"
 #include "services/qv_time.h"
 
 namespace app {
@@ -107,6 +109,15 @@ int run_app(int argc, char** argv) {
         return 1;
     }
     engine::set_user_data_directory(data_dir);
+    const InstanceCheck instance = claim_data_folder(engine::user_data_directory());
+    if (!instance.first) {
+        ask_to_come_forward(instance.other_pid);
+        std::fprintf(stderr,
+                     "%s: Rainfold is already running on the saved data in %s; its window is "
+                     "brought forward\n",
+                     program.c_str(), engine::user_data_directory().c_str());
+        return 1;
+    }
     engine::Director::shared().set_controller_mapping_files(
         controller_mapping_files(assets.dir, data_dir));
 
@@ -157,6 +168,8 @@ int run_app(int argc, char** argv) {
            const std::vector<std::string>& buttons,
            QvPromptAnswer answer) { qv_show_dialog(title, text, buttons, std::move(answer)); },
         [](const std::string& text) { qv_show_notice(text); });
+    // A save that fails is told in the game's own notice, once, and again when it goes through.
+    qv_set_save_notice([](const char* text) { qv_show_notice(text, 5.0f); });
     desktop::install_platform();
     // The seed: the command line's, else the replayed recording's, else (a recorded run must
     // be replayable) one drawn from the clock and written at the head of the recording.

@@ -2,18 +2,22 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <iterator>
 #include <memory>
 
 #include "app/input_recorder.h"
+#include "app/single_instance.h"
 #include "platform/engine/desktop_window.h"
 #include "platform/engine/director.h"
 #include "platform/engine/frame_loop.h"
 #include "platform/engine/image.h"
 #include "platform/engine/log.h"
 #include "platform/engine/sound.h"
+#include "platform/engine/system_box.h"
+#include "services/qv_save.h"
 #include "services/qv_time.h"
 
 namespace app {
@@ -26,6 +30,8 @@ volatile std::sig_atomic_t g_stop_signal = 0;
 
 void on_stop_signal(int signal) {
     g_stop_signal = signal;
+    // A system box the game waits for (a confirmation, the fatal-error message) goes at once.
+    engine::end_system_box();
 }
 
 // Catches the stop signals for as long as a loop runs; the old handlers come back after it.
@@ -33,6 +39,7 @@ class StopSignals {
 public:
     StopSignals() {
         g_stop_signal = 0;
+        engine::clear_system_box_stop();
         struct sigaction action {};
         action.sa_handler = on_stop_signal;
         sigemptyset(&action.sa_mask);
@@ -51,6 +58,7 @@ private:
 
 constexpr int kScriptTouch = 1;  // the mouse is touch 0; scripts use their own finger
 constexpr double kHeadlessFrame = 1.0 / 60;
+constexpr double kLongestFrame = 0.25;
 
 // Hands a frame's scripted input to the director; collects its screenshots.
 bool feed(const std::vector<ScriptEvent>& events, std::vector<std::string>& shots) {
@@ -134,6 +142,7 @@ public:
             return false;
         }
         if (s_.recorder) s_.recorder->set_frame(out_.frames);
+        if (take_come_forward_request()) engine::bring_window_forward();  // a second copy knocked
         if (!s_.headless && !animating_() && script_.finished()) {
             // In the background: no frames, but the window still closes and still shows
             // the last frame when it is uncovered.
@@ -150,16 +159,21 @@ public:
             // Pace windowed frames at the frame interval, whatever dt they advance by: sleep
             // until it is due, unless a touch or a key comes first, which the next frame answers
             // at once.
+            // A clock seen running back starts the frame's time afresh from now.
+            last_ = std::min(last_, engine::steady_seconds());
             engine::wait_until(last_ + d.animation_interval());
             if (!d.is_started()) return false;
         }
-        double now = engine::steady_seconds();
-        double dt = fixed_ > 0 ? fixed_ : now - last_;
+        const double now = engine::steady_seconds();
+        // A steady clock that ran back, or leapt ahead, moves the game by nothing or by one
+        // long frame, never by the jump.
+        double dt = fixed_ > 0 ? fixed_ : std::clamp(now - last_, 0.0, kLongestFrame);
         last_ = now;
         if (s_.before_frame) s_.before_frame(out_.frames, dt);
         std::vector<std::string> shots;
         quit_ = !feed(script_.take(out_.frames), shots);
         engine::SoundEngine::shared().update();
+        qv_save_tick(now);  // a save that failed is tried again every few seconds
         d.step_frame(static_cast<float>(dt));
         qv_advance_clock(dt);
         if (!d.is_started()) return false;  // the window was closed: the director has shut down

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "platform/engine/file_read.h"
+#include "services/qv_time.h"
 
 namespace app {
 namespace {
@@ -74,8 +75,9 @@ std::string read_setting(const std::vector<std::string>& w, ScriptSetup& setup,
         setup.seed = seed;
     } else if (name == "clock") {
         int64_t us = 0;
-        if (w.size() != 2 || !parse_whole(w[1], us) || us < 0)
-            return "'clock' wants microseconds since 1970 (a whole number)";
+        if (w.size() != 2 || !parse_whole(w[1], us) || us < 0 || us > kQvLatestClock)
+            return "'clock' wants microseconds since 1970 (a whole number, at most " +
+                   std::to_string(kQvLatestClock) + ", the end of the year 9999)";
         setup.clock_us = us;
     } else if (name == "frame-time") {
         double s = 0;

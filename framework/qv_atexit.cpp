@@ -5,7 +5,11 @@
 #include <utility>
 #include <vector>
 
+#include "framework/qv_plist.h"
+#include "platform/engine/bmfont_cache.h"
 #include "platform/engine/director.h"
+#include "platform/engine/sprite_frame.h"
+#include "platform/engine/texture.h"
 
 namespace {
 
@@ -39,9 +43,31 @@ void qv_atexit_run() {
     list.clear();
 }
 
+void qv_release_caches() {
+    QvPositionsOfPlist::shareQvPositionsOfPlist()->reset();
+    engine::SpriteFrameCache::shared().remove_all();
+    engine::BMFontCache::shared().remove_all();
+    engine::TextureCache::shared().remove_all();
+}
+
+namespace {
+void (*g_fatal_leave)(int) = nullptr;
+}  // namespace
+
+void qv_set_fatal_leave(void (*leave)(int status)) {
+    g_fatal_leave = leave;
+}
+
 void qv_fatal_exit(int status) {
+    // The same orderly end as a closed window: the scenes, the window and every cached
+    // picture and font go while the engine that made them is still there, not in whatever
+    // order the program's static objects happen to be destroyed.
     qv_atexit_run();
+    engine::Director& director = engine::Director::shared();
+    if (director.is_started()) director.shutdown();
+    qv_release_caches();
     std::fflush(stdout);
     std::fflush(stderr);
+    if (g_fatal_leave) g_fatal_leave(status == 0 ? 1 : status);
     std::exit(status == 0 ? 1 : status);
 }

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # run_fuzz.sh BINARY NAME SEEDS REGRESSIONS WORKDIR
-# Fuzzes one target on its seeds and regression inputs for FUZZ_SECONDS seconds (20) or
+# Fuzzes one target on its seeds and regression inputs for FUZZ_SECONDS seconds (10) or
 # FUZZ_RUNS executions (unlimited), whichever ends first. Prints one line with executions
 # and coverage; fails, showing the report, on any finding.
 set -uo pipefail
 bin=$1 name=$2 seeds=$3 regressions=$4 work=$5
-seconds=${FUZZ_SECONDS:-20}
+seconds=${FUZZ_SECONDS:-10}
 runs=${FUZZ_RUNS:--1}
 rm -rf "$work"
 mkdir -p "$work/corpus" "$work/findings" "$work/data"

@@ -1,5 +1,6 @@
 #include "services/qv_time.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -17,13 +18,20 @@ int64_t qv_now() {
 
 void qv_pin_clock(int64_t start_us) {
     g_pinned = true;
-    g_pinned_us = start_us;
+    g_pinned_us = std::clamp<int64_t>(start_us, 0, kQvLatestClock);
     g_pinned_rest = 0;
 }
 
 void qv_advance_clock(double seconds) {
     if (!g_pinned || !(seconds > 0)) return;
+    // A pinned clock stops at the last moment the date strings can show; it never wraps.
+    const double room = static_cast<double>(kQvLatestClock - g_pinned_us);
     const double us = seconds * 1e6 + g_pinned_rest;
+    if (!(us < room)) {
+        g_pinned_us = kQvLatestClock;
+        g_pinned_rest = 0;
+        return;
+    }
     const int64_t whole = static_cast<int64_t>(us);
     g_pinned_rest = us - static_cast<double>(whole);
     g_pinned_us += whole;

@@ -13,6 +13,9 @@ double qv_now_sec();
 // A pinned clock, for recorded runs and their replays: from qv_pin_clock on, qv_now() starts at
 // `start_us` and moves only when qv_advance_clock is called (the frame loop adds each frame's
 // time), so the times and dates a run saves come out the same when it is replayed.
+// The latest moment a pinned clock reaches: the last microsecond of the year 9999, the last
+// year a four-digit date can show. Earlier than 1970 is pinned to 1970.
+inline constexpr int64_t kQvLatestClock = 253402300799999999;
 void qv_pin_clock(int64_t start_us);
 void qv_advance_clock(double seconds);
 void qv_unpin_clock();

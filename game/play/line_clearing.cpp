@@ -3,6 +3,7 @@
 #include "framework/qv_particle.h"
 #include "game/play/block_play.h"
 #include "game/record/page_data.h"
+#include "game/record/record_checks.h"
 #include "platform/engine/log.h"
 #include "services/qv_random.h"
 
@@ -23,7 +24,7 @@ void Block_play::kill_line() {
     // More than four rows cannot clear at once with four-cell pieces; pay as for four.
     const int32_t pay = kLinePay[n < 4 ? n : 4];
     if (level_based())
-        record().coins += pay;
+        add_coins(record(), static_cast<uint32_t>(pay));
     else
         score += pay;
     lines_cleared += n;

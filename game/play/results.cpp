@@ -12,6 +12,7 @@
 #include "game/play/block_play.h"
 #include "game/play/play_routes.h"
 #include "game/record/page_data.h"
+#include "game/record/record_checks.h"
 #include "platform/engine/actions.h"
 #include "services/qv_time.h"
 
@@ -141,7 +142,7 @@ bool Block_play::pay_star_improvement(int n) {
     if (n <= o) return false;
     const int32_t reward = kStarCoins[n] - kStarCoins[o];
     reward_step = reward / 5;
-    r.coins += static_cast<uint32_t>(reward);
+    add_coins(r, static_cast<uint32_t>(reward));
     r.level_stars[level_index] = static_cast<int8_t>(n);
     reward_coins = reward;
     return true;

@@ -4,9 +4,11 @@
 #include <cstring>
 
 #include "framework/qv_atexit.h"
+#include "game/record/record_checks.h"
 #include "platform/engine/kv_store.h"
 #include "platform/engine/log.h"
 #include "services/qv_data.h"
+#include "services/qv_save.h"
 
 namespace {
 
@@ -66,7 +68,7 @@ void PageData::reset() {
 
 void PageData::save_record() {
     qv_data_save(kStoreKey, &record_, sizeof record_);
-    engine::KeyValueStore::shared().flush();
+    qv_save_now();  // a failure is retried and told by the save status
 }
 
 void PageData::load_record() {
@@ -81,6 +83,8 @@ void PageData::load_record() {
                                 copy.empty() ? "" : ", kept a copy as ", copy.c_str());
         }
         reset_record();
+    } else {
+        mend_record(record_);
     }
     std::set<std::string> ids;
     for (int n = 1; n <= kCoinProducts; ++n) ids.insert(coin_product_id(n));

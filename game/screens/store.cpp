@@ -7,10 +7,13 @@
 #include "framework/qv_msg.h"
 #include "game/play/block_play.h"
 #include "game/record/page_data.h"
+#include "game/record/record_checks.h"
 #include "game/screens/block_level.h"
 #include "game/screens/block_main.h"
 #include "game/screens/block_type_sel.h"
 #include "game/screens/screen_parts.h"
+#include "platform/engine/log.h"
+#include "services/qv_save.h"
 
 using namespace screens;
 
@@ -97,9 +100,16 @@ void Store::iapcb_purchaseOK() {
     int product = record->buying_product;
     // Only a purchase this store started is credited; a stray answer adds nothing.
     if (product < 1 || product > kCoinProducts) return;
-    record->coins += kCoins[product - 1];
+    add_coins(*record, kCoins[product - 1]);
     PageData::save();
-    qv_msg_gbk("", "Thank You.");
+    // A purchase is announced as done only once it is saved; the save status retries.
+    if (qv_save_status().saved) {
+        engine::log_info("store: %u coins added and saved", kCoins[product - 1]);
+        qv_msg_gbk("", "Thank You.");
+    } else {
+        engine::log_info("store: %u coins added, not saved yet", kCoins[product - 1]);
+        qv_msg_utf8("", "Thank You. Your coins are not saved yet: the game keeps trying.");
+    }
     updateMoney();
 }
 

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -44,6 +45,13 @@ bool set_window_icon(const std::string& png_path, std::string& error) {
     return true;
 }
 
+void bring_window_forward() {
+    SDL_Window* window = Director::shared().sdl_window();
+    if (!window) return;
+    SDL_RestoreWindow(window);
+    SDL_RaiseWindow(window);
+}
+
 void wait_for_window_events(int timeout_ms) {
     Director& director = Director::shared();
     if (!director.sdl_window()) return;
@@ -54,9 +62,18 @@ void wait_for_window_events(int timeout_ms) {
     } while (SDL_PollEvent(&event));
 }
 
+namespace {
+double (*g_steady_clock)() = nullptr;
+}  // namespace
+
 double steady_seconds() {
+    if (g_steady_clock) return g_steady_clock();
     static const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
     return static_cast<double>(SDL_GetPerformanceCounter()) / freq;
+}
+
+void set_steady_clock(double (*clock)()) {
+    g_steady_clock = clock;
 }
 
 namespace {
@@ -75,8 +92,15 @@ bool answer_at_once(const SDL_Event& event) {
 
 void wait_until(double deadline) {
     Director& director = Director::shared();
+    // A steady clock that jumps (a virtual machine resumed, a clock set by hand) must not hold
+    // the game for the size of the jump: no wait is longer than kLongestWait, and one that sees
+    // the clock run back ends at once.
+    const double start = steady_seconds();
+    deadline = std::min(deadline, start + kLongestWait);
     while (director.is_started()) {
-        const double left = deadline - steady_seconds();
+        const double now = steady_seconds();
+        if (now < start) return;
+        const double left = deadline - now;
         if (left <= 0) return;
         // Events wake the wait at once; its timeout counts whole milliseconds, so the last
         // part of the wait is a plain sleep, which the system ends to within tens of

@@ -16,18 +16,25 @@ bool toggle_window_fullscreen();
 // headless, or with `error` set when the picture cannot be read; the window keeps going.
 bool set_window_icon(const std::string& png_path, std::string& error);
 
+// Shows the window over the others (restored when it was minimised); nothing headless.
+void bring_window_forward();
+
 // Waits up to `timeout_ms` for window events and hands each to the director.
 void wait_for_window_events(int timeout_ms);
 
 // Seconds on a steady clock, for pacing frames.
 double steady_seconds();
+// Puts another clock in place of the steady one (tests make it jump); null restores it.
+void set_steady_clock(double (*clock)());
 
 // Sleeps for about `seconds` (at least 1 ms granularity).
 void sleep_seconds(double seconds);
 
 // Waits until steady_seconds() reaches `deadline` without spinning, handing window events to
 // the director as they come. Returns early when one of them is a press, a release, a key or a
-// window change, so that the frame answering it starts at once; motion alone waits on.
+// window change, so that the frame answering it starts at once; motion alone waits on. Never
+// waits longer than kLongestWait, and not at all once the clock is seen running back.
+inline constexpr double kLongestWait = 0.25;
 void wait_until(double deadline);
 
 }  // namespace engine

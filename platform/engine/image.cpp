@@ -1,5 +1,7 @@
 #include "platform/engine/image.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -213,6 +215,10 @@ bool save_png(const std::string& path, const Image& image, std::string& error) {
         error = path + ": nothing to save (empty picture)";
         return false;
     }
+    // Only a file this call made is removed when the write fails: the path may name a device
+    // (/dev/full) or a file of the player's that a failed write must not take away.
+    struct stat before {};
+    const bool existed = ::lstat(path.c_str(), &before) == 0;
     FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) {
         error = path + ": cannot create file";
@@ -223,8 +229,10 @@ bool save_png(const std::string& path, const Image& image, std::string& error) {
     const bool flushed = std::fflush(file) == 0 && !std::ferror(file);
     const bool closed = std::fclose(file) == 0;
     if (!ok || !flushed || !closed) {
-        error = path + ": write failed";
-        std::remove(path.c_str());
+        error = path + ": write failed (" + std::strerror(errno ? errno : EIO) + ")";
+        struct stat after {};
+        if (!existed && ::lstat(path.c_str(), &after) == 0 && S_ISREG(after.st_mode))
+            std::remove(path.c_str());
         return false;
     }
     return true;

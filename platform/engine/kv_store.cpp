@@ -11,6 +11,7 @@
 #include <cstring>
 #include <ctime>
 #include <nlohmann/json.hpp>
+#include <vector>
 
 #include "platform/engine/durable_storage.h"
 #include "platform/engine/file_read.h"
@@ -171,7 +172,9 @@ bool make_directories(const std::string& path) {
         if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) return false;
     }
     struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return true;
+    if (errno == 0 || errno == EEXIST) errno = ENOTDIR;  // something else has the folder's name
+    return false;
 }
 
 KeyValueStore& KeyValueStore::shared() {
@@ -195,6 +198,7 @@ void KeyValueStore::reopen(const std::string& path) {
     dirty_ = false;
     protect_ = false;
     set_aside_.clear();
+    save_error_.clear();
     std::string text;
     int error = 0;
     if (!read_file(path_, text, error)) {
@@ -204,21 +208,71 @@ void KeyValueStore::reopen(const std::string& path) {
         return;
     }
     std::map<std::string, Value> read;
-    if (!parse_json(text, read)) {
-        log_line("the saved data " + path_ + " is damaged");
-        set_aside_damaged();
+    if (parse_json(text, read)) {
+        values_ = std::move(read);
         return;
     }
-    values_ = std::move(read);
+    std::vector<std::string> lost;
+    if (salvage_lines(text, read, lost)) {
+        // One bad value (a broken text in one key) costs that key only: the rest is loaded,
+        // and the file as it was is kept beside it.
+        values_ = std::move(read);
+        std::string keys;
+        for (const std::string& key : lost) keys += (keys.empty() ? "" : ", ") + key;
+        const std::string copy = keep_copy_aside();
+        log_line("the saved data " + path_ + " has unreadable values (" + keys +
+                 "); loaded the rest" + (copy.empty() ? "" : ", kept the file as " + copy));
+        dirty_ = true;  // the next save writes the file clean
+        return;
+    }
+    log_line("the saved data " + path_ + " is damaged");
+    set_aside_damaged();
 }
 
-std::string KeyValueStore::unused_aside_name() const {
+bool KeyValueStore::salvage_lines(const std::string& text, std::map<std::string, Value>& values,
+                                  std::vector<std::string>& lost) {
+    // Only a file laid out as the store writes it: "{", then one "  \"key\": value" a line,
+    // then "}". Anything else is too damaged to take apart line by line.
+    values.clear();
+    lost.clear();
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    if (lines.size() < 3 || lines.front() != "{" || lines.back() != "}") return false;
+    for (size_t i = 1; i + 1 < lines.size(); ++i) {
+        std::string line = lines[i];
+        if (line.compare(0, 3, "  \"") != 0) return false;
+        if (i + 2 < lines.size()) {
+            if (line.empty() || line.back() != ',') return false;
+            line.pop_back();
+        }
+        std::map<std::string, Value> one;
+        if (parse_json("{" + line + "}", one) && one.size() == 1) {
+            values.insert(*one.begin());
+            continue;
+        }
+        const size_t close = line.find("\":", 3);
+        lost.push_back(close == std::string::npos ? line.substr(2, 40) : line.substr(2, close - 1));
+    }
+    if (values.empty() || lost.empty()) {
+        values.clear();
+        return false;
+    }
+    return true;
+}
+
+std::string KeyValueStore::unused_aside_name(const char* kind, const std::string& of) const {
     char stamp[32];
     std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    std::string base = path_ + ".damaged-" + stamp;
+    std::string base = (of.empty() ? path_ : of) + kind + stamp;
     std::string target = base;
     for (int n = 2; path_exists(target) && n < 1000; ++n) target = base + "-" + std::to_string(n);
     return target;
@@ -307,26 +361,36 @@ bool KeyValueStore::flush() {
     if (!dirty_) return true;
     if (protect_) {
         set_aside_damaged();
-        if (protect_) return false;
+        if (protect_)
+            return failed("cannot move the damaged saved data " + path_ + " aside", errno);
     }
     std::string dir = parent_of(path_);
-    if (!make_directories(dir)) {
-        log_line("cannot create the folder " + dir + " for the saved data");
-        return false;
-    }
+    if (!make_directories(dir)) return failed("cannot create the folder " + dir, errno);
     // Two copies of the game may save at once: without the lock one would rename the
     // other's half-written temp file into place. The lock goes with the process, so a
     // killed writer never holds it.
     WriteLock lock(path_ + ".lock");
     // Renaming over a link would replace the link with a plain file: save through it.
-    const std::string target = save_target(path_);
-    const std::string target_dir = parent_of(target);
+    std::string target = save_target(path_);
     std::string temp = target + ".tmp";
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        log_line("cannot write the saved data " + temp + " (" + std::strerror(errno) + ")");
-        return false;
+    int fd = open_temp(temp);
+    int open_error = errno;
+    if (fd < 0 && target != path_) {
+        // A link to where nothing can be written (a folder gone, a disk not mounted) would
+        // fail every save of the run: the link is moved aside, kept for the player, and the
+        // store is saved in its own place.
+        const std::string aside = unused_aside_name(".link-");
+        if (::rename(path_.c_str(), aside.c_str()) == 0) {
+            log_line("the saved data's link " + path_ + " leads nowhere writable; kept it as " +
+                     aside + " and saved in its place");
+            target = path_;
+            temp = target + ".tmp";
+            fd = open_temp(temp);
+            open_error = errno;
+        }
     }
+    if (fd < 0) return failed("cannot write the saved data " + temp, open_error);
+    const std::string target_dir = parent_of(target);
     bool ok = write_all(fd, to_json(values_)) && ::fsync(fd) == 0;
     int error = ok ? 0 : errno;
     if (::close(fd) != 0 && ok) {  // a delayed write error shows only here
@@ -338,13 +402,38 @@ bool KeyValueStore::flush() {
         error = errno;
     }
     if (!ok) {
-        log_line("cannot write the saved data " + path_ + " (" + std::strerror(error) + ")");
         ::unlink(temp.c_str());
-        return false;
+        return failed("cannot write the saved data " + path_, error);
     }
     persist_directory(target_dir);
     dirty_ = false;
+    save_error_.clear();
     return true;
+}
+
+int KeyValueStore::open_temp(const std::string& temp) {
+    int fd = ::open(temp.c_str(),
+                    O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (fd >= 0 || errno == ENOENT || errno == ENOSPC || errno == EROFS || errno == EACCES)
+        return fd;
+    // Something else holds the temp file's name (a folder, a link, a pipe): it is moved aside
+    // like a damaged store, and the save goes on.
+    struct stat st {};
+    if (::lstat(temp.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return fd;
+    const std::string aside = unused_aside_name(".blocked-", temp);
+    if (::rename(temp.c_str(), aside.c_str()) != 0) return fd;
+    log_line("moved " + temp + ", which was in the way of saving, aside as " + aside);
+    return ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+                  0644);
+}
+
+bool KeyValueStore::failed(const std::string& what, int error) {
+    std::string line = what + " (" + std::strerror(error) + ")";
+    // A failing save is retried again and again: the log says it once, and again when the
+    // reason changes.
+    if (line != save_error_) log_line(line);
+    save_error_ = line;
+    return false;
 }
 
 std::string KeyValueStore::to_json(const std::map<std::string, Value>& values) {

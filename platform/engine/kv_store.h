@@ -12,6 +12,7 @@
 #include <map>
 #include <string>
 #include <variant>
+#include <vector>
 
 namespace engine {
 
@@ -59,6 +60,10 @@ public:
     // Writes the store to disk when it changed since the last write. False (and a log
     // line) when the file could not be written; the values stay in memory.
     bool flush();
+    // True when everything set is on disk.
+    bool saved() const { return !dirty_; }
+    // Why the last flush failed (with the system's reason); empty once a flush succeeds.
+    const std::string& save_error() const { return save_error_; }
 
     // Keeps a copy of the store file beside it, named like a damaged file, for a value that
     // turned out unusable (the store itself stays as it is). Returns the copy's path, empty
@@ -77,13 +82,21 @@ public:
 private:
     void set(const std::string& key, Value value);
     void set_aside_damaged();
-    std::string unused_aside_name() const;
+    // A free name beside `of` (the store file when empty): of + kind + a time stamp.
+    std::string unused_aside_name(const char* kind = ".damaged-", const std::string& of = "") const;
+    int open_temp(const std::string& temp);
+    bool failed(const std::string& what, int error);
+    // Reads a file of the store's own layout whose only faults are in some of its lines:
+    // the sound lines go in `values`, the keys of the others in `lost`. False otherwise.
+    static bool salvage_lines(const std::string& text, std::map<std::string, Value>& values,
+                              std::vector<std::string>& lost);
 
     std::string path_;
     std::map<std::string, Value> values_;
     bool dirty_ = false;
     bool protect_ = false;  // a damaged file could not be moved aside: never overwrite it
     std::string set_aside_;
+    std::string save_error_;
 };
 
 }  // namespace engine

@@ -18,9 +18,11 @@ namespace {
 PixelFormat g_default_format = PixelFormat::RGBA8888;
 uint64_t g_next_serial = 1;
 uint64_t g_soft_renders = 0;  // counted by release_idle_soft_pixels' callers
+// Never destroyed: a texture held by a cache or a sprite that outlives it (the program's
+// static objects go in no order worth relying on) still finds the list when it goes.
 std::vector<Texture*>& live_textures() {
-    static std::vector<Texture*> all;
-    return all;
+    static auto* all = new std::vector<Texture*>;
+    return *all;
 }
 std::vector<std::string>& resource_dirs() {
     static std::vector<std::string> dirs;

@@ -576,5 +576,50 @@ TEST_F(Flows, PacksToTheStoreABuyAndBack) {
     expect_same_end_picture();
 }
 
+// Two copies of the game on one data folder, each buying 40 coins 50 times: the saved coins
+// account for every purchase either copy reported as saved. (The second copy to start says
+// the game is already running and leaves the folder alone; started again once the first has
+// ended, its purchases count too.)
+TEST_F(Flows, TwoCopiesOnOneFolderLoseNoPurchase) {
+    begin();
+    press(node(2), "Speed");
+    press(button_at(layer<Block_type_sel>(), "p2-03.png1"), "coin store");
+    for (int i = 0; i < 50; ++i) press(button(layer<Store>(), 0), "40 coins", 0.2f);
+    const std::string path = (dir_ / "buy.txt").string();
+    std::ofstream(path) << script_ << run().director().frame_count() << " quit\n";
+    const std::vector<std::string> argv = {RAINFOLD_APP_PATH,        "--headless", "--data",
+                                           (dir_ / "data").string(), "--script",   path};
+    const auto env = environment_with({{"RAINFOLD_LOG", "info"}});  // the store's lines
+    auto saved_reports = [](const std::string& output) {
+        int n = 0;
+        for (size_t at = 0;
+             (at = output.find("store: 40 coins added and saved", at)) != std::string::npos; ++at)
+            ++n;
+        return n;
+    };
+    RunningChild a = start_child(argv, env);
+    RunningChild b = start_child(argv, env);
+    ChildResult ra = stop_child(a, 500000, false), rb = stop_child(b, 500000, false);
+    ASSERT_TRUE(ra.exited && rb.exited) << ra.output << rb.output;
+    const bool a_first = ra.status == 0;
+    ChildResult& first = a_first ? ra : rb;
+    ChildResult& second = a_first ? rb : ra;
+    EXPECT_EQ(first.status, 0) << first.output;
+    EXPECT_EQ(second.status, 1) << second.output;
+    EXPECT_NE(second.output.find("Rainfold is already running"), std::string::npos)
+        << second.output;
+    int reported = saved_reports(ra.output) + saved_reports(rb.output);
+    EXPECT_EQ(reported, 50);
+    // The second copy, once the folder is free, buys its fifty on top.
+    ChildResult again = run_child(argv, env, 500000);
+    ASSERT_EQ(again.status, 0) << again.output;
+    reported += saved_reports(again.output);
+    EXPECT_EQ(reported, 100);
+    engine::KeyValueStore::shared().reopen((dir_ / "data" / "store.json").string());
+    PageData::load();
+    EXPECT_EQ(PageData::shareData()->coins, 150u + 40u * static_cast<unsigned>(reported));
+    reload_saved();
+}
+
 }  // namespace
 }  // namespace testing_app

@@ -4,9 +4,12 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <vector>
 
+#include "platform/engine/desktop_window.h"
 #include "platform/engine/scene.h"
 #include "tests/support/headless_run.h"
 
@@ -208,6 +211,42 @@ TEST_F(BackgroundLoop, AnUncoveredWindowShowsTheLastFrameWithoutRunningTheGame) 
     // One redraw for the one exposure, then the frame asked for once back in front.
     EXPECT_EQ(recorder->draws, 2);
     EXPECT_EQ(recorder->frames, 1) << "the game ran only in the frame drawn in front";
+}
+
+// A steady clock that runs back (a day, ten years) or leaps ahead neither stalls the windowed
+// loop nor moves the game by the jump: each frame advances by 0 to a quarter second.
+double g_clock_offset = 0;
+double fake_steady_clock() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+               .count() +
+           g_clock_offset;
+}
+
+TEST_F(BackgroundLoop, AJumpingSteadyClockNeitherStallsNorLeaps) {
+    const double jumps[] = {-86400.0, -86400.0 * 3653, 86400.0 * 3653};
+    for (double jump : jumps) {
+        SCOPED_TRACE(jump);
+        g_clock_offset = 1e9;
+        engine::set_steady_clock(fake_steady_clock);
+        std::vector<double> dts;
+        LoopSettings s;
+        s.frames = 6;
+        s.before_frame = [&](int frame, double dt) {
+            dts.push_back(dt);
+            if (frame == 2) g_clock_offset += jump;
+        };
+        const auto started = std::chrono::steady_clock::now();
+        LoopOutcome out = run_game_loop(s, [] { return true; });
+        const double took =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        engine::set_steady_clock(nullptr);
+        EXPECT_EQ(out.frames, 6);
+        EXPECT_LT(took, 5.0) << "the loop waited for the clock to come back";
+        for (double dt : dts) {
+            EXPECT_GE(dt, 0.0);
+            EXPECT_LE(dt, 0.25);
+        }
+    }
 }
 
 }  // namespace

@@ -123,6 +123,8 @@ TEST(InputScript, ErrorsNameTheSourceAndLine) {
         {"seed 4294967296", "s.txt:1: 'seed' wants a whole number"},
         {"seed 1\nseed 2", "s.txt:2: 'seed' is given twice"},
         {"clock soon", "s.txt:1: 'clock' wants microseconds"},
+        {"clock 9223372036854775807", "s.txt:1: 'clock' wants microseconds"},
+        {"clock 253402300800000000", "s.txt:1: 'clock' wants microseconds"},
         {"frame-time 0", "s.txt:1: 'frame-time' wants seconds above 0"},
         {"frame-time nan", "s.txt:1: 'frame-time' wants seconds above 0"},
         {"window 450", "s.txt:1: 'window' wants a width and a height"},

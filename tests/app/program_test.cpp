@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -13,6 +15,7 @@
 #include "game/record/page_data.h"
 #include "platform/engine/image.h"
 #include "platform/engine/kv_store.h"
+#include "services/qv_save.h"
 #include "tests/app/child_process.h"
 #include "tests/support/test_files.h"
 
@@ -125,6 +128,16 @@ TEST(Program, BrokenAssetsEndItNamingTheFileAndTheFaultWithNothingLeaked) {
         {"a sheet that does not read",
          [](const fs::path& a) { std::ofstream(a / "image/help.plist") << "<plist>cut"; },
          {"Sprite sheet \"image/help.plist\" cannot be used", "not a property list"}},
+        // Once a use after free at exit (textures freed twice in static destruction).
+        {"a 1 x 1 title picture",
+         [](const fs::path& a) {
+             engine::Image dot;
+             dot.width = dot.height = 1;
+             dot.pixels.assign(4, 0xff);
+             std::string error;
+             ASSERT_TRUE(engine::save_png((a / "image/Block_main.png").string(), dot, error));
+         },
+         {"Block_main"}},
     };
     for (const Case& c : cases) {
         const fs::path dir = fs::path(RAINFOLD_TEST_OUTPUT_DIR) / "program-broken-assets";
@@ -139,6 +152,34 @@ TEST(Program, BrokenAssetsEndItNamingTheFileAndTheFaultWithNothingLeaked) {
         for (const std::string& part : c.expected)
             EXPECT_NE(r.output.find(part), std::string::npos) << c.what << "\n" << r.output;
         EXPECT_EQ(r.output.find("LeakSanitizer"), std::string::npos) << c.what << "\n" << r.output;
+        EXPECT_EQ(r.output.find("AddressSanitizer"), std::string::npos) << c.what << "\n"
+                                                                        << r.output;
+    }
+}
+
+// A picture that cannot be written (a full disk, here /dev/full) fails the run with a message,
+// from a script's shot and from --screenshot alike, and the path it named is left as it was.
+TEST(Program, AScreenshotThatCannotBeWrittenFailsTheRun) {
+    namespace fs = std::filesystem;
+    struct stat st {};
+    ASSERT_TRUE(::stat("/dev/full", &st) == 0 && S_ISCHR(st.st_mode)) << "no /dev/full here";
+    const fs::path dir = fs::path(RAINFOLD_TEST_OUTPUT_DIR) / "program-full-disk";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::ofstream(dir / "script.txt") << "10 shot /dev/full\n20 quit\n";
+    const std::vector<std::vector<std::string>> runs = {
+        {"--script", (dir / "script.txt").string()},
+        {"--frames", "5", "--screenshot", "/dev/full"}};
+    for (const auto& extra : runs) {
+        std::vector<std::string> argv = {RAINFOLD_APP_PATH, "--headless", "--data",
+                                         (dir / "data").string()};
+        argv.insert(argv.end(), extra.begin(), extra.end());
+        ChildResult r = run_child(argv, environment_with({}), 60000);
+        EXPECT_EQ(r.status, 1) << extra[0] << "\n" << r.output;
+        EXPECT_NE(r.output.find("cannot write the screenshot /dev/full"), std::string::npos)
+            << r.output;
+        ASSERT_TRUE(::stat("/dev/full", &st) == 0 && S_ISCHR(st.st_mode))
+            << "the failed write removed /dev/full (mknod -m 666 /dev/full c 1 7 puts it back)";
     }
 }
 
@@ -188,6 +229,57 @@ TEST(Program, AMissingSoundDeviceIsOneLine) {
     EXPECT_EQ(r.output.find("ALSA lib"), std::string::npos) << r.output;
     EXPECT_EQ(r.output.rfind("rainfold: warning: sound: no audio device", 0), 0u) << r.output;
     EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
+}
+
+// A data folder the game cannot write: the player is told once, in the game, the game goes on
+// and keeps trying, and once the folder can be written again what was played is saved.
+TEST(Program, AReadOnlyDataFolderShowsTheNoticeAndLosesNothingOnceWritable) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(RAINFOLD_TEST_OUTPUT_DIR) / "program-read-only";
+    const fs::path data = dir / "data";
+    fs::remove_all(dir);
+    fs::create_directories(data);
+    // A tap on the sound button saves at once; then the run goes on until it is stopped.
+    std::ofstream(dir / "script.txt") << "120 tap 314 243\n";
+    std::vector<std::string> argv = {RAINFOLD_APP_PATH, "--headless",
+                                     "--data",          data.string(),
+                                     "--script",        (dir / "script.txt").string()};
+    // Permissions do not stop root: there the game runs as nobody, in a folder nobody owns.
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(data.c_str(), 65534, 65534), 0);
+        argv.insert(argv.begin(), {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+    }
+    fs::permissions(data, fs::perms::owner_read | fs::perms::owner_exec);
+    RunningChild game = start_child(argv, environment_with({{"RAINFOLD_LOG", "info"}}));
+    ASSERT_GE(game.pid, 0);
+    std::string output;
+    auto read_until = [&](const std::string& text, int timeout_ms) {
+        for (int waited = 0; waited < timeout_ms; waited += 20) {
+            char buf[4096];
+            for (ssize_t n; (n = ::read(game.output_fd, buf, sizeof buf)) > 0;)
+                output.append(buf, static_cast<size_t>(n));
+            if (output.find(text) != std::string::npos) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    };
+    const std::string notice = std::string("notice: ") + kQvSaveFailingText;
+    EXPECT_TRUE(read_until(notice, 30000)) << output;
+    // Some retries later the player has been told only once.
+    std::this_thread::sleep_for(std::chrono::milliseconds(4500));
+    read_until("", 0);
+    EXPECT_FALSE(fs::exists(data / engine::KeyValueStore::kFileName));
+    fs::permissions(data, fs::perms::owner_all);
+    const fs::path store = data / engine::KeyValueStore::kFileName;
+    EXPECT_EQ(saved_sound_on_within(store.string(), 10000), 0) << "the sound switch was lost";
+    EXPECT_TRUE(read_until(std::string("notice: ") + kQvSaveRecoveredText, 10000)) << output;
+    ChildResult r = stop_child(game, 5000);
+    output += r.output;
+    size_t told = 0;
+    for (size_t at = output.find(notice); at != std::string::npos; at = output.find(notice, at + 1))
+        ++told;
+    EXPECT_EQ(told, 1u) << output;
+    EXPECT_EQ(r.status, 128 + SIGTERM) << output;
 }
 
 TEST(Program, ABadScriptStopsBeforeStartingAndNamesTheLine) {

@@ -132,6 +132,10 @@ public:
     }
     // Waits for the game to end by itself (its script quits).
     ChildResult finish() { return end_game(60000, /*ask_first=*/false); }
+    // Waits up to `grace_ms` for the game to end (after a test's own signal or close).
+    ChildResult end_within(int grace_ms) { return end_game(grace_ms, /*ask_first=*/false); }
+    int game_pid() const { return game_.pid; }
+    const std::string& display() const { return x_.display(); }
     // Asks the game to end (SIGTERM) and waits for it.
     ChildResult stop(int grace_ms = 10000) { return end_game(grace_ms, /*ask_first=*/true); }
 

@@ -2,10 +2,15 @@
 // purchase, and going back to each of the three screens that open it.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "game/screens/block_level.h"
 #include "game/screens/block_type_sel.h"
 #include "game/screens/store.h"
 #include "platform/desktop/desktop_dialogs.h"
+#include "platform/engine/kv_store.h"
+#include "services/qv_save.h"
 #include "tests/app/screens_fixture.h"
 
 namespace testing_app {
@@ -93,6 +98,30 @@ TEST_F(StoreScreen, ADeclinedOrFailedPurchaseChangesNothing) {
     PageData::shareData()->buying_product = 0;
     store()->iapcb_purchaseOK();
     EXPECT_EQ(PageData::shareData()->coins, 150u);
+}
+
+// A purchase whose save fails is not announced as done: the player reads that the coins are
+// not saved yet, the coins stay in the game and the save is tried again until it goes through.
+TEST_F(StoreScreen, APurchaseThatCannotBeSavedSaysSo) {
+    start();
+    open_store(kStoreReturnPacks);
+    messages().clear();
+    qv_set_msg_clock(nullptr);  // a new box may show
+    const std::filesystem::path blocked = data_dir_ / "in-the-way";
+    { std::ofstream(blocked) << "x"; }
+    engine::KeyValueStore::shared().reopen((blocked / "store.json").string());
+    tap(product(1));
+    EXPECT_EQ(messages(), std::vector<std::string>{
+                              "Thank You. Your coins are not saved yet: the game keeps trying."});
+    EXPECT_EQ(coins_shown(), "190");
+    EXPECT_FALSE(qv_save_status().saved);
+    std::filesystem::remove(blocked);
+    qv_save_tick(1e6);
+    qv_save_tick(1e6 + kQvSaveRetrySeconds + 0.1);
+    EXPECT_TRUE(qv_save_status().saved);
+    engine::KeyValueStore check((blocked / "store.json").string());
+    EXPECT_FALSE(check.get_string(PageData::kStoreKey).empty());
+    qv_save_reset();
 }
 
 TEST_F(StoreScreen, BackGoesToThePacksOrTheLevels) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
@@ -71,6 +72,22 @@ TEST(QvTime, APinnedClockMovesOnlyByWhatTheFramesAdd) {
     qv_unpin_clock();
     EXPECT_FALSE(qv_clock_pinned());
     EXPECT_GT(qv_now(), start + 86400LL * 365 * 1000000);  // the real clock again, years later
+}
+
+// A pinned clock neither wraps nor runs past the year 9999, however far it is set or moved
+// (the largest script clock once overflowed on its first frame).
+TEST(QvTime, APinnedClockStopsAtTheLastFourDigitYear) {
+    qv_pin_clock(INT64_MAX);
+    EXPECT_EQ(qv_now(), kQvLatestClock);
+    qv_advance_clock(1.0 / 60);
+    EXPECT_EQ(qv_now(), kQvLatestClock);
+    qv_pin_clock(kQvLatestClock - 10);
+    qv_advance_clock(1e300);
+    EXPECT_EQ(qv_now(), kQvLatestClock);
+    EXPECT_GE(Qv_DATETIME().year, 9999);  // the last moment, in any time zone
+    qv_pin_clock(-5);
+    EXPECT_EQ(qv_now(), 0);
+    qv_unpin_clock();
 }
 
 }  // namespace

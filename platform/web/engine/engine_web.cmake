@@ -11,7 +11,7 @@ endif()
 file(GLOB _srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/platform/engine/*.cpp)
 # Their browser forms live beside this file.
 foreach(_desktop_only system_font.cpp http.cpp choice_box.cpp message_box.cpp frame_loop.cpp
-    durable_storage.cpp window_pixels.cpp image_formats.cpp)
+    durable_storage.cpp window_pixels.cpp image_formats.cpp system_box.cpp x11_box.cpp)
   list(REMOVE_ITEM _srcs ${PROJECT_SOURCE_DIR}/platform/engine/${_desktop_only})
 endforeach()
 file(GLOB _web_srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.cpp)

@@ -24,7 +24,7 @@ namespace {
 // Every field the child writes follows from one counter, so a torn or mixed record shows.
 void stamp(Game_record* r, uint32_t n) {
     r->coins = n;
-    r->lives = static_cast<int32_t>(n * 7u);
+    r->lives = static_cast<int32_t>(n % 6u);  // in range: loading would mend anything else
     r->top_scores[0] = n ^ 0xa5a5a5a5u;
     std::memset(r->level_stars, static_cast<int>(n % 6), sizeof r->level_stars);
     std::snprintf(r->top_dates[0], kTopDateSize, "save %u", n);

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <string>
 
@@ -251,6 +252,71 @@ TEST_F(KvStore, SavesThroughASymbolicLinkToItsTarget) {
         EXPECT_EQ(engine::KeyValueStore(target.string()).get_int("after", 0), 2) << target;
         EXPECT_FALSE(fs::exists(target.string() + ".tmp"));
     }
+}
+
+// What stands in the way of a save is moved aside, and the save goes on: a folder or a link
+// where the temp file goes, a link to a folder that is gone.
+TEST_F(KvStore, WhatBlocksASaveIsMovedAsideAndSavingGoesOn) {
+    const fs::path temp = dir_ / "store.json.tmp";
+    const struct {
+        const char* name;
+        std::function<void()> block;
+        const char* kept_as;  // what the blocking thing is called once moved aside
+    } cases[] = {
+        {"a folder as the temp file",
+         [&] {
+             fs::create_directories(temp);
+             test_store::write_file(temp / "inside", "kept");
+         },
+         "store.json.tmp.blocked-"},
+        {"a link as the temp file", [&] { fs::create_symlink(dir_ / "elsewhere.json", temp); },
+         "store.json.tmp.blocked-"},
+        {"a link to a folder that is gone",
+         [&] { fs::create_symlink(dir_ / "gone" / "store.json", file_); }, "store.json.link-"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& entry : fs::directory_iterator(dir_)) fs::remove_all(entry.path());
+        c.block();
+        engine::KeyValueStore store(file_.string());
+        store.set_int("coins", 190);
+        ASSERT_TRUE(store.flush()) << store.save_error();
+        EXPECT_TRUE(store.save_error().empty());
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file_)));
+        EXPECT_EQ(engine::KeyValueStore(file_.string()).get_int("coins"), 190);
+        EXPECT_FALSE(fs::exists(dir_ / "elsewhere.json"));  // nothing written through the link
+        int kept = 0;
+        for (const auto& entry : fs::directory_iterator(dir_))
+            kept += entry.path().filename().string().rfind(c.kept_as, 0) == 0;
+        EXPECT_EQ(kept, 1);
+        store.set_int("coins", 230);  // and the next save too
+        EXPECT_TRUE(store.flush());
+    }
+}
+
+// A broken text in one key (a lone surrogate, bytes that are not UTF-8) costs that key only;
+// the file as it was is kept beside the store.
+TEST_F(KvStore, AnInvalidStringLosesOnlyItsKey) {
+    const std::string text =
+        "{\n"
+        "  \"a_bad\": \"\\ud800\",\n"
+        "  \"data\": \"QUJD\",\n"
+        "  \"rate_never\": true,\n"
+        "  \"z_bad\": \"\xff\xfe\"\n"
+        "}\n";
+    test_store::write_file(file_, text);
+    engine::KeyValueStore store(file_.string());
+    EXPECT_EQ(store.get_string("data"), "QUJD");
+    EXPECT_TRUE(store.get_bool("rate_never"));
+    EXPECT_FALSE(store.contains("a_bad"));
+    EXPECT_FALSE(store.contains("z_bad"));
+    ASSERT_FALSE(store.set_aside_path().empty());
+    EXPECT_EQ(test_store::read_file(store.set_aside_path()), text);
+    EXPECT_TRUE(fs::exists(file_));
+    EXPECT_TRUE(store.flush());  // written clean
+    engine::KeyValueStore again(file_.string());
+    EXPECT_TRUE(again.set_aside_path().empty());
+    EXPECT_EQ(again.get_string("data"), "QUJD");
 }
 
 TEST_F(KvStore, AcceptsWhatAPersonMightWrite) {
