@@ -250,6 +250,16 @@ const ScaledSprite* SoftRenderer::scaled_copy(const DrawList& list, uint32_t fir
     return pixels ? scaled_.make(key, Texels{pixels, w, h, nullptr}) : nullptr;
 }
 
+void SoftRenderer::find_changed(const DrawList& list, const ViewTransform& view, int width,
+                                int height, std::vector<PixelRect>& changed) {
+    changed.clear();
+    if (width <= 0 || height <= 0) return;
+    convert(list, view);
+    // No pixels of ours: the target is known by its size alone.
+    static uint32_t nowhere;
+    find_changes(list, view, PixelTarget{&nowhere, width, height, width}, changed);
+}
+
 // Two triangles as add_quad makes them (a b c, b d c) that form a rectangle upright in the
 // window, with the texture upright on it and one colour: drawn as a whole-pixel rectangle.
 bool SoftRenderer::is_upright_rect(const DrawList& list, uint32_t first) const {

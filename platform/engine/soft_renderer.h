@@ -41,6 +41,11 @@ public:
                 std::vector<PixelRect>& changed);
     // The next render draws the whole target again.
     void invalidate() { valid_ = false; }
+    // What render would draw again on a target of `width` x `height` pixels, without drawing
+    // (none when the frame is the same as the last): for a GPU that keeps its picture between
+    // frames and draws only there. Keeps its own record of the last frame, as render does.
+    void find_changed(const DrawList& list, const ViewTransform& view, int width, int height,
+                      std::vector<PixelRect>& changed);
     // Draws with these span kernels from now on (the widest the processor runs unless told).
     void set_kernels(const SpanKernels& kernels) {
         kernels_ = &kernels;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/engine/image_formats.h"
 #include "platform/engine/log.h"
 
 namespace engine {
@@ -251,14 +252,26 @@ size_t Texture::live_count() {
     return live_textures().size();
 }
 
-std::string resolve_resource_path(const std::string& name) {
-    if (name.empty()) return name;
-    if (name.front() == '/' || file_exists(name)) return name;
+namespace {
+// The file `name` as given or in a search directory; "" when there is none.
+std::string find_resource(const std::string& name) {
+    if (file_exists(name)) return name;
+    if (name.front() == '/') return {};
     for (const std::string& dir : resource_dirs()) {
         std::string candidate = dir + "/" + name;
         if (file_exists(candidate)) return candidate;
     }
-    return name;
+    return {};
+}
+}  // namespace
+
+std::string resolve_resource_path(const std::string& name) {
+    if (name.empty()) return name;
+    // The build may ship the file in a format of its own, under that format's name.
+    if (const std::string shipped = shipped_name(name); !shipped.empty())
+        if (std::string found = find_resource(shipped); !found.empty()) return found;
+    std::string found = find_resource(name);
+    return found.empty() ? name : found;
 }
 
 void add_resource_directory(const std::string& dir) {
