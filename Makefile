@@ -98,8 +98,8 @@ fuzz: configure-fuzz
 
 bench: configure-bench peer-deps
 	cmake --build $(PLAY_DIR) -j $(JOBS) --target run_benchmarks
-	@if [ -f $(WEB_DIR)/index.html ]; then $(MAKE) --no-print-directory web-tools && \
-	  node bench/web/bench_web.mjs $(WEB_DIR) $(WEB_TOOLS) && \
+	@if [ -f $(WEB_DIR)/index.html ]; then $(MAKE) --no-print-directory web-tools web-bench && \
+	  node bench/web/bench_web.mjs $(WEB_DIR) $(WEB_TOOLS) $(WEB_BENCH_DIR) && \
 	  node bench/web/lighthouse.mjs $(WEB_DIR) $(WEB_TOOLS) build/lighthouse.json; fi
 
 # 1,000 kills of the real program while it saves (the test command runs 100).

@@ -8,6 +8,7 @@
 
 #include "platform/engine/director.h"
 #include "platform/engine/image.h"
+#include "platform/engine/texture.h"
 
 namespace engine {
 
@@ -30,7 +31,8 @@ bool set_window_icon(const std::string& png_path, std::string& error) {
     SDL_Window* window = Director::shared().sdl_window();
     if (!window) return false;
     Image icon;
-    if (!load_image_file(png_path, icon, error)) return false;
+    // Through the resource names, as the build may ship the picture in a format of its own.
+    if (!load_image_file(resolve_resource_path(png_path), icon, error)) return false;
     // The pixels are r, g, b, a bytes in memory whatever the machine's byte order.
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
         icon.pixels.data(), icon.width, icon.height, 32, icon.width * 4, SDL_PIXELFORMAT_RGBA32);

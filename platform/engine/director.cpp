@@ -9,6 +9,7 @@
 
 #include "platform/engine/actions.h"
 #include "platform/engine/digit_font.h"
+#include "platform/engine/frame_loop.h"
 #include "platform/engine/http.h"
 #include "platform/engine/render_choice.h"
 #include "platform/engine/render_texture.h"
@@ -144,6 +145,8 @@ bool Director::start_headless(int width, int height, std::string& error) {
 void Director::begin_run(SDL_Renderer* sdl, bool headless, bool soft) {
     renderer_ = std::make_unique<Renderer>(sdl);
     if (soft) soft_ = std::make_unique<SoftRenderer>();
+    if (!soft && !headless && host_keeps_drawn_pixels())
+        gpu_changes_ = std::make_unique<SoftRenderer>();
     present_all_ = true;
     headless_ = headless;
     started_ = true;
@@ -198,6 +201,7 @@ void Director::shutdown() {
     }
     renderer_.reset();
     soft_.reset();
+    gpu_changes_.reset();
     soft_buffer_ = {};
     if (surface_) SDL_FreeSurface(surface_);
     surface_ = nullptr;
@@ -474,7 +478,7 @@ void Director::step_frame(float dt) {
             // Without the game-controller layer the game still plays with keys and the mouse.
             start_game_controllers();
         }
-        pump_events();
+        if (!host_holds_input()) pump_events();
         // A drawable can change size without a size event of its own (a move to a display of
         // another density, some full-screen switches); asking costs next to nothing.
         refresh_view();
@@ -524,6 +528,10 @@ void Director::draw_frame() {
         draw_soft(view);
         return;
     }
+    if (gpu_changes_) {
+        draw_gpu_changes(view);
+        return;
+    }
     // The bars beside a narrower game column are cleared with the rest; the game draws in the
     // column through a viewport.
     SDL_Renderer* sdl = renderer_->sdl();
@@ -546,7 +554,52 @@ bool Director::set_span_kernels(const SpanKernels& kernels) {
 
 void Director::redraw_all() {
     if (soft_) soft_->invalidate();
+    if (gpu_changes_) gpu_changes_->invalidate();
     present_all_ = true;
+}
+
+void Director::draw_gpu_changes(const ViewTransform& view) {
+    const SDL_Rect column = game_column();
+    if (present_all_) gpu_changes_->invalidate();
+    present_all_ = false;
+    gpu_changes_->find_changed(list_, view, column.w, column.h, changed_);
+    changed_pixels_ = 0;
+    gpu_drew_ = !changed_.empty();
+    if (!gpu_drew_) return;  // the same frame as the last: the canvas still shows it
+    SDL_Renderer* sdl = renderer_->sdl();
+    const bool whole = changed_.size() == 1 && changed_[0].x0 == 0 && changed_[0].y0 == 0 &&
+                       changed_[0].x1 == column.w && changed_[0].y1 == column.h;
+    if (whole) {
+        // Everything: the bars too, which a new size may have uncovered.
+        renderer_->clear({0, 0, 0, 255});
+        SDL_RenderSetViewport(sdl, &column);
+        renderer_->render(list_, view);
+        SDL_RenderSetViewport(sdl, nullptr);
+        changed_pixels_ = static_cast<size_t>(column.w) * static_cast<size_t>(column.h);
+        return;
+    }
+    // Each changed rectangle cleared and drawn again, everything else cut away. Past a few
+    // rectangles one around them all costs less than drawing the list that often.
+    constexpr size_t kMostPasses = 6;
+    if (changed_.size() > kMostPasses) {
+        PixelRect all = changed_[0];
+        for (const PixelRect& r : changed_)
+            all = {std::min(all.x0, r.x0), std::min(all.y0, r.y0), std::max(all.x1, r.x1),
+                   std::max(all.y1, r.y1)};
+        changed_.assign(1, all);
+    }
+    SDL_RenderSetViewport(sdl, &column);
+    for (const PixelRect& r : changed_) {
+        const SDL_Rect clip{r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0};
+        SDL_RenderSetClipRect(sdl, &clip);
+        SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
+        SDL_RenderFillRect(sdl, &clip);
+        renderer_->render(list_, view, &clip);
+        changed_pixels_ += static_cast<size_t>(clip.w) * static_cast<size_t>(clip.h);
+    }
+    SDL_RenderSetClipRect(sdl, nullptr);
+    SDL_RenderSetViewport(sdl, nullptr);
 }
 
 void Director::draw_soft(const ViewTransform& view) {
@@ -606,6 +659,7 @@ void Director::draw_soft(const ViewTransform& view) {
 void Director::present() {
     if (!renderer_) return;
     if (!soft_) {
+        if (gpu_changes_ && !gpu_drew_) return;  // nothing new to show
         SDL_RenderPresent(renderer_->sdl());
         return;
     }

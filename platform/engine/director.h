@@ -270,6 +270,8 @@ private:
     void handle_key_event(const SDL_Event& event);
     void set_next_scene();
     void draw_frame();
+    // Draws the GPU's picture again only inside the rectangles `changed_` lists.
+    void draw_gpu_changes(const ViewTransform& view);
     void draw_stats();
     void begin_touch(int id, Vec2f design);
     Touch* find_touch(int id);
@@ -313,6 +315,10 @@ private:
     SDL_Surface* surface_ = nullptr;
     std::unique_ptr<Renderer> renderer_;
     std::unique_ptr<SoftRenderer> soft_;
+    // Where the GPU's picture stays between frames: what changed, found as our rasteriser
+    // finds it, and whether this frame drew anything at all.
+    std::unique_ptr<SoftRenderer> gpu_changes_;
+    bool gpu_drew_ = true;
     std::vector<PixelRect> changed_;
     std::vector<uint32_t> soft_buffer_;
     std::vector<SDL_Rect> present_rects_;  // when the window's pixels are not 0xAARRGGBB words

@@ -12,4 +12,14 @@ bool host_paces_frames() {
     return false;
 }
 
+// A window's back buffer holds nothing useful after a swap.
+bool host_keeps_drawn_pixels() {
+    return false;
+}
+
+// A desktop has every file from the start.
+bool host_holds_input() {
+    return false;
+}
+
 }  // namespace engine

@@ -15,4 +15,13 @@ void run_frame_loop(const std::function<bool()>& frame, const std::function<void
 // then never sleep or wait for events.
 bool host_paces_frames();
 
+// True where a GPU-drawn picture stays as it was drawn from one frame to the next (a browser's
+// canvas that keeps its drawing buffer): a frame then draws only where it changed, and a frame
+// the same as the last draws and presents nothing.
+bool host_keeps_drawn_pixels();
+
+// True while the host holds the player's input back: a browser page whose first download held
+// only what the title needs, until the rest of the game has arrived. The events wait, in order.
+bool host_holds_input();
+
 }  // namespace engine

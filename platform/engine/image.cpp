@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "platform/engine/file_read.h"
+#include "platform/engine/image_formats.h"
 
 #define STBI_NO_STDIO
 // The game ships PNG only; stb's other decoders stay out of the program.
@@ -180,10 +181,21 @@ bool png_is_prepared(const uint8_t* data, size_t size) {
 bool load_image_file(const std::string& path, Image& out, std::string& error, bool* prepared) {
     std::string bytes;
     if (!read_whole_file(path, kMaxImageFileBytes, bytes, error)) return false;
-    if (prepared)
-        *prepared = png_is_prepared(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
     std::string why;
-    if (!decode_image(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), out, why)) {
+    bool other_prepared = false;
+    switch (decode_other_format(data, bytes.size(), out, why, other_prepared)) {
+        case OtherFormat::Decoded:
+            if (prepared) *prepared = other_prepared;
+            return true;
+        case OtherFormat::Failed:
+            error = path + ": " + why;
+            return false;
+        case OtherFormat::NotMine:
+            break;
+    }
+    if (prepared) *prepared = png_is_prepared(data, bytes.size());
+    if (!decode_image(data, bytes.size(), out, why)) {
         error = path + ": " + why;
         return false;
     }

@@ -44,7 +44,7 @@ void Renderer::clear(Color4b color) {
     SDL_RenderClear(sdl_);
 }
 
-void Renderer::render(const DrawList& list, const ViewTransform& view) {
+void Renderer::render(const DrawList& list, const ViewTransform& view, const SDL_Rect* within) {
     draw_calls_ = 0;
     const std::vector<Vertex>& vertices = list.vertices();
     if (vertices.empty()) return;
@@ -64,16 +64,18 @@ void Renderer::render(const DrawList& list, const ViewTransform& view) {
         uv_[2 * i + 1] = v.v;
     }
     bool clip_on = false;
+    if (within) SDL_RenderSetClipRect(sdl_, within);
     for (const DrawBatch& batch : list.batches()) {
         if (batch.index_count == 0) continue;
         if (batch.clipped) {
             const ClipPixels c = clip_to_pixels(batch.clip, view);
-            const SDL_Rect r{c.x0, c.y0, c.x1 - c.x0, c.y1 - c.y0};
+            SDL_Rect r{c.x0, c.y0, c.x1 - c.x0, c.y1 - c.y0};
+            if (within && !SDL_IntersectRect(&r, within, &r)) continue;
             if (r.w == 0 || r.h == 0) continue;  // an empty clip shows nothing
             SDL_RenderSetClipRect(sdl_, &r);
             clip_on = true;
         } else if (clip_on) {
-            SDL_RenderSetClipRect(sdl_, nullptr);
+            SDL_RenderSetClipRect(sdl_, within);
             clip_on = false;
         }
         SDL_Texture* texture = nullptr;
@@ -91,7 +93,7 @@ void Renderer::render(const DrawList& list, const ViewTransform& view) {
                               static_cast<int>(batch.index_count), sizeof(uint32_t));
         ++draw_calls_;
     }
-    if (clip_on) SDL_RenderSetClipRect(sdl_, nullptr);
+    if (clip_on) SDL_RenderSetClipRect(sdl_, within);
 }
 
 }  // namespace engine

@@ -8,6 +8,7 @@
 
 #include "platform/engine/draw_list.h"
 
+struct SDL_Rect;
 struct SDL_Renderer;
 
 namespace engine {
@@ -33,7 +34,9 @@ public:
     SDL_Renderer* sdl() const { return sdl_; }
 
     void clear(Color4b color);
-    void render(const DrawList& list, const ViewTransform& view);
+    // `within` (pixels, or null for all): everything is cut to it as well, for a picture drawn
+    // again only where it changed.
+    void render(const DrawList& list, const ViewTransform& view, const SDL_Rect* within = nullptr);
     int last_draw_calls() const { return draw_calls_; }
 
 private:

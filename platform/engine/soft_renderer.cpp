@@ -202,10 +202,6 @@ void SoftRenderer::render(const DrawList& list, const ViewTransform& view,
             draw_band(list, target, band, row_triangles_[static_cast<size_t>(y / kTile)]);
         }
     scaled_.end_frame();
-    // Pictures nothing has drawn from for a while let their texels go (read again from their
-    // file when something does): the sheets of screens that are gone, and those whose sprites
-    // are all drawn from their copies.
-    if (++frames_ % kIdleFrames == 0) Texture::release_idle_soft_pixels(kIdleFrames);
 }
 
 const ScaledSprite* SoftRenderer::scaled_copy(const DrawList& list, uint32_t first,
@@ -252,6 +248,16 @@ const ScaledSprite* SoftRenderer::scaled_copy(const DrawList& list, uint32_t fir
     if (!scaled_.worth_making(key, at_scale)) return nullptr;
     const uint32_t* pixels = texture.soft_pixels();
     return pixels ? scaled_.make(key, Texels{pixels, w, h, nullptr}) : nullptr;
+}
+
+void SoftRenderer::find_changed(const DrawList& list, const ViewTransform& view, int width,
+                                int height, std::vector<PixelRect>& changed) {
+    changed.clear();
+    if (width <= 0 || height <= 0) return;
+    convert(list, view);
+    // No pixels of ours: the target is known by its size alone.
+    static uint32_t nowhere;
+    find_changes(list, view, PixelTarget{&nowhere, width, height, width}, changed);
 }
 
 // Two triangles as add_quad makes them (a b c, b d c) that form a rectangle upright in the

@@ -41,6 +41,11 @@ public:
                 std::vector<PixelRect>& changed);
     // The next render draws the whole target again.
     void invalidate() { valid_ = false; }
+    // What render would draw again on a target of `width` x `height` pixels, without drawing
+    // (none when the frame is the same as the last): for a GPU that keeps its picture between
+    // frames and draws only there. Keeps its own record of the last frame, as render does.
+    void find_changed(const DrawList& list, const ViewTransform& view, int width, int height,
+                      std::vector<PixelRect>& changed);
     // Draws with these span kernels from now on (the widest the processor runs unless told).
     void set_kernels(const SpanKernels& kernels) {
         kernels_ = &kernels;
@@ -58,9 +63,6 @@ public:
     const ScaledSprites& scaled_copies() const { return scaled_; }
 
     static constexpr int kTile = 16;
-    // Renders after which a picture nothing has drawn from lets its texels go (ten seconds:
-    // the screens a player goes back and forth between keep theirs).
-    static constexpr uint64_t kIdleFrames = 600;
 
     // A vertex in pixels, y down, with its texture coordinates 0..1.
     struct Point {
@@ -107,7 +109,6 @@ private:
 
     const SpanKernels* kernels_ = &best_span_kernels();
     bool scaled_on_ = true;
-    uint64_t frames_ = 0;
     ScaledSprites scaled_;
     bool valid_ = false;
     const uint32_t* last_pixels_ = nullptr;

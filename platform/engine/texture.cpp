@@ -3,12 +3,11 @@
 #include <SDL.h>
 
 #include <sys/stat.h>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
+
 #include <algorithm>
 #include <vector>
 
+#include "platform/engine/image_formats.h"
 #include "platform/engine/log.h"
 
 namespace engine {
@@ -16,7 +15,6 @@ namespace engine {
 namespace {
 PixelFormat g_default_format = PixelFormat::RGBA8888;
 uint64_t g_next_serial = 1;
-uint64_t g_soft_renders = 0;  // counted by release_idle_soft_pixels' callers
 // Never destroyed: a texture held by a cache or a sprite that outlives it (the program's
 // static objects go in no order worth relying on) still finds the list when it goes.
 std::vector<Texture*>& live_textures() {
@@ -175,7 +173,6 @@ bool Texture::reload_pixels() {
 }
 
 const uint32_t* Texture::soft_pixels() {
-    soft_read_ = g_soft_renders;
     if (!soft_.empty() && soft_version_ == version_) return soft_.data();
     if (!reload_pixels()) return nullptr;
     const size_t count = static_cast<size_t>(width_) * height_;
@@ -241,24 +238,6 @@ bool TexelRuns::opaque_run_at(int x, int y, int& x0, int& x1) const {
     return true;
 }
 
-void Texture::release_idle_soft_pixels(uint64_t renders) {
-    g_soft_renders += renders;
-    bool released = false;
-    for (Texture* t : live_textures()) {
-        if (t->path_.empty() || t->soft_.empty() || t->soft_read_ + renders > g_soft_renders)
-            continue;
-        std::vector<uint32_t>().swap(t->soft_);
-        t->runs_ = TexelRuns{};
-        t->runs_made_ = false;
-        released = true;
-    }
-#ifdef __GLIBC__
-    if (released) malloc_trim(0);
-#else
-    (void)released;
-#endif
-}
-
 void Texture::forget_renderer(SDL_Renderer* renderer) {
     for (Texture* t : live_textures()) {
         if (t->renderer_ == renderer) {
@@ -273,14 +252,26 @@ size_t Texture::live_count() {
     return live_textures().size();
 }
 
-std::string resolve_resource_path(const std::string& name) {
-    if (name.empty()) return name;
-    if (name.front() == '/' || file_exists(name)) return name;
+namespace {
+// The file `name` as given or in a search directory; "" when there is none.
+std::string find_resource(const std::string& name) {
+    if (file_exists(name)) return name;
+    if (name.front() == '/') return {};
     for (const std::string& dir : resource_dirs()) {
         std::string candidate = dir + "/" + name;
         if (file_exists(candidate)) return candidate;
     }
-    return name;
+    return {};
+}
+}  // namespace
+
+std::string resolve_resource_path(const std::string& name) {
+    if (name.empty()) return name;
+    // The build may ship the file in a format of its own, under that format's name.
+    if (const std::string shipped = shipped_name(name); !shipped.empty())
+        if (std::string found = find_resource(shipped); !found.empty()) return found;
+    std::string found = find_resource(name);
+    return found.empty() ? name : found;
 }
 
 void add_resource_directory(const std::string& dir) {

@@ -85,10 +85,6 @@ public:
     uint64_t serial() const { return serial_; }
     uint32_t version() const { return version_; }
 
-    // Lets go of the rasteriser's texels of file-backed pictures that no render has read for
-    // `renders` renders (they are read again from the file when needed). Tells the system the
-    // memory is free.
-    static void release_idle_soft_pixels(uint64_t renders);
     // Must be called before a renderer is destroyed: every texture forgets its copies made by it.
     static void forget_renderer(SDL_Renderer* renderer);
     // Number of live textures (for leak checks in tests and the memory report).
@@ -117,7 +113,6 @@ private:
     uint32_t version_ = 0;
     std::vector<uint32_t> soft_;
     uint32_t soft_version_ = 0;
-    uint64_t soft_read_ = 0;  // the render count when soft_pixels() was last asked
     TexelRuns runs_;
     bool runs_made_ = false;
     uint32_t runs_version_ = 0;

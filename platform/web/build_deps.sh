@@ -1,5 +1,5 @@
 #!/bin/sh
-# Builds the libraries the browser build links (SDL2, SDL2_mixer, zlib, pugixml) with
+# Builds the libraries the browser build links (SDL2, SDL2_mixer, zlib, pugixml, libwebp) with
 # Emscripten from Debian's own source packages, into <dir>/prefix. Each library is fetched with
 # `apt-get source` and built once; a stamp file per library keeps later runs to a check.
 # Emscripten's port downloads are never used.
@@ -70,6 +70,12 @@ build sdl2_mixer libsdl2-mixer -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_DEPS_SHARED=O
   -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_VORBIS=STB -DSDL2MIXER_MP3=ON \
   -DSDL2MIXER_MP3_DRMP3=ON -DSDL2MIXER_MP3_MPG123=OFF -DSDL2MIXER_WAVE=ON \
   -DSDL2_DIR="$prefix/lib/cmake/SDL2"
+# libwebp: the browser build's pictures are lossless WebP (decoder and demuxer only; no tools,
+# no threads, which a page without workers cannot use).
+build libwebp libwebp -DWEBP_BUILD_ANIM_UTILS=OFF -DWEBP_BUILD_CWEBP=OFF -DWEBP_BUILD_DWEBP=OFF \
+  -DWEBP_BUILD_GIF2WEBP=OFF -DWEBP_BUILD_IMG2WEBP=OFF -DWEBP_BUILD_VWEBP=OFF \
+  -DWEBP_BUILD_WEBPINFO=OFF -DWEBP_BUILD_WEBPMUX=OFF -DWEBP_BUILD_EXTRAS=OFF \
+  -DWEBP_BUILD_LIBWEBPMUX=OFF -DWEBP_USE_THREAD=OFF -DWEBP_NEAR_LOSSLESS=OFF
 # Header-only libraries the engine uses come from Debian's -dev packages as they are (stb,
 # nlohmann-json); they are copied in so that the browser build sees no other host header.
 mkdir -p "$prefix/include"

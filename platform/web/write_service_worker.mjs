@@ -27,7 +27,8 @@ function filesUnder(root, at = root) {
 }
 
 const sha = (data) => createHash("sha256").update(data).digest("hex");
-const files = filesUnder(dir).filter((name) => name !== WORKER).sort()
+// The .gz and .br forms beside a file are the same file as a server may send it: not listed.
+const files = filesUnder(dir).filter((name) => name !== WORKER && !/\.(gz|br)$/.test(name)).sort()
   .map((name) => [name, sha(readFileSync(join(dir, name)))]);
 if (!files.some(([name]) => name === "index.html")) {
   console.error(`no index.html in ${dir}`);

@@ -1,8 +1,9 @@
 // Our rasteriser on its own: partial redraws give the very pixels a whole redraw gives, an
-// unchanged frame draws nothing, the blend modes meet their formulas, triangles sharing an edge
-// neither leave a gap nor blend twice, the clearing is left out only beneath opaque texels,
-// sprites turned in their sheet land texel for pixel, a stretched sprite is filtered pixel by
-// pixel, and garbage geometry draws nothing instead of crashing.
+// unchanged frame draws nothing, the changes it finds without drawing are the ones it draws,
+// the blend modes meet their formulas, triangles sharing an edge neither leave a gap nor blend
+// twice, the clearing is left out only beneath opaque texels, sprites turned in their sheet
+// land texel for pixel, a stretched sprite is filtered pixel by pixel, and garbage geometry
+// draws nothing instead of crashing.
 // Also the renderer choice's reading of OpenGL renderer names, and the prepared-PNG marker.
 #include <gtest/gtest.h>
 
@@ -157,6 +158,31 @@ TEST(SoftRenderer, DrawsOnlyWhatChanged) {
     changed = canvas.draw(r, list);
     ASSERT_EQ(changed.size(), 1u);
     EXPECT_EQ(changed[0].x1 - changed[0].x0, kW);
+}
+
+// A GPU that keeps its picture draws again where find_changed says: always where render
+// would have drawn, frame after frame, the unchanged frame included.
+TEST(SoftRenderer, FindsTheChangesItWouldDrawWithoutDrawing) {
+    RefPtr<Texture> tex = checker();
+    DrawList list;
+    Canvas canvas;
+    SoftRenderer drawing, finding;
+    auto same = [](const PixelRect& a, const PixelRect& b) {
+        return a.x0 == b.x0 && a.y0 == b.y0 && a.x1 == b.x1 && a.y1 == b.y1;
+    };
+    for (float shift : {0.0f, 0.0f, 7.0f, 7.25f, 30.0f, 30.0f}) {
+        scene(list, tex.get(), shift);
+        const std::vector<PixelRect> drawn = canvas.draw(drawing, list);
+        std::vector<PixelRect> found;
+        finding.find_changed(list, view(), kW, kH, found);
+        ASSERT_EQ(found.size(), drawn.size()) << "after moving the sprite by " << shift;
+        EXPECT_TRUE(std::equal(found.begin(), found.end(), drawn.begin(), same))
+            << "after moving the sprite by " << shift;
+    }
+    std::vector<PixelRect> found;
+    finding.find_changed(list, view(), kW / 2, kH, found);
+    ASSERT_EQ(found.size(), 1u) << "a new size is a change everywhere";
+    EXPECT_TRUE(same(found[0], PixelRect{0, 0, kW / 2, kH}));
 }
 
 TEST(SoftRenderer, BlendModesMeetTheirFormulas) {

@@ -1,8 +1,9 @@
 // The browser build on a phone's screen in headless Chromium: it loads cleanly, draws the title
 // screen as the desktop does, a touch switches the sound off (and that survives a reload and a
-// closed tab), a touch opens the help pages, a touch on Classic starts a game whose pieces
-// fall and answer the finger, a damaged save is kept aside while the game starts clean, and
-// touches on Kids, its first pack and its first level start a one-touch game whose piece goes
+// closed tab), a touch opens the help pages (on a slow link once their pictures have come), a
+// touch on Classic starts a game whose pieces fall and answer the finger, a damaged save is
+// kept aside while the game starts clean, and touches on Kids, its first pack and its first
+// level start a one-touch game whose piece goes
 // where a touch on one of its ghosts sends it. In a browser without WebGL the game's own
 // rasteriser draws the same pictures. The title, help and level pictures are compared with the
 // desktop's headless picture of the same moment. Pictures land in --out.
@@ -334,6 +335,31 @@ try {
   check("the piece comes to rest at the foot of the board", landed !== null && landed.mean > 8,
     landed ? `the board's foot changed by ${fmt(landed)}` : "it never moved");
   await page.close();
+
+  // On a slow link the title shows before the rest of the game has arrived; a touch on help
+  // meanwhile waits, and opens the help pages once their pictures are there.
+  // A context of its own: the service worker of the visits above would serve the rest at once.
+  const slow = await browser.newContext({ viewport: { width: CANVAS.width, height: CANVAS.height },
+    deviceScaleFactor: PHONE.scale, isMobile: true, hasTouch: true, serviceWorkers: "block" });
+  page = await slow.newPage();
+  watch(page);
+  let release;
+  const held = new Promise((ok) => { release = ok; });
+  await page.route(/rainfold-later\.[0-9a-f]+\.data$/, async (route) => { await held; await route.continue(); });
+  await page.goto(url);
+  await firstFrame(page);
+  await page.waitForTimeout(1500);
+  await touch(page, HELP);
+  await page.waitForTimeout(1000);
+  const waited = await compare(page, await shot(page, "help-waiting"), refPng("title"));
+  const arrivedBefore = await page.evaluate(() => FS.analyzePath("/assets/later.arrived").exists);
+  release();
+  await page.waitForFunction(() => FS.analyzePath("/assets/later.arrived").exists, null, { timeout: 10000 });
+  await page.waitForTimeout(1500);
+  const opened = await compare(page, await shot(page, "help-after-wait"), refPng("help"));
+  check("before the rest of the game arrives the title shows, and a touch on help waits for it",
+    !arrivedBefore && alike(waited) && alike(opened), `waiting: ${fmt(waited)}; then: ${fmt(opened)}`);
+  await slow.close();
 
   // A browser without WebGL: the game's own rasteriser draws the whole picture, a pixel a point,
   // which the browser stretches over the canvas's place; touches land where they did.

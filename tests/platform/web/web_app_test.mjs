@@ -162,8 +162,10 @@ try {
     return { names, files: (await cache.keys()).map((r) => new URL(r.url).pathname) };
   });
   check("the service worker controls the page, with the whole game in its cache",
-    cached.names.length === 1 && ["/index.html", "/rainfold.wasm", "/rainfold.data", "/manifest.json"]
-      .every((f) => cached.files.includes(f)), `${cached.names.join(", ")}: ${cached.files.length} files`);
+    cached.names.length === 1 && ["/index.html", /^\/rainfold\.[0-9a-f]+\.wasm$/, /^\/rainfold\.[0-9a-f]+\.data$/,
+      /^\/rainfold-later\.[0-9a-f]+\.data$/, "/manifest.json"]
+      .every((f) => cached.files.some((c) => typeof f === "string" ? c === f : f.test(c))),
+    `${cached.names.join(", ")}: ${cached.files.length} files`);
 
   // Progress to keep: the sound switched off on the title.
   const before = await soundOff(page);
