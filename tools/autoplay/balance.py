@@ -96,8 +96,8 @@ def summary(games):
     }
 
 
-def fmt(v, spec="%.0f"):
-    return "–" if v is None else spec % v
+def fmt(v, pattern="%.0f"):
+    return "–" if v is None else pattern % v
 
 
 def loss_time(seconds):
