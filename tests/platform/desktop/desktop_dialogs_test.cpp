@@ -1,10 +1,12 @@
 #include "platform/desktop/desktop_dialogs.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "platform/desktop/pictures_folder.h"
 
@@ -150,7 +152,11 @@ TEST(DesktopDialogsHeadless, NoDisplayMeansNoAnswerAndNothingOpened) {
 class Pictures : public ::testing::Test {
 protected:
     void SetUp() override {
-        home_ = std::filesystem::temp_directory_path() / "rainfold-pictures-test";
+        // One folder per test and process: ctest runs these two side by side.
+        home_ = std::filesystem::temp_directory_path() /
+                ("rainfold-pictures-" +
+                 std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                 "-" + std::to_string(::getpid()));
         std::filesystem::remove_all(home_);
         std::filesystem::create_directories(home_ / ".config");
         for (const char* name : {"HOME", "XDG_CONFIG_HOME"})
