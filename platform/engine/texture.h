@@ -55,6 +55,11 @@ public:
 
     static void set_default_format(PixelFormat format);
     static PixelFormat default_format();
+    // Whether our rasteriser draws the textures (the director says so when it starts): then
+    // a picture file the asset compiler prepared is decoded straight into soft_pixels()'
+    // words, and never held as an Image besides.
+    static void set_soft_layout(bool on);
+    static bool soft_layout();
 
     ~Texture() override;
 
@@ -64,7 +69,8 @@ public:
     const std::string& path() const { return path_; }
 
     // The picture in memory. Textures loaded from files let it go once the renderer holds a
-    // copy (it is read again from the file if another renderer needs it); made textures keep it.
+    // copy (it is read again from the file if another renderer needs it), or never make it
+    // where they are decoded straight into our rasteriser's words; made textures keep it.
     const Image& image() const { return image_; }
     bool has_pixels() const { return !image_.empty(); }
 
@@ -99,6 +105,9 @@ private:
     void drop_gpu_copy();
     // Reads a file-backed picture again when its pixels were let go; false without pixels.
     bool reload_pixels();
+    // Decodes the picture file straight into soft_ where it needs no preparing; false where it
+    // does (or cannot be read: `error` then says why).
+    bool load_words(std::string& error);
 
     int width_ = 0;
     int height_ = 0;
@@ -111,7 +120,7 @@ private:
     bool prepared_ = false;  // the file holds the picture already prepared for RGBA4444
     uint64_t serial_ = 0;
     uint32_t version_ = 0;
-    std::vector<uint32_t> soft_;
+    TexelWords soft_;
     uint32_t soft_version_ = 0;
     TexelRuns runs_;
     bool runs_made_ = false;
