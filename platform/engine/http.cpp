@@ -195,7 +195,7 @@ HttpResponse HttpClient::perform(const HttpRequest& request) {
     lib.easy_setopt(curl, CURLOPT_TIMEOUT, request.timeout_seconds);
     lib.easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, request.connect_timeout_seconds);
     lib.easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE,
-                     static_cast<curl_off_t>(request.max_answer_bytes));
+                    static_cast<curl_off_t>(request.max_answer_bytes));
     lib.easy_setopt(curl, CURLOPT_WRITEFUNCTION, write_body);
     lib.easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
     lib.easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
@@ -205,7 +205,7 @@ HttpResponse HttpClient::perform(const HttpRequest& request) {
     if (request.method == "POST") {
         lib.easy_setopt(curl, CURLOPT_POST, 1L);
         lib.easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE,
-                         static_cast<curl_off_t>(request.body.size()));
+                        static_cast<curl_off_t>(request.body.size()));
         lib.easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.c_str());
     } else {
         lib.easy_setopt(curl, CURLOPT_HTTPGET, 1L);

@@ -55,7 +55,8 @@ const Ttf& ttf() {
         find(t.line_skip, "TTF_FontLineSkip");
         find(t.render_blended, "TTF_RenderUTF8_Blended");
         t.loaded = all;
-        if (!all) t.error = std::string("the font renderer ") + kTtfLibrary + " lacks a call we need";
+        if (!all)
+            t.error = std::string("the font renderer ") + kTtfLibrary + " lacks a call we need";
         return t;
     }();
     return lib;

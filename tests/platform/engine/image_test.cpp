@@ -266,7 +266,8 @@ TEST(Texture, APreparedSheetDecodesStraightIntoTheRasterisersWords) {
     const uint32_t shorter = length / 2;
     broken.erase(broken.begin() + static_cast<std::ptrdiff_t>(idat + 4 + shorter),
                  broken.begin() + static_cast<std::ptrdiff_t>(idat + 4 + length));
-    for (int k = 0; k < 4; ++k) broken[idat - 4 + k] = static_cast<uint8_t>(shorter >> (24 - 8 * k));
+    for (int k = 0; k < 4; ++k)
+        broken[idat - 4 + k] = static_cast<uint8_t>(shorter >> (24 - 8 * k));
     write(dir + "/broken.png", broken);
 
     engine::Texture::set_default_format(engine::PixelFormat::RGBA4444);
