@@ -18,6 +18,7 @@
 #include "platform/engine/scene.h"
 #include "platform/engine/scheduler.h"
 #include "platform/engine/soft_renderer.h"
+#include "platform/engine/sprite_frame.h"
 #include "platform/engine/texture.h"
 #include "platform/engine/transition.h"
 #include "platform/engine/window_pixels.h"
@@ -506,7 +507,8 @@ void Director::step_frame(float dt) {
     if (!paused_ && !ending_) scheduler_->update(last_dt_);
     // Answers from the HTTP worker are handed over here, on the main thread.
     HttpClient::shared().dispatch();
-    if (next_) set_next_scene();
+    const bool new_scene = next_ != nullptr;
+    if (new_scene) set_next_scene();
     if (display_stats_ && last_dt_ > 0) {
         stats_accum_ += last_dt_;
         ++stats_frames_;
@@ -519,6 +521,11 @@ void Director::step_frame(float dt) {
     draw_frame();
     present();
     AutoreleasePool::shared().drain();
+    // A screen is gone for good once the scene after it (not a transition between the two)
+    // has drawn its first frame and the pool has let go of the old one: the pictures of the
+    // screen that nothing shows any more give their memory back, now, not on a timer.
+    if (new_scene && !dynamic_cast<TransitionScene*>(running_.get()))
+        SpriteFrameCache::shared().release_pixels_of_unused_sheets();
     ++frames_;
     if (ending_) shutdown();
 }

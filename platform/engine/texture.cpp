@@ -204,6 +204,16 @@ SDL_Texture* Texture::sdl_texture(SDL_Renderer* renderer) {
     return gpu_;
 }
 
+bool Texture::release_pixels() {
+    if (path_.empty()) return false;
+    if (image_.empty() && soft_.empty()) return false;  // nothing held
+    image_ = Image{};
+    soft_.clear();
+    runs_made_ = false;
+    runs_ = TexelRuns{};
+    return true;
+}
+
 bool Texture::reload_pixels() {
     if (image_.empty() && !path_.empty()) {
         std::string error;

@@ -76,6 +76,11 @@ public:
 
     // Replaces the picture (render-to-texture, captures, labels); the renderer copy follows.
     void update(Image image);
+    // Lets go of the pixels held in memory (the renderer's copy stays), where the picture
+    // comes from a file and is read again from it when next needed; false for a made one.
+    bool release_pixels();
+    // The bytes of pixels it holds in memory (the picture and our rasteriser's words).
+    size_t pixel_bytes() const { return image_.pixels.size() + soft_.size() * sizeof(uint32_t); }
 
     // The renderer's copy, made on first use. Null when the renderer refuses the texture.
     SDL_Texture* sdl_texture(SDL_Renderer* renderer);
@@ -149,6 +154,11 @@ public:
     void remove_unused();
     void remove_all();
     size_t size() const { return textures_.size(); }
+    // Calls fn(texture, references the cache holds on it) for every texture.
+    template <class Fn>
+    void each(Fn fn) {
+        for (auto& [key, texture] : textures_) fn(*texture, 1);
+    }
     const std::string& last_error() const { return last_error_; }
 
 private:
