@@ -264,6 +264,12 @@ public:
     void paint_demo_blk();
     void set_demo_bl_anchor_p(engine::Node* node, engine::Vec2f& offset) const;
 
+    // What the game type, pack and level were when the scene was made.
+    int game_type() const { return game_type_; }
+    int pack() const { return pack_; }
+    int level() const { return level_; }
+
+private:
     // ---- game state ------------------------------------------------------------------------
     uint32_t score = 0;
     int32_t level_index = 0;
@@ -316,11 +322,6 @@ public:
     int32_t reward_step = 0;
     uint8_t reward_target = 100;
 
-    // What the game type, pack and level were when the scene was made.
-    int game_type() const { return game_type_; }
-    int pack() const { return pack_; }
-    int level() const { return level_; }
-
     // ---- nodes -----------------------------------------------------------------------------
     QvSprite* next_box = nullptr;
     QvSprite* clock_box = nullptr;
@@ -344,9 +345,13 @@ public:
     engine::Node* level_label = nullptr;
     function_set functions;
 
-private:
-    // The autoplayer's window on the game (play_view.h) reads what a player sees.
+    // The read-only view (play_view.h) through which the autoplayer, the trace, the overlays and
+    // the tests read what a player sees.
     friend class Play_view;
+    // Tests and benchmarks set up states that playing would take minutes to reach (a stack half
+    // built, the clock a moment before the goal, a score on a speed threshold) through this one
+    // door, tests/support/play_setup.h; they read the game through Play_view like everyone else.
+    friend struct Play_setup;
     // The debug log's account of the game (play_trace.cpp).
     static bool tracing();
     std::string piece_text() const;
@@ -370,11 +375,8 @@ private:
     // blocked (both spawns share this).
     void spawn_piece(char kind, Rotation rotation);
     void getnextBlock_later(float dt);
-    void end_tick_frame();
     // The last stop of the tick, 2.3 s after a game has ended.
     void stop_tick_after_end();
-    // One lost or won game pays once; these record which end ran.
-    void rebuild_previews();
     void add_effect(engine::ParticleSystem* system, engine::Vec2f at, int z, float duration);
     void set_counter_text(uint32_t value);
     void show_clock_label();

@@ -10,6 +10,7 @@
 #include "framework/qv_sprite.h"
 #include "game/play/block_play.h"
 #include "game/play/play_routes.h"
+#include "game/play/play_view.h"
 #include "game/record/page_data.h"
 #include "platform/engine/actions.h"
 
@@ -166,7 +167,10 @@ void Block_play::init_other_lost_ly() {
     }
 }
 
+// The overlays show what the rules decided, read through the view; the counting coins are
+// their own animation's.
 void Block_play::show_result_inf() {
+    const Play_view view(*this);
     char text[32];
     engine::Node* coins_anchor = result_layer->child_by_tag(3);
     std::snprintf(text, sizeof text, "%u", shown_coins);
@@ -176,24 +180,26 @@ void Block_play::show_result_inf() {
     coins->set_scale(0.7f);
     coins->setAnchorPoint(engine::Vec2f{0, 0.5f});
 
-    std::snprintf(text, sizeof text, "%d", reward_coins);
+    std::snprintf(text, sizeof text, "%d", view.reward_coins());
     overlay_label(result_layer, 888, text,
                   result_layer->child_by_tag(6)->position() + engine::Vec2f{100, -5});
 
-    const int shown = level_based() ? kLevelSeconds - clock_seconds : clock_seconds;
+    const int seconds = view.whole_seconds();
+    const int shown = level_based() ? kLevelSeconds - seconds : seconds;
     std::snprintf(text, sizeof text, "%d:%02d", shown / 60, shown % 60);
     overlay_label(result_layer, 9999, text,
                   result_layer->child_by_tag(7)->position() + engine::Vec2f{90, -5});
 }
 
 void Block_play::show_lost_ly_num() {
-    if (!lost_layer || game_type_ > 3) return;
+    const Play_view view(*this);
+    if (!lost_layer || view.game_type() > 3) return;
     const Game_record& r = record();
     char text[32];
     if (!level_based()) {
         engine::Node* score_anchor = lost_layer->child_by_tag(40);
         engine::Node* best_anchor = lost_layer->child_by_tag(50);
-        std::snprintf(text, sizeof text, "%u", score);
+        std::snprintf(text, sizeof text, "%u", view.score());
         place_after_caption(overlay_label(lost_layer, 400, text, {}), score_anchor);
         std::snprintf(text, sizeof text, "%d", static_cast<int>(r.top_scores[0]));
         QvLabelBMFont* best = overlay_label(lost_layer, 500, text, {});
@@ -218,7 +224,7 @@ void Block_play::show_lost_ly_num() {
     life->setColor(engine::Color3b{255, 48, 0});
 
     engine::Node* reward_anchor = lost_layer->child_by_tag(10);
-    std::snprintf(text, sizeof text, "%d", reward_coins);
+    std::snprintf(text, sizeof text, "%d", view.reward_coins());
     QvLabelBMFont* reward =
         overlay_label(lost_layer, 100, text,
                       reward_anchor->position() + engine::Vec2f{width_of(reward_anchor) - 10, -5});
