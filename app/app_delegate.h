@@ -35,5 +35,7 @@ void release_picture_caches();
 
 // The sheets start-up registers, in this order.
 extern const char* const kGameSheets[17];
+// The picture of the title's sheet, which the first frame shows.
+inline constexpr const char* kTitlePicture = "image/Block_main.png";
 
 }  // namespace app

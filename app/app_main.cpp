@@ -121,6 +121,9 @@ int run_app(int argc, char** argv) {
     engine::Director::shared().set_controller_mapping_files(
         controller_mapping_files(assets.dir, data_dir));
 
+    // The title's sheet, the biggest picture the first frame needs, is read and decoded while
+    // the window opens and the game starts up.
+    engine::TextureCache::shared().prefetch(kTitlePicture);
     engine::Director& director = engine::Director::shared();
     std::string error;
     const bool sized = o.window_width > 0;

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <thread>
 #include <vector>
 
 #include "platform/engine/file_read.h"
@@ -115,6 +116,21 @@ bool Texture::load_words(std::string& error) {
     prepared_ = true;
     soft_version_ = version_;
     return true;
+}
+
+RefPtr<Texture> Texture::with_words(const std::string& path, TexelWords words, int width,
+                                    int height) {
+    auto t = RefPtr<Texture>::adopt(new Texture());
+    t->path_ = path;
+    t->format_ = g_default_format;
+    t->width_ = width;
+    t->height_ = height;
+    t->prepared_ = true;
+    t->soft_ = std::move(words);
+    t->soft_version_ = t->version_;
+    t->serial_ = g_next_serial++;
+    live_textures().push_back(t);
+    return t;
 }
 
 RefPtr<Texture> Texture::load(const std::string& path, std::string& error) {
@@ -341,10 +357,47 @@ TextureCache& TextureCache::shared() {
     return cache;
 }
 
+struct TextureCache::Prefetched {
+    std::string path;
+    std::thread worker;
+    TexelWords words;
+    int width = 0, height = 0;
+    bool ok = false;
+};
+
+TextureCache::~TextureCache() {
+    if (prefetched_ && prefetched_->worker.joinable()) prefetched_->worker.join();
+}
+
+void TextureCache::prefetch(const std::string& name) {
+    if (prefetched_) return;
+    prefetched_ = std::make_unique<Prefetched>();
+    Prefetched* p = prefetched_.get();
+    p->path = resolve_resource_path(name);
+    p->worker = std::thread([p] {
+        std::string bytes, error;
+        if (!read_whole_file(p->path, kMaxImageFileBytes, bytes, error)) return;
+        const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+        if (!png_is_prepared(data, bytes.size())) return;
+        p->ok = decode_png_words(data, bytes.size(), p->width, p->height, p->words, error);
+    });
+}
+
+RefPtr<Texture> TextureCache::take_prefetched(const std::string& path) {
+    if (!prefetched_ || prefetched_->path != path) return nullptr;
+    std::unique_ptr<Prefetched> p = std::move(prefetched_);
+    p->worker.join();
+    // Decoded as a prepared sheet's words: what Texture::load would have made here.
+    if (!p->ok || !g_soft_layout || g_default_format != PixelFormat::RGBA4444) return nullptr;
+    return Texture::with_words(path, std::move(p->words), p->width, p->height);
+}
+
 Texture* TextureCache::add_image(const std::string& name) {
     if (Texture* t = find(name)) return t;
     std::string error;
-    RefPtr<Texture> t = Texture::load(resolve_resource_path(name), error);
+    const std::string path = resolve_resource_path(name);
+    RefPtr<Texture> t = take_prefetched(path);
+    if (!t) t = Texture::load(path, error);
     if (!t) {
         last_error_ = error;
         return nullptr;
@@ -381,6 +434,10 @@ void TextureCache::remove_unused() {
 }
 
 void TextureCache::remove_all() {
+    if (prefetched_) {
+        prefetched_->worker.join();
+        prefetched_.reset();
+    }
     textures_.clear();
 }
 

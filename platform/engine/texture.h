@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -102,7 +103,11 @@ public:
     static size_t live_count();
 
 private:
+    friend class TextureCache;
     Texture() = default;
+    // A texture of the picture file `path` whose words are made already.
+    static RefPtr<Texture> with_words(const std::string& path, TexelWords words, int width,
+                                      int height);
     // The picture made ready for `format`: edges bled, quantised, unless `prepared` says the
     // asset compiler did it already.
     static void prepare(Image& image, PixelFormat format, bool prepared);
@@ -142,6 +147,13 @@ void clear_resource_directories();
 class TextureCache {
 public:
     static TextureCache& shared();
+    ~TextureCache();
+
+    // Starts reading and decoding the picture file `name` on a worker thread, for the first
+    // screen while the window opens: add_image(name) then takes what it made, waiting for it
+    // if it must, instead of reading the file. Only a sheet the asset compiler prepared is
+    // decoded so, and only taken where our rasteriser draws; otherwise it is read as usual.
+    void prefetch(const std::string& name);
 
     // Loads the picture file `name` (resolved through the resource directories) or returns the
     // cached texture. Null on failure; last_error() then says why, naming the file.
@@ -162,7 +174,12 @@ public:
     const std::string& last_error() const { return last_error_; }
 
 private:
+    struct Prefetched;
+    // The prefetched words for `path`, if they were asked for and came out well.
+    RefPtr<Texture> take_prefetched(const std::string& path);
+
     std::unordered_map<std::string, RefPtr<Texture>> textures_;
+    std::unique_ptr<Prefetched> prefetched_;
     std::string last_error_;
 };
 

@@ -81,6 +81,10 @@ void bleed_edges(Image& img, int passes) {
 
 bool write_png(const std::string& path, const Image& img) {
     stbi_write_png_compression_level = 9;
+    // No row filter: the sheets' 4-bit dithered texels compress better unfiltered than with
+    // the filters the encoder would choose (Block_main: 394 kB instead of 560 kB), and the
+    // game decodes them faster (14.8 ms instead of 20.4 ms; play: 6.9 ms instead of 26 ms).
+    stbi_write_force_png_filter = 0;
     return stbi_write_png(path.c_str(), img.width, img.height, 4, img.rgba.data(), img.width * 4) !=
            0;
 }
@@ -102,6 +106,10 @@ bool write_prepared_png(const std::string& path, const Image& img) {
     engine::quantize_rgba4444(picture);
     std::vector<std::uint8_t> png;
     stbi_write_png_compression_level = 9;
+    // No row filter: the sheets' 4-bit dithered texels compress better unfiltered than with
+    // the filters the encoder would choose (Block_main: 394 kB instead of 560 kB), and the
+    // game decodes them faster (14.8 ms instead of 20.4 ms; play: 6.9 ms instead of 26 ms).
+    stbi_write_force_png_filter = 0;
     if (!stbi_write_png_to_func(append_bytes, &png, picture.width, picture.height, 4,
                                 picture.pixels.data(), picture.width * 4) ||
         !engine::mark_png_prepared(png))
