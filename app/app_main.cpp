@@ -40,6 +40,23 @@ namespace {
 constexpr int kDefaultWidth = 450;  // a 9:16 phone window
 constexpr int kDefaultHeight = 800;
 
+// How long the program took to end once asked (a signal, a closed window): on the monotonic
+// clock every program reads alike, so that a test can add what it sees after the exit.
+// Ends a run that was asked to end (a stop signal, a closed window) with `status`. Only what
+// must outlast the program is done: a save still due is written, once; the system takes back
+// the window, the sound device and the memory at once, without waiting for the sound thread's
+// next turn or for every object to be destroyed. The log says how long the end took, on the
+// monotonic clock every program reads alike, so that a test can add what it sees after the exit.
+[[noreturn]] void end_when_asked(const std::string& why, const LoopOutcome& outcome, int status) {
+    qv_save_now();
+    const double now = monotonic_seconds();
+    engine::log_info("stop: %s at %.6f s, exit at %.6f s (%.1f ms; %.1f ms until the loop saw it)",
+                     why.c_str(), outcome.stop_asked, now, (now - outcome.stop_asked) * 1000.0,
+                     (outcome.stop_seen - outcome.stop_asked) * 1000.0);
+    std::fflush(nullptr);
+    std::_Exit(status);
+}
+
 }  // namespace
 
 // What stops the program before it runs (a bad command line, a script or asset folder that
@@ -233,14 +250,18 @@ int run_app(int argc, char** argv) {
         if (autoplay) autoplayer->report_unfinished();
         d.set_input_observer(nullptr);
         if (recording) recorded = recorder->finish(outcome.frames);
+        if (outcome.stop_signal) {
+            // Ended from outside, often by a session that is going away and will not wait;
+            // the status says why.
+            std::fprintf(stderr, "%s: ended by signal %d\n", program.c_str(), outcome.stop_signal);
+            end_when_asked("signal " + std::to_string(outcome.stop_signal), outcome,
+                           128 + outcome.stop_signal);
+        }
         if (d.is_started()) d.shutdown();
         release_picture_caches();
-        if (outcome.stop_signal) {
-            // Ended from outside: the shutdown above was the normal one; the status says why.
-            std::fprintf(stderr, "%s: ended by signal %d\n", program.c_str(), outcome.stop_signal);
-            return 128 + outcome.stop_signal;
-        }
-        return outcome.pictures_ok && recorded ? 0 : 1;
+        const int status = outcome.pictures_ok && recorded ? 0 : 1;
+        if (outcome.stop_asked > 0) end_when_asked("window closed", outcome, status);
+        return status;
     };
     auto animating = [delegate] { return delegate->is_animating(); };
     if (o.headless) return finish(run_game_loop(loop, animating));
