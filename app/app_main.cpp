@@ -21,6 +21,7 @@
 #include "platform/desktop/desktop_platform.h"
 #include "platform/engine/desktop_window.h"
 #include "platform/engine/director.h"
+#include "platform/engine/durable_storage.h"
 #include "platform/engine/kv_store.h"
 #include "platform/engine/log.h"
 #include "platform/engine/message_box.h"
@@ -187,6 +188,8 @@ int run_app(int argc, char** argv) {
         [](const std::string& text) { qv_show_notice(text); });
     // A save that fails is told in the game's own notice, once, and again when it goes through.
     qv_set_save_notice([](const char* text) { qv_show_notice(text, 5.0f); });
+    // What the platform learns of its storage after a save (a browser's) goes the same way.
+    engine::set_persist_report([](bool ok, const char* reason) { qv_save_report(ok, reason); });
     desktop::install_platform();
     // The seed: the command line's, else the replayed recording's, else (a recorded run must
     // be replayable) one drawn from the clock and written at the head of the recording.
