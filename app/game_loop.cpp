@@ -43,7 +43,9 @@ namespace {
 // loop ends before its next frame, and the program then does only what must outlast it.
 volatile std::sig_atomic_t g_stop_signal = 0;
 timespec g_stop_time{};  // when the first of them came; written before the flag above
-int g_stop_pipe = -1;    // the waker's pipe (write end), or -1
+#ifndef __EMSCRIPTEN__
+int g_stop_pipe = -1;  // the waker's pipe (write end), or -1
+#endif
 
 void on_stop_signal(int signal) {
     if (!g_stop_signal) clock_gettime(CLOCK_MONOTONIC, &g_stop_time);  // safe in a handler
@@ -91,8 +93,6 @@ private:
     int fds_[2] = {-1, -1};
     std::thread thread_;
 };
-#else
-struct StopWaker {};  // a page has no signals
 #endif
 
 // Catches the stop signals for as long as a loop runs; the old handlers come back after it.
@@ -123,7 +123,9 @@ public:
 private:
     static constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
     struct sigaction old_[std::size(kSignals)]{};
-    StopWaker waker_;  // there before the handlers are set, until after they are put back
+#ifndef __EMSCRIPTEN__  // a page has no signals
+    StopWaker waker_;   // there before the handlers are set, until after they are put back
+#endif
 };
 
 constexpr int kScriptTouch = 1;  // the mouse is touch 0; scripts use their own finger
