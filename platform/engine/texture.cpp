@@ -370,6 +370,9 @@ TextureCache::~TextureCache() {
 }
 
 void TextureCache::prefetch(const std::string& name) {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    (void)name;  // a browser page has no threads: the sheet is read when the title asks for it
+#else
     if (prefetched_) return;
     prefetched_ = std::make_unique<Prefetched>();
     Prefetched* p = prefetched_.get();
@@ -381,6 +384,7 @@ void TextureCache::prefetch(const std::string& name) {
         if (!png_is_prepared(data, bytes.size())) return;
         p->ok = decode_png_words(data, bytes.size(), p->width, p->height, p->words, error);
     });
+#endif
 }
 
 RefPtr<Texture> TextureCache::take_prefetched(const std::string& path) {

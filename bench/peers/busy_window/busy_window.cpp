@@ -7,12 +7,18 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "bench/support/busy_play.h"
 #include "platform/engine/desktop_window.h"
 #include "platform/engine/director.h"
 
 int main(int argc, char** argv) {
+#if defined(__GLIBC__)
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);  // as the game's main() sets it
+#endif
     int width = 450, height = 800;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--window") == 0 && i + 1 < argc &&
