@@ -1,7 +1,7 @@
 #include "services/qv_save.h"
 
-#include "platform/engine/kv_store.h"
-#include "platform/engine/log.h"
+#include "platform/engine/core/log.h"
+#include "platform/engine/io/kv_store.h"
 
 namespace {
 

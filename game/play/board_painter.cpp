@@ -7,7 +7,7 @@
 #include "framework/qv_sprite.h"
 #include "game/play/block_play.h"
 #include "game/play/board_for_paint.h"
-#include "platform/engine/progress_timer.h"
+#include "platform/engine/sprites/progress_timer.h"
 
 namespace {
 int ghost_number(char kind) {

@@ -9,9 +9,9 @@
 #include "framework/qv_sprite.h"
 #include "game/play/block_play.h"
 #include "game/record/page_data.h"
-#include "platform/engine/actions.h"
-#include "platform/engine/log.h"
-#include "platform/engine/progress_timer.h"
+#include "platform/engine/core/log.h"
+#include "platform/engine/scene/actions.h"
+#include "platform/engine/sprites/progress_timer.h"
 
 namespace {
 constexpr int kLevelSeconds = 180;

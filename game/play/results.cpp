@@ -13,7 +13,7 @@
 #include "game/play/play_routes.h"
 #include "game/record/page_data.h"
 #include "game/record/record_checks.h"
-#include "platform/engine/actions.h"
+#include "platform/engine/scene/actions.h"
 #include "services/qv_time.h"
 
 namespace {

@@ -17,8 +17,8 @@
 #include "game/screens/block_level.h"
 #include "game/screens/block_type_sel.h"
 #include "game/screens/store.h"
-#include "platform/engine/image.h"
-#include "platform/engine/progress_timer.h"
+#include "platform/engine/io/image.h"
+#include "platform/engine/sprites/progress_timer.h"
 #include "tests/app/child_process.h"
 #include "tests/app/screens_fixture.h"
 

@@ -1,11 +1,11 @@
-#include "platform/engine/image.h"
+#include "platform/engine/io/image.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <set>
 
-#include "platform/engine/texture.h"
+#include "platform/engine/render/texture.h"
 #include "tests/platform/engine/picture_fixtures.h"
 
 namespace {
