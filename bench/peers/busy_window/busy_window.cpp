@@ -12,8 +12,8 @@
 #endif
 
 #include "bench/support/busy_play.h"
-#include "platform/engine/desktop_window.h"
-#include "platform/engine/director.h"
+#include "platform/engine/scene/desktop_window.h"
+#include "platform/engine/scene/director.h"
 
 int main(int argc, char** argv) {
 #if defined(__GLIBC__)
