@@ -2,7 +2,7 @@
 // life per lost level, the best-score table with its dates, and the overlays.
 #include "framework/qv_label_bmfont.h"
 #include "framework/qv_menu.h"
-#include "platform/engine/sprite_frame.h"
+#include "platform/engine/render/sprite_frame.h"
 #include "services/qv_time.h"
 #include "tests/game/play/play_fixture.h"
 #include "tests/support/play_setup.h"
