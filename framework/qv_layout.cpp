@@ -9,6 +9,7 @@ namespace qv {
 namespace {
 
 ViewSource g_source = nullptr;
+const ViewFacts* g_scoped = nullptr;  // the innermost ScopedView's facts
 
 struct LayoutRecord {
     engine::Rectf content{-1, -1, -1, -1};
@@ -24,7 +25,18 @@ void set_view_source(ViewSource source) {
     g_source = source;
 }
 ViewFacts view_facts() {
+    if (g_scoped) return *g_scoped;
     return g_source ? g_source() : director_view_facts();
+}
+
+ScopedView::ScopedView(const ViewFacts& facts) : facts_(facts), outer_(g_scoped) {
+    g_scoped = &facts_;
+    qv_set_auto_max_pos_size();
+}
+
+ScopedView::~ScopedView() {
+    g_scoped = outer_;
+    qv_set_auto_max_pos_size();
 }
 void reset_layout_record() {
     g_layout = LayoutRecord{};

@@ -30,6 +30,21 @@ void set_view_source(ViewSource source);  // null restores the director
 ViewFacts view_facts();
 ViewFacts director_view_facts();
 
+// A screen built for a view other than the one on show (the play screen on a phone narrower
+// than it is drawn for is built for a wider view and shown scaled down whole): while a scope is
+// alive every layout function reads its facts, and the pos area follows them. Scopes nest.
+class ScopedView {
+public:
+    explicit ScopedView(const ViewFacts& facts);
+    ~ScopedView();
+    ScopedView(const ScopedView&) = delete;
+    ScopedView& operator=(const ScopedView&) = delete;
+
+private:
+    ViewFacts facts_;
+    const ViewFacts* outer_;
+};
+
 // Forgets the layout record (content rect, max pos size, old pos rect) for a fresh start in tests.
 void reset_layout_record();
 

@@ -16,6 +16,7 @@
 #include "game/model/block_entity.h"
 #include "game/model/board_entity.h"
 #include "game/model/polar_coor.h"
+#include "game/play/play_fit.h"
 #include "game/search/one_touch_block.h"
 #include "platform/engine/geometry.h"
 #include "platform/engine/ref.h"
@@ -367,4 +368,5 @@ private:
     int level_ = 0;
     bool tick_on_ = false;
     bool clock_on_ = false;
+    Play_fit fit_;  // the view the screen is built for, and its scale onto the one on show
 };

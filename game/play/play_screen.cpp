@@ -64,9 +64,9 @@ void function_set::button_enable(QvMenu* button, bool enabled) const {
 }
 
 void Block_play::init_main() {
-    add_sprite(this, "p6-01.png");
-    add_sprite(this, "p6-03.png");
-    add_sprite(this, "p6-04.png");
+    QvSprite* sky = add_sprite(this, "p6-01.png");
+    QvSprite* well = add_sprite(this, "p6-03.png");
+    QvSprite* column = add_sprite(this, "p6-04.png");
     next_box = add_sprite(this, "p6-05.png1");
     clock_box = add_sprite(this, "p6-06.png1");
     QvSprite* frame = add_sprite(this, "p6-02.png1");
@@ -104,6 +104,7 @@ void Block_play::init_main() {
     level_label = number;
 
     board_origin = engine::Vec2f{qv_point_of("p6-02.png1").x - 250, qv_pos_origin().y};
+    fit_play_backdrops(fit_, sky, well, column, frame, board_origin.y + board->rows * 50.0f);
 }
 
 void Block_play::show_tool_price() {

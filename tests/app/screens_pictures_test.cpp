@@ -112,7 +112,8 @@ TEST_P(ScreenPictures, PacksLevelsTopScoresAndStore) {
 
 INSTANTIATE_TEST_SUITE_P(WindowShapes, ScreenPictures,
                          ::testing::Values(Shape{"9x16", 720, 1280}, Shape{"3x5", 768, 1280},
-                                           Shape{"3x4", 960, 1280}),
+                                           Shape{"3x4", 960, 1280}, Shape{"9x19_5", 720, 1560},
+                                           Shape{"9x22", 720, 1760}),
                          [](const auto& shape) { return std::string("w") + shape.param.name; });
 
 }  // namespace

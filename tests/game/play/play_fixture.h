@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -56,7 +57,10 @@ protected:
 
     // Writes the record as the screens before play would, then opens the play scene in a
     // window of `width` x `height` pixels (720 x 1280 gives 25 rows).
-    void start(const Game_setup& s, int width = 720, int height = 1280) {
+    // `insets`: what a phone's notch and home indicator cover, in window points (top, right,
+    // bottom, left).
+    void start(const Game_setup& s, int width = 720, int height = 1280,
+               std::array<float, 4> insets = {}) {
         Game_record& r = *PageData::shareData();
         r.game_type = static_cast<uint8_t>(s.type);
         r.pack = s.pack;
@@ -72,6 +76,7 @@ protected:
         if (!assets_added) engine::add_resource_directory(RAINFOLD_ASSET_DIR);
         assets_added = true;
         run_ = std::make_unique<test_support::HeadlessRun>(width, height);
+        run_->director().set_safe_insets(insets[0], insets[1], insets[2], insets[3]);
         run_->seed(s.seed);
         test_support::open_play_scene(*run_);
     }
@@ -97,9 +102,10 @@ protected:
             << "the countdown never ended";
     }
 
-    // The design point of the centre of board cell (column, row).
+    // The design point on the screen of the centre of board cell (column, row).
     engine::Vec2f cell_point(int column, int row) {
-        return play()->board_origin + engine::Vec2f{column * 50.0f + 25, row * 50.0f + 25};
+        return play()->convert_to_world_space(play()->board_origin +
+                                              engine::Vec2f{column * 50.0f + 25, row * 50.0f + 25});
     }
     // The design point of the first filled cell of suggestion `r` for the current piece.
     engine::Vec2f suggestion_point(const Result_node& r) {

@@ -1,0 +1,142 @@
+// The play screen on phones taller than the reference one: built for a 720-point-wide view and
+// shown scaled down whole, its board whole and every control inside the part of the screen no
+// notch or home indicator covers, clear of the board, and touches landing where they are shown.
+#include "game/play/play_fit.h"
+
+#include "framework/qv_menu.h"
+#include "game/play/block_pause.h"
+#include "tests/game/play/play_fixture.h"
+
+namespace play_test {
+namespace {
+
+using engine::Rectf;
+using engine::Vec2f;
+
+// The corners of `r` in the layer, as the screen shows them.
+Rectf on_screen(const engine::Node* layer, Rectf r) {
+    const Vec2f a = layer->convert_to_world_space({r.x, r.y});
+    const Vec2f b = layer->convert_to_world_space({r.right(), r.top()});
+    return {a.x, a.y, b.x - a.x, b.y - a.y};
+}
+
+bool inside(const Rectf& inner, const Rectf& outer) {
+    const float e = 0.01f;
+    return inner.x >= outer.x - e && inner.y >= outer.y - e && inner.right() <= outer.right() + e &&
+           inner.top() <= outer.top() + e;
+}
+
+TEST(PlayFit, TheBuiltViewCoversTheScreenAndItsSafePartExactly) {
+    struct Case {
+        const char* name;
+        Vec2f view, origin, safe, safe_origin;
+        bool scaled;
+    } cases[] = {
+        {"9:16", {720, 1280}, {24, 0}, {0, 0}, {0, 0}, false},
+        {"3:4", {768, 1024}, {0, 128}, {0, 0}, {0, 0}, false},
+        {"9:19.5", {590.77f, 1280}, {88.62f, 0}, {0, 0}, {0, 0}, true},
+        {"9:19.5, notch", {590.77f, 1280}, {88.62f, 0}, {590.77f, 1157}, {88.62f, 52}, true},
+        {"9:22", {523.64f, 1280}, {122.18f, 0}, {0, 0}, {0, 0}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qv::ViewFacts screen{{390, 844}, {768, 1280}, c.view, c.origin, c.safe,
+                                   c.safe_origin};
+        const Play_fit fit = play_fit(screen);
+        EXPECT_EQ(fit.scaled(), c.scaled);
+        auto shown = [&](Vec2f built) { return fit.offset + built * fit.scale; };
+        // The whole built view is the whole screen's view.
+        EXPECT_NEAR(shown(fit.view.origin).x, c.origin.x, 0.01);
+        EXPECT_NEAR(shown(fit.view.origin).y, c.origin.y, 0.01);
+        EXPECT_NEAR(shown(fit.view.origin + fit.view.view).x, c.origin.x + c.view.x, 0.01);
+        EXPECT_NEAR(shown(fit.view.origin + fit.view.view).y, c.origin.y + c.view.y, 0.01);
+        if (!c.scaled) continue;
+        // Built as wide as the reference phone, where its view is, and standing on the safe
+        // part's foot, a few points clear of its sides.
+        EXPECT_FLOAT_EQ(fit.view.safe_size.x, kPlayWidth);
+        EXPECT_FLOAT_EQ(fit.view.safe_origin.x, 24);
+        const Vec2f safe = c.safe.x > 0 ? c.safe : c.view;
+        const Vec2f safe_origin = c.safe.x > 0 ? c.safe_origin : c.origin;
+        const Vec2f low = shown(fit.view.safe_origin);
+        const Vec2f high = shown(fit.view.safe_origin + fit.view.safe_size);
+        EXPECT_NEAR(low.y, safe_origin.y, 0.01);
+        EXPECT_NEAR(high.y, safe_origin.y + safe.y, 0.01);
+        EXPECT_GT(low.x, safe_origin.x + 2);
+        EXPECT_LT(high.x, safe_origin.x + safe.x - 2);
+        EXPECT_NEAR(low.x - safe_origin.x, safe_origin.x + safe.x - high.x, 0.01);
+    }
+}
+
+class TallPhone : public PlayRun {
+protected:
+    Rectf safe_area() {
+        const engine::Director& d = run().director();
+        return {d.safe_origin().x, d.safe_origin().y, d.safe_size().x, d.safe_size().y};
+    }
+    std::vector<QvMenu*> buttons() {
+        Block_play* p = play();
+        std::vector<QvMenu*> out;
+        for (QvMenu* b : {p->store_button, p->top_score_button, p->pause_button, p->share_button,
+                          p->more_apps_button, p->hold_button, p->rotate_button, p->drill_button,
+                          p->melt_button, p->best_button})
+            if (b && b->is_visible()) out.push_back(b);
+        return out;
+    }
+    static Vec2f centre(engine::Node* n) {
+        return n->convert_to_world_space(n->content_size() * 0.5f);
+    }
+};
+
+TEST_F(TallPhone, EveryTypeShowsItsBoardWholeAndItsControlsInsideTheSafeArea) {
+    struct Shape {
+        const char* name;
+        int width, height;
+        std::array<float, 4> insets;
+        int rows;
+    } shapes[] = {
+        {"9:19.5", 720, 1560, {}, 27},
+        {"9:22", 720, 1760, {}, 27},
+        // 390 x 844 points with a notch and a home indicator: the 27 rows still fit.
+        {"9:19.5 notch", 390, 844, {47, 0, 34, 0}, 27},
+    };
+    for (const Shape& shape : shapes) {
+        for (int type : {0, 1, 2, 3}) {
+            SCOPED_TRACE(testing::Message() << shape.name << " type " << type);
+            start({.type = type}, shape.width, shape.height, shape.insets);
+            Block_play* p = play();
+            const Rectf safe = safe_area();
+            EXPECT_EQ(p->board->rows, shape.rows);
+            EXPECT_LT(p->scale_x(), 1);
+            const Rectf board = on_screen(
+                p, {p->board_origin.x, p->board_origin.y, 500, p->board->rows * 50.0f});
+            EXPECT_TRUE(inside(board, safe))
+                << "board " << board.x << "," << board.y << " " << board.w << "x" << board.h;
+            for (QvMenu* b : buttons()) {
+                const Rectf box = on_screen(p, b->bounding_box());
+                EXPECT_TRUE(inside(box, safe)) << "button at " << box.x << "," << box.y;
+                // Beside the board, never over it (the solid parts' spacing is the sheets'
+                // layout test's).
+                EXPECT_GT(centre(b).x, board.right() + 30) << "button at " << box.x << "," << box.y;
+            }
+            TearDown();
+            PageData::load();
+        }
+    }
+}
+
+TEST_F(TallPhone, TouchesLandOnTheBoardAndTheButtonsWhereTheyAreShown) {
+    start({.type = 1}, 390, 844, {47, 0, 34, 0});
+    through_countdown();
+    Block_play* p = play();
+    ASSERT_LT(p->scale_x(), 1);
+    const Result_node target = p->planner.pages[0][0];
+    ASSERT_FALSE(target.empty());
+    run().tap(suggestion_point(target));
+    EXPECT_EQ(p->placing, 1);
+    ASSERT_TRUE(until([&] { return p->placing == 0 && p->play_state == Block_play::kPlaying; }, 5));
+    run().tap(centre(p->pause_button));
+    EXPECT_EQ(scene_name(), "Block_Pause");
+}
+
+}  // namespace
+}  // namespace play_test
