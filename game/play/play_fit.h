@@ -13,9 +13,9 @@ class Node;
 }
 
 struct Play_fit {
-    float scale = 1;         // layer points to screen points
-    engine::Vec2f offset;    // where the layer's origin lands on the screen
-    qv::ViewFacts view;      // the view the layer is built for, in layer points
+    float scale = 1;       // layer points to screen points
+    engine::Vec2f offset;  // where the layer's origin lands on the screen
+    qv::ViewFacts view;    // the view the layer is built for, in layer points
     bool scaled() const { return scale != 1; }
     // Centre of the view the layer is built for.
     engine::Vec2f centre() const { return view.origin + view.view * 0.5f; }

@@ -40,8 +40,8 @@ TEST(PlayFit, TheBuiltViewCoversTheScreenAndItsSafePartExactly) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const qv::ViewFacts screen{{390, 844}, {768, 1280}, c.view, c.origin, c.safe,
-                                   c.safe_origin};
+        const qv::ViewFacts screen{{390, 844}, {768, 1280}, c.view,
+                                   c.origin,   c.safe,      c.safe_origin};
         const Play_fit fit = play_fit(screen);
         EXPECT_EQ(fit.scaled(), c.scaled);
         auto shown = [&](Vec2f built) { return fit.offset + built * fit.scale; };
@@ -107,8 +107,8 @@ TEST_F(TallPhone, EveryTypeShowsItsBoardWholeAndItsControlsInsideTheSafeArea) {
             const Rectf safe = safe_area();
             EXPECT_EQ(p->board->rows, shape.rows);
             EXPECT_LT(p->scale_x(), 1);
-            const Rectf board = on_screen(
-                p, {p->board_origin.x, p->board_origin.y, 500, p->board->rows * 50.0f});
+            const Rectf board =
+                on_screen(p, {p->board_origin.x, p->board_origin.y, 500, p->board->rows * 50.0f});
             EXPECT_TRUE(inside(board, safe))
                 << "board " << board.x << "," << board.y << " " << board.w << "x" << board.h;
             for (QvMenu* b : buttons()) {
