@@ -60,13 +60,6 @@ Game_record& Block_play::record() const {
 }
 
 bool Block_play::init() {
-    // Narrower than the screen is drawn for: built for a wider view, shown scaled down whole.
-    fit_ = play_fit(qv::view_facts());
-    const qv::ScopedView built_for(fit_.view);
-    if (fit_.scaled()) {
-        set_scale(fit_.scale);
-        set_position(fit_.offset);
-    }
     // Seeded first: the stones of Unblock and the stack of Speed are the game's first draws.
     qv_srand_now();
     init_elem();

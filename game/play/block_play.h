@@ -16,7 +16,6 @@
 #include "game/model/block_entity.h"
 #include "game/model/board_entity.h"
 #include "game/model/polar_coor.h"
-#include "game/play/play_fit.h"
 #include "game/search/one_touch_block.h"
 #include "platform/engine/geometry.h"
 #include "platform/engine/ref.h"
@@ -144,6 +143,7 @@ public:
     bool shows_focus() const override { return play_state == kLost || play_state == kWon; }
     // The game keeps the view it was laid out for: its board's height comes from it.
     bool keeps_its_view() const override { return true; }
+    bool needs_reference_width() const override { return true; }
     // The suggestion the keys have picked: its page and slot in planner.pages (-1: none yet).
     // Shown once a key has been used in this game; it rests on the first suggestion of the
     // page on show until the keys move it.
@@ -368,5 +368,5 @@ private:
     int level_ = 0;
     bool tick_on_ = false;
     bool clock_on_ = false;
-    Play_fit fit_;  // the view the screen is built for, and its scale onto the one on show
+    engine::Vec2f built_centre() const { return built_view().origin + built_view().view * 0.5f; }
 };

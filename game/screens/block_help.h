@@ -21,6 +21,7 @@ public:
 
     // Builds the screen; false only when the base layer cannot be made.
     bool init();
+    bool needs_reference_width() const override { return true; }
 
     void back_to_main(QvMenu* button);
     void scrollLayerScrollingStarted(QvScrollLayer*) override {}

@@ -26,6 +26,7 @@ public:
 
     // Builds the screen; false only when the base layer cannot be made.
     bool init();
+    bool needs_reference_width() const override { return true; }
 
     void buy(QvMenu* button);
     void doPurchased(QvMenu* button);

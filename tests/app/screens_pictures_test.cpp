@@ -52,6 +52,8 @@ TEST_P(ScreenPictures, PacksLevelsTopScoresAndStore) {
         open(Block_type_sel::__scene2(nullptr, 0));
         shoot("packs" + std::to_string(type));
         next_page();
+        EXPECT_EQ(layer<Block_type_sel>()->scroll_layer()->getCurrentScreen(), 1)
+            << "a swipe turns the page";
         shoot("packs" + std::to_string(type) + "_page2");
     }
 

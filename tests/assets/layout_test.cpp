@@ -1,9 +1,10 @@
 // Frames placed by their registered points must not run into each other or off
 // the screen at any of the window shapes the game meets: positions shrink or
 // spread with the shape while sizes stay, so a layout that fits the reference
-// phone can still collide on a 3:4 tablet or a tall phone. The play screen on a
-// phone narrower than the reference one is built 720 points wide and scaled down
-// whole (game/play/play_fit.h): it is checked in the view it is built for.
+// phone can still collide on a 3:4 tablet or a tall phone. The screens drawn for
+// the reference phone's width are built 720 points wide on a narrower phone and
+// shown scaled down whole (qv::narrow_fit): they are checked in the view they are
+// built for there.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,9 +25,10 @@ const Shape kShapes[] = {{"9:16", 720, 1280}, {"3:5", 768, 1280}, {"3:4", 768, 1
 // Today's phones, narrower than the reference one.
 const Shape kTallShapes[] = {{"9:19.5", 1280 * 9 / 19.5, 1280}, {"9:22", 1280 * 9 / 22.0, 1280}};
 
-// The view the play screen is built for on a screen of shape `s`, and the scale it is shown at:
+// The view a screen drawn for the reference width is built for on a screen of shape `s`, and the
+// scale it is shown at:
 // narrower than 720 points, 720 points less a few kept clear on each side are the sheets' width.
-Shape built_for_play(const Shape& s, double& scale) {
+Shape built_for_reference(const Shape& s, double& scale) {
     scale = 1;
     if (s.view_w >= 720) return s;
     scale = (s.view_w - 2 * 4) / 720;
@@ -72,19 +74,18 @@ Box placed_box(const std::string& name, const Shape& s, const std::string& panel
 struct Check {
     std::string panel;  // the frames are parts of this panel
     double margin = 0;  // points every frame keeps from the window's edges, on the screen
-    bool tall = false;  // at the tall phones' shapes too
-    bool play = false;  // on the play screen, built for its own view at those shapes
+    // At the tall phones' shapes too, where the screen is built for the reference width.
+    bool fitted = false;
 };
 
 void expect_apart_and_on_screen(const std::vector<std::string>& frames, const Check& check = {}) {
     std::vector<Shape> shapes(std::begin(kShapes), std::end(kShapes));
-    if (check.tall || check.play)
-        shapes.insert(shapes.end(), std::begin(kTallShapes), std::end(kTallShapes));
+    if (check.fitted) shapes.insert(shapes.end(), std::begin(kTallShapes), std::end(kTallShapes));
     const std::string& panel = check.panel;
     for (const Shape& shown : shapes) {
         SCOPED_TRACE(shown.name);
         double scale = 1;
-        const Shape s = check.play ? built_for_play(shown, scale) : shown;
+        const Shape s = check.fitted ? built_for_reference(shown, scale) : shown;
         const double margin_built = check.margin / scale;
         const double ox = (768 - s.view_w) / 2, oy = (1280 - s.view_h) / 2;
         std::vector<Box> boxes;
@@ -117,45 +118,48 @@ TEST(AssetLayout, PlayScreenControlsStayApartForEveryType) {
             expect_apart_and_on_screen(
                 {corner, caption, "p6-05.png", "p6-06.png", "p6-08.png", "p6-09.png", "p6-10.png",
                  "p6-11.png", "p6-12.png", "p6-14.png", "p6-15.png", "p6-16.png"},
-                {.margin = 6, .play = true});
+                {.margin = 6, .fitted = true});
         }
     }
 }
 
 TEST(AssetLayout, PackAndLevelScreenTopBarsStayApart) {
     for (const char* backdrop : {"p2-01.png", "p3-01.png", "p4-01.png"}) {
-        expect_apart_and_on_screen({backdrop, "p2-02.png", "p2-03.png", "p2-04.png"});
+        expect_apart_and_on_screen({backdrop, "p2-02.png", "p2-03.png", "p2-04.png"},
+                                   {.fitted = true});
     }
     expect_apart_and_on_screen({"p2-05.png", "p2-06.png", "p2-07.png", "p2-08.png", "p2-02.png",
-                                "p2-03.png", "p2-04.png", "p2-01.png"});
+                                "p2-03.png", "p2-04.png", "p2-01.png"},
+                               {.fitted = true});
     expect_apart_and_on_screen(
-        {"p3-06.png", "p3-07.png", "p3-08.png", "p2-02.png", "p2-03.png", "p2-04.png"});
+        {"p3-06.png", "p3-07.png", "p3-08.png", "p2-02.png", "p2-03.png", "p2-04.png"},
+        {.fitted = true});
 }
 
 TEST(AssetLayout, StoreAndTopScoreHeadersStayApart) {
-    expect_apart_and_on_screen({"p12-01.png", "p12-02.png", "p2-04.png"});
-    expect_apart_and_on_screen({"p18-02.png", "p18-03.png"});
+    expect_apart_and_on_screen({"p12-01.png", "p12-02.png", "p2-04.png"}, {.fitted = true});
+    expect_apart_and_on_screen({"p18-02.png", "p18-03.png"}, {.fitted = true});
 }
 
 TEST(AssetLayout, OverlayPartsStayApartInsideTheScreen) {
     const std::string result = "p8-01.png";
-    // The result and lost overlays belong to the play screen and scale with it.
+    // The result and lost overlays belong to the play screen and are fitted with it.
     expect_apart_and_on_screen({"p8-02.png", "p8-03.png", "p8-04.png", "p8-06.png", "p8-07.png",
                                 "p8-08.png", "p8-09.png", "p8-10.png", "p8-11.png"},
-                               {.panel = result, .play = true});
+                               {.panel = result, .fitted = true});
     expect_apart_and_on_screen({"p8-12.png", "p8-03.png", "p8-04.png", "p8-06.png", "p8-13.png",
                                 "p8-08.png", "p8-09.png", "p8-10.png", "p8-11.png"},
-                               {.panel = result, .play = true});
+                               {.panel = result, .fitted = true});
     expect_apart_and_on_screen(
         {"p17-01.png", "p17-02.png", "p17-03.png", "p17-04.png", "p17-05.png", "p17-06.png"},
-        {.panel = result, .play = true});
-    expect_apart_and_on_screen({"p8-01.png"}, {.play = true});
+        {.panel = result, .fitted = true});
+    expect_apart_and_on_screen({"p8-01.png"}, {.fitted = true});
     expect_apart_and_on_screen({"p7-02.png", "p7-03.png", "p7-04.png", "p7-06.png", "p7-07.png"},
                                {.panel = "p7-01.png"});
     expect_apart_and_on_screen({"p7-01.png"});
     expect_apart_and_on_screen(
         {"p12-03.png", "p12-04.png", "p12-05.png", "p12-06.png", "p12-07.png"},
-        {.panel = "p12-01.png"});
+        {.panel = "p12-01.png", .fitted = true});
 }
 
 }  // namespace

@@ -1,8 +1,7 @@
 // The play screen on phones taller than the reference one: built for a 720-point-wide view and
-// shown scaled down whole, its board whole and every control inside the part of the screen no
-// notch or home indicator covers, clear of the board, and touches landing where they are shown.
-#include "game/play/play_fit.h"
-
+// shown scaled down whole (qv::narrow_fit), its board whole and every control inside the part
+// of the screen no notch or home indicator covers, beside the board, and touches landing where
+// they are shown.
 #include "framework/qv_menu.h"
 #include "game/play/block_pause.h"
 #include "tests/game/play/play_fixture.h"
@@ -24,47 +23,6 @@ bool inside(const Rectf& inner, const Rectf& outer) {
     const float e = 0.01f;
     return inner.x >= outer.x - e && inner.y >= outer.y - e && inner.right() <= outer.right() + e &&
            inner.top() <= outer.top() + e;
-}
-
-TEST(PlayFit, TheBuiltViewCoversTheScreenAndItsSafePartExactly) {
-    struct Case {
-        const char* name;
-        Vec2f view, origin, safe, safe_origin;
-        bool scaled;
-    } cases[] = {
-        {"9:16", {720, 1280}, {24, 0}, {0, 0}, {0, 0}, false},
-        {"3:4", {768, 1024}, {0, 128}, {0, 0}, {0, 0}, false},
-        {"9:19.5", {590.77f, 1280}, {88.62f, 0}, {0, 0}, {0, 0}, true},
-        {"9:19.5, notch", {590.77f, 1280}, {88.62f, 0}, {590.77f, 1157}, {88.62f, 52}, true},
-        {"9:22", {523.64f, 1280}, {122.18f, 0}, {0, 0}, {0, 0}, true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const qv::ViewFacts screen{{390, 844}, {768, 1280}, c.view,
-                                   c.origin,   c.safe,      c.safe_origin};
-        const Play_fit fit = play_fit(screen);
-        EXPECT_EQ(fit.scaled(), c.scaled);
-        auto shown = [&](Vec2f built) { return fit.offset + built * fit.scale; };
-        // The whole built view is the whole screen's view.
-        EXPECT_NEAR(shown(fit.view.origin).x, c.origin.x, 0.01);
-        EXPECT_NEAR(shown(fit.view.origin).y, c.origin.y, 0.01);
-        EXPECT_NEAR(shown(fit.view.origin + fit.view.view).x, c.origin.x + c.view.x, 0.01);
-        EXPECT_NEAR(shown(fit.view.origin + fit.view.view).y, c.origin.y + c.view.y, 0.01);
-        if (!c.scaled) continue;
-        // Built as wide as the reference phone, where its view is, and standing on the safe
-        // part's foot, a few points clear of its sides.
-        EXPECT_FLOAT_EQ(fit.view.safe_size.x, kPlayWidth);
-        EXPECT_FLOAT_EQ(fit.view.safe_origin.x, 24);
-        const Vec2f safe = c.safe.x > 0 ? c.safe : c.view;
-        const Vec2f safe_origin = c.safe.x > 0 ? c.safe_origin : c.origin;
-        const Vec2f low = shown(fit.view.safe_origin);
-        const Vec2f high = shown(fit.view.safe_origin + fit.view.safe_size);
-        EXPECT_NEAR(low.y, safe_origin.y, 0.01);
-        EXPECT_NEAR(high.y, safe_origin.y + safe.y, 0.01);
-        EXPECT_GT(low.x, safe_origin.x + 2);
-        EXPECT_LT(high.x, safe_origin.x + safe.x - 2);
-        EXPECT_NEAR(low.x - safe_origin.x, safe_origin.x + safe.x - high.x, 0.01);
-    }
 }
 
 class TallPhone : public PlayRun {
