@@ -19,8 +19,9 @@ EMSCRIPTEN_KEEPALIVE const char* rainfold_page_board() {
     static std::string out;
     out.clear();
     const Block_play* play = Block_play::running();
-    if (!play || !play->board) return out.c_str();
+    if (!play) return out.c_str();
     const Play_view view(*play);
+    if (!view.has_board()) return out.c_str();
     const int rows = view.board().rows;
     const engine::Vec2f first = view.cell_point(0, 0), step = view.cell_point(1, 1) - first;
     const engine::Vec2f last = view.cell_point(9, rows - 1);

@@ -31,16 +31,17 @@ protected:
         const engine::Director& d = run().director();
         return {d.safe_origin().x, d.safe_origin().y, d.safe_size().x, d.safe_size().y};
     }
-    std::vector<QvMenu*> buttons() {
-        Block_play* p = play();
-        std::vector<QvMenu*> out;
-        for (QvMenu* b : {p->store_button, p->top_score_button, p->pause_button, p->share_button,
-                          p->more_apps_button, p->hold_button, p->rotate_button, p->drill_button,
-                          p->melt_button, p->best_button})
-            if (b && b->is_visible()) out.push_back(b);
+    std::vector<const QvMenu*> buttons() {
+        using B = Play_view::Button;
+        const Play_view view = view_of(play());
+        std::vector<const QvMenu*> out;
+        for (B b : {B::store, B::top_score, B::pause, B::share, B::more_apps, B::hold, B::rotate,
+                    B::drill, B::melt, B::best})
+            if (const QvMenu* button = view.button(b); button && button->is_visible())
+                out.push_back(button);
         return out;
     }
-    static Vec2f centre(engine::Node* n) {
+    static Vec2f centre(const engine::Node* n) {
         return n->convert_to_world_space(n->content_size() * 0.5f);
     }
 };
@@ -62,14 +63,16 @@ TEST_F(TallPhone, EveryTypeShowsItsBoardWholeAndItsControlsInsideTheSafeArea) {
             SCOPED_TRACE(testing::Message() << shape.name << " type " << type);
             start({.type = type}, shape.width, shape.height, shape.insets);
             Block_play* p = play();
+            const Play_view view = view_of(p);
             const Rectf safe = safe_area();
-            EXPECT_EQ(p->board->rows, shape.rows);
+            const int rows = view.board().rows;
+            EXPECT_EQ(rows, shape.rows);
             EXPECT_LT(p->scale_x(), 1);
-            const Rectf board =
-                on_screen(p, {p->board_origin.x, p->board_origin.y, 500, p->board->rows * 50.0f});
+            const Vec2f origin = view.board_origin();
+            const Rectf board = on_screen(p, {origin.x, origin.y, 500, rows * 50.0f});
             EXPECT_TRUE(inside(board, safe))
                 << "board " << board.x << "," << board.y << " " << board.w << "x" << board.h;
-            for (QvMenu* b : buttons()) {
+            for (const QvMenu* b : buttons()) {
                 const Rectf box = on_screen(p, b->bounding_box());
                 EXPECT_TRUE(inside(box, safe)) << "button at " << box.x << "," << box.y;
                 // Beside the board, never over it (the solid parts' spacing is the sheets'
@@ -85,14 +88,18 @@ TEST_F(TallPhone, EveryTypeShowsItsBoardWholeAndItsControlsInsideTheSafeArea) {
 TEST_F(TallPhone, TouchesLandOnTheBoardAndTheButtonsWhereTheyAreShown) {
     start({.type = 1}, 390, 844, {47, 0, 34, 0});
     through_countdown();
-    Block_play* p = play();
-    ASSERT_LT(p->scale_x(), 1);
-    const Result_node target = p->planner.pages[0][0];
+    ASSERT_LT(play()->scale_x(), 1);
+    const Result_node target = view_of(play()).suggestion(0, 0);
     ASSERT_FALSE(target.empty());
     run().tap(suggestion_point(target));
-    EXPECT_EQ(p->placing, 1);
-    ASSERT_TRUE(until([&] { return p->placing == 0 && p->play_state == Block_play::kPlaying; }, 5));
-    run().tap(centre(p->pause_button));
+    EXPECT_TRUE(view_of(play()).placing());
+    ASSERT_TRUE(until(
+        [&] {
+            const Play_view v = view_of(play());
+            return !v.placing() && v.play_state() == Block_play::kPlaying;
+        },
+        5));
+    run().tap(centre(view_of(play()).button(Play_view::Button::pause)));
     EXPECT_EQ(scene_name(), "Block_Pause");
 }
 
