@@ -40,14 +40,13 @@ ScopedView::~ScopedView() {
 }
 
 namespace {
-constexpr float kDesignCentreY = 640;
-constexpr float kReferenceLeft = 24;  // where the reference phone's view starts
+constexpr float kDesignCentreX = 384, kDesignCentreY = 640;
 // Screen points kept clear beside the built area, so that what the reference phone shows a few
 // points from its edges stays clear of the narrowest phones' edges too.
 constexpr float kSideClear = 4;
 }  // namespace
 
-NarrowFit narrow_fit(const ViewFacts& shown) {
+NarrowFit narrow_fit(const ViewFacts& shown, float width) {
     NarrowFit fit;
     fit.view = shown;
     engine::Vec2f safe = shown.safe_size, safe_origin = shown.safe_origin;
@@ -55,15 +54,15 @@ NarrowFit narrow_fit(const ViewFacts& shown) {
         safe = shown.view;
         safe_origin = shown.origin;
     }
-    if (safe.x >= kReferenceWidth || safe.x <= 2 * kSideClear || safe.y <= 0) return fit;
-    const float s = (safe.x - 2 * kSideClear) / kReferenceWidth;
-    // The safe part, less its sides, becomes 720 points wide where the reference phone's view
-    // is, centred on the design area's middle like every view.
+    if (safe.x >= width || safe.x <= 2 * kSideClear || safe.y <= 0 || width <= 0) return fit;
+    const float s = (safe.x - 2 * kSideClear) / width;
+    // The safe part, less its sides, becomes `width` points wide, centred on the design area's
+    // middle like every view.
     const float tall = safe.y / s;
-    const engine::Vec2f built_origin{kReferenceLeft, kDesignCentreY - tall / 2};
+    const engine::Vec2f built_origin{kDesignCentreX - width / 2, kDesignCentreY - tall / 2};
     fit.scale = s;
     fit.offset = safe_origin + engine::Vec2f{kSideClear, 0} - built_origin * s;
-    fit.view.safe_size = engine::Vec2f{kReferenceWidth, tall};
+    fit.view.safe_size = engine::Vec2f{width, tall};
     fit.view.safe_origin = built_origin;
     fit.view.view = shown.view * (1 / s);
     fit.view.origin = (shown.origin - fit.offset) * (1 / s);

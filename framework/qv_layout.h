@@ -49,10 +49,11 @@ private:
 // parts side by side are drawn for it.
 constexpr float kReferenceWidth = 720;
 
-// How such a screen fits a narrower view (a phone taller than 9:16, which shows less of the
-// design's width): built for a view 720 points wide where the reference phone's is, and as tall
-// as the phone's shape makes it, then shown scaled down whole, a few points clear of the sides,
-// so nothing is cut off and every part keeps its size against the others.
+// How a screen fits a view narrower than it is drawn for (a phone taller than 9:16, which shows
+// less of the design's width): built for a view `width` points wide, centred as every view is
+// (720 is where the reference phone's view is), and as tall as the phone's shape makes it, then
+// shown scaled down whole, a few points clear of the sides, so nothing is cut off and every part
+// keeps its size against the others.
 struct NarrowFit {
     float scale = 1;       // built points to screen points
     engine::Vec2f offset;  // where the built origin lands on the screen
@@ -60,7 +61,7 @@ struct NarrowFit {
     bool scaled() const { return scale != 1; }
 };
 // For the view on show (its safe part): the view itself, unscaled, where it is wide enough.
-NarrowFit narrow_fit(const ViewFacts& shown);
+NarrowFit narrow_fit(const ViewFacts& shown, float width = kReferenceWidth);
 
 // Forgets the layout record (content rect, max pos size, old pos rect) for a fresh start in tests.
 void reset_layout_record();

@@ -6,8 +6,9 @@
 #include "platform/engine/sprite.h"
 
 void qv_build_for_view(QvLayer* layer, void (*build)(QvLayer*)) {
+    const float narrowest = layer->narrowest_view();
     const qv::NarrowFit fit =
-        layer->needs_reference_width() ? qv::narrow_fit(qv::view_facts()) : qv::NarrowFit{};
+        narrowest > 0 ? qv::narrow_fit(qv::view_facts(), narrowest) : qv::NarrowFit{};
     layer->built_view_ = fit.scaled() ? fit.view : qv::view_facts();
     if (!fit.scaled()) {
         build(layer);

@@ -32,10 +32,11 @@ public:
     // from the view) keeps the view it was built for while it is on the stack: a window that
     // changes shape then shows that view whole, scaled to fit, and nothing is rebuilt.
     virtual bool keeps_its_view() const { return false; }
-    // A screen whose parts stand side by side as drawn for the reference phone's width: on a
-    // narrower view (a taller phone) it is built for a view that wide and shown scaled down
-    // whole (qv::narrow_fit) rather than losing its sides. Screens that fit any width say no.
-    virtual bool needs_reference_width() const { return false; }
+    // The narrowest view, in design points, the screen's parts fit as drawn (most are drawn
+    // side by side for the reference phone's qv::kReferenceWidth): on a narrower view (a taller
+    // phone) it is built for a view that wide and shown scaled down whole (qv::narrow_fit)
+    // rather than losing its sides. 0: the screen fits any width.
+    virtual float narrowest_view() const { return 0; }
     // The view the screen was built for: the one on show, or the wider one of a narrow fit.
     // Nodes a screen makes after its init() are placed in it (qv::ScopedView).
     const qv::ViewFacts& built_view() const { return built_view_; }

@@ -21,7 +21,7 @@ public:
 
     // Builds the screen; false only when the base layer cannot be made.
     bool init();
-    bool needs_reference_width() const override { return true; }
+    float narrowest_view() const override { return qv::kReferenceWidth; }
 
     void back_to_main(QvMenu* button);
     void scrollLayerScrollingStarted(QvScrollLayer*) override {}

@@ -25,14 +25,14 @@ const Shape kShapes[] = {{"9:16", 720, 1280}, {"3:5", 768, 1280}, {"3:4", 768, 1
 // Today's phones, narrower than the reference one.
 const Shape kTallShapes[] = {{"9:19.5", 1280 * 9 / 19.5, 1280}, {"9:22", 1280 * 9 / 22.0, 1280}};
 
-// The view a screen drawn for the reference width is built for on a screen of shape `s`, and the
-// scale it is shown at:
-// narrower than 720 points, 720 points less a few kept clear on each side are the sheets' width.
-Shape built_for_reference(const Shape& s, double& scale) {
+// The view a screen fitted to views narrower than `width` is built for on a screen of shape `s`,
+// and the scale it is shown at: narrower, `width` points less a few kept clear on each side are
+// the sheets' width.
+Shape built_for(const Shape& s, double width, double& scale) {
     scale = 1;
-    if (s.view_w >= 720) return s;
-    scale = (s.view_w - 2 * 4) / 720;
-    return {s.name, s.view_w / scale, s.view_h / scale, 720};
+    if (s.view_w >= width) return s;
+    scale = (s.view_w - 2 * 4) / width;
+    return {s.name, s.view_w / scale, s.view_h / scale, width};
 }
 
 struct Box {
@@ -74,18 +74,19 @@ Box placed_box(const std::string& name, const Shape& s, const std::string& panel
 struct Check {
     std::string panel;  // the frames are parts of this panel
     double margin = 0;  // points every frame keeps from the window's edges, on the screen
-    // At the tall phones' shapes too, where the screen is built for the reference width.
-    bool fitted = false;
+    // At the tall phones' shapes too, where a view narrower than this is built this wide.
+    double fitted = 0;
 };
 
 void expect_apart_and_on_screen(const std::vector<std::string>& frames, const Check& check = {}) {
     std::vector<Shape> shapes(std::begin(kShapes), std::end(kShapes));
-    if (check.fitted) shapes.insert(shapes.end(), std::begin(kTallShapes), std::end(kTallShapes));
+    if (check.fitted > 0)
+        shapes.insert(shapes.end(), std::begin(kTallShapes), std::end(kTallShapes));
     const std::string& panel = check.panel;
     for (const Shape& shown : shapes) {
         SCOPED_TRACE(shown.name);
         double scale = 1;
-        const Shape s = check.fitted ? built_for_reference(shown, scale) : shown;
+        const Shape s = check.fitted > 0 ? built_for(shown, check.fitted, scale) : shown;
         const double margin_built = check.margin / scale;
         const double ox = (768 - s.view_w) / 2, oy = (1280 - s.view_h) / 2;
         std::vector<Box> boxes;
@@ -108,7 +109,8 @@ void expect_apart_and_on_screen(const std::vector<std::string>& frames, const Ch
 
 TEST(AssetLayout, TitleScreenPartsStayApart) {
     expect_apart_and_on_screen({"p1-02.png", "p1-03.png", "p1-04.png", "p1-05.png", "p1-06.png",
-                                "p1-07.png", "p1-08.png", "p1-09.png", "p1-11.png", "p1-12.png"});
+                                "p1-07.png", "p1-08.png", "p1-09.png", "p1-11.png", "p1-12.png"},
+                               {.fitted = 560});
 }
 
 TEST(AssetLayout, PlayScreenControlsStayApartForEveryType) {
@@ -118,7 +120,7 @@ TEST(AssetLayout, PlayScreenControlsStayApartForEveryType) {
             expect_apart_and_on_screen(
                 {corner, caption, "p6-05.png", "p6-06.png", "p6-08.png", "p6-09.png", "p6-10.png",
                  "p6-11.png", "p6-12.png", "p6-14.png", "p6-15.png", "p6-16.png"},
-                {.margin = 6, .fitted = true});
+                {.margin = 6, .fitted = 720});
         }
     }
 }
@@ -126,19 +128,19 @@ TEST(AssetLayout, PlayScreenControlsStayApartForEveryType) {
 TEST(AssetLayout, PackAndLevelScreenTopBarsStayApart) {
     for (const char* backdrop : {"p2-01.png", "p3-01.png", "p4-01.png"}) {
         expect_apart_and_on_screen({backdrop, "p2-02.png", "p2-03.png", "p2-04.png"},
-                                   {.fitted = true});
+                                   {.fitted = 720});
     }
     expect_apart_and_on_screen({"p2-05.png", "p2-06.png", "p2-07.png", "p2-08.png", "p2-02.png",
                                 "p2-03.png", "p2-04.png", "p2-01.png"},
-                               {.fitted = true});
+                               {.fitted = 720});
     expect_apart_and_on_screen(
         {"p3-06.png", "p3-07.png", "p3-08.png", "p2-02.png", "p2-03.png", "p2-04.png"},
-        {.fitted = true});
+        {.fitted = 720});
 }
 
 TEST(AssetLayout, StoreAndTopScoreHeadersStayApart) {
-    expect_apart_and_on_screen({"p12-01.png", "p12-02.png", "p2-04.png"}, {.fitted = true});
-    expect_apart_and_on_screen({"p18-02.png", "p18-03.png"}, {.fitted = true});
+    expect_apart_and_on_screen({"p12-01.png", "p12-02.png", "p2-04.png"}, {.fitted = 720});
+    expect_apart_and_on_screen({"p18-02.png", "p18-03.png"}, {.fitted = 720});
 }
 
 TEST(AssetLayout, OverlayPartsStayApartInsideTheScreen) {
@@ -146,20 +148,20 @@ TEST(AssetLayout, OverlayPartsStayApartInsideTheScreen) {
     // The result and lost overlays belong to the play screen and are fitted with it.
     expect_apart_and_on_screen({"p8-02.png", "p8-03.png", "p8-04.png", "p8-06.png", "p8-07.png",
                                 "p8-08.png", "p8-09.png", "p8-10.png", "p8-11.png"},
-                               {.panel = result, .fitted = true});
+                               {.panel = result, .fitted = 720});
     expect_apart_and_on_screen({"p8-12.png", "p8-03.png", "p8-04.png", "p8-06.png", "p8-13.png",
                                 "p8-08.png", "p8-09.png", "p8-10.png", "p8-11.png"},
-                               {.panel = result, .fitted = true});
+                               {.panel = result, .fitted = 720});
     expect_apart_and_on_screen(
         {"p17-01.png", "p17-02.png", "p17-03.png", "p17-04.png", "p17-05.png", "p17-06.png"},
-        {.panel = result, .fitted = true});
-    expect_apart_and_on_screen({"p8-01.png"}, {.fitted = true});
+        {.panel = result, .fitted = 720});
+    expect_apart_and_on_screen({"p8-01.png"}, {.fitted = 720});
     expect_apart_and_on_screen({"p7-02.png", "p7-03.png", "p7-04.png", "p7-06.png", "p7-07.png"},
                                {.panel = "p7-01.png"});
     expect_apart_and_on_screen({"p7-01.png"});
     expect_apart_and_on_screen(
         {"p12-03.png", "p12-04.png", "p12-05.png", "p12-06.png", "p12-07.png"},
-        {.panel = "p12-01.png", .fitted = true});
+        {.panel = "p12-01.png", .fitted = 720});
 }
 
 }  // namespace
