@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "framework/qv_layout.h"
+#include "platform/engine/scene.h"
 #include "platform/engine/sprite.h"
 
 void qv_build_for_view(QvLayer* layer, void (*build)(QvLayer*)) {
@@ -21,16 +22,20 @@ void qv_build_for_view(QvLayer* layer, void (*build)(QvLayer*)) {
         build(layer);
     }
     // The skies behind the screens are drawn for the design area's full height: they grow, in
-    // shape, to cover the taller built view.
+    // shape, to cover the taller built view; the screen's dimming layers cover it too.
     const engine::Vec2f design = fit.view.design, view = fit.view.view;
     if (design.x <= 0 || design.y <= 0) return;
     const float cover = std::max(view.x / design.x, view.y / design.y);
     for (const auto& child : layer->children()) {
         engine::Node* node = child.get();
-        if (!dynamic_cast<engine::Sprite*>(node) || node->scale_x() != 1 || node->scale_y() != 1 ||
-            node->content_size() != design)
+        if (node->scale_x() != 1 || node->scale_y() != 1 || node->content_size() != design)
             continue;
-        node->set_scale(cover);
-        node->set_position(fit.view.origin + view * 0.5f);
+        if (dynamic_cast<engine::LayerColor*>(node)) {
+            node->set_content_size(view);
+            node->set_position(fit.view.origin);
+        } else if (dynamic_cast<engine::Sprite*>(node)) {
+            node->set_scale(cover);
+            node->set_position(fit.view.origin + view * 0.5f);
+        }
     }
 }

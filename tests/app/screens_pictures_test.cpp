@@ -65,6 +65,18 @@ TEST_P(ScreenPictures, PacksLevelsTopScoresAndStore) {
     tap(button(layer<Block_type_sel>()->scroll_layer()->getPage(0), 0));
     seconds(1.0f);
     shoot("packs_nolife", 8);
+    {
+        // The dimming behind the panel reaches every edge of the view, scaled screen or not.
+        const engine::Node* dim = layer<Block_type_sel>()->child_by_tag(Block_type_sel::kTagDim);
+        ASSERT_NE(dim, nullptr);
+        const engine::Vec2f lo = dim->convert_to_world_space({0, 0});
+        const engine::Vec2f hi = dim->convert_to_world_space(dim->content_size());
+        const engine::Vec2f o = qv_view_origin(), v = qv_view_size();
+        EXPECT_LE(lo.x, o.x + 0.5f);
+        EXPECT_LE(lo.y, o.y + 0.5f);
+        EXPECT_GE(hi.x, o.x + v.x - 0.5f);
+        EXPECT_GE(hi.y, o.y + v.y - 0.5f);
+    }
 
     r->game_type = 1;
     r->pack = 0;
