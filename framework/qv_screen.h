@@ -12,7 +12,7 @@
 #include "framework/qv_layout.h"
 #include "framework/qv_plist.h"
 #include "framework/qv_scene.h"
-#include "platform/engine/scene.h"
+#include "platform/engine/scene/scene.h"
 
 class QvLayer : public engine::Layer {
 public:

@@ -11,9 +11,9 @@
 #include "game/record/page_data.h"
 #include "game/screens/play_routes_setup.h"
 #include "platform/desktop/desktop_platform.h"
-#include "platform/engine/director.h"
-#include "platform/engine/kv_store.h"
-#include "platform/engine/texture.h"
+#include "platform/engine/io/kv_store.h"
+#include "platform/engine/render/texture.h"
+#include "platform/engine/scene/director.h"
 #include "tests/support/play_setup.h"
 
 namespace bench {
@@ -80,7 +80,7 @@ bool start_busy_play(const std::string& data_dir, std::string& error) {
 
 void keep_busy() {
     Block_play* play = Block_play::running();
-    if (!play || !&view_of(play).board()) return;
+    if (!play || !view_of(play).has_board()) return;
     if (view_of(play).play_state() != Block_play::kPlaying) return;
     fill_board(play);
     Play_setup::rise_count(*play, 1);
