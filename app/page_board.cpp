@@ -9,7 +9,7 @@
 
 #include "game/play/block_play.h"
 #include "game/play/play_view.h"
-#include "platform/engine/director.h"
+#include "platform/engine/scene/director.h"
 
 extern "C" {
 

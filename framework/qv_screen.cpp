@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "framework/qv_layout.h"
-#include "platform/engine/scene.h"
-#include "platform/engine/sprite.h"
+#include "platform/engine/scene/scene.h"
+#include "platform/engine/sprites/sprite.h"
 
 void qv_build_for_view(QvLayer* layer, void (*build)(QvLayer*)) {
     const float narrowest = layer->narrowest_view();

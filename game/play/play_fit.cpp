@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/engine/node.h"
+#include "platform/engine/scene/node.h"
 
 namespace {
 // Stretches a full-screen picture, drawn for the design area's full height and centred on its
