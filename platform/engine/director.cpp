@@ -88,8 +88,10 @@ bool Director::start_window(const std::string& title, int width, int height, std
             height = static_cast<int>(width * design_.y / design_.x);
         }
     }
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (renderer_preference_ != "software" && host_has_gl_surface()) flags |= SDL_WINDOW_OPENGL;
     window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
-                               height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                               height, flags);
     if (!window_) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_VIDEO | kEventSubsystems);
@@ -145,8 +147,11 @@ bool Director::start_headless(int width, int height, std::string& error) {
 void Director::begin_run(SDL_Renderer* sdl, bool headless, bool soft) {
     renderer_ = std::make_unique<Renderer>(sdl);
     if (soft) soft_ = std::make_unique<SoftRenderer>();
-    if (!soft && !headless && host_keeps_drawn_pixels())
+    if (!soft && !headless && host_keeps_drawn_pixels()) {
+        // Only to find what changed: the GPU scales the sprites, so no resampled copies.
         gpu_changes_ = std::make_unique<SoftRenderer>();
+        gpu_changes_->set_scaled_copies(false);
+    }
     present_all_ = true;
     headless_ = headless;
     started_ = true;

@@ -38,6 +38,8 @@ web: configure-play web-deps
 	cd $(WEB_DIR) && python3 /usr/share/emscripten/tools/file_packager.py rainfold-later.data \
 	  --preload $(abspath $(WEB_TREE))/later/assets@/assets --js-output=rainfold-later.js --no-node
 	cp platform/web/manifest.json $(PLAY_DIR)/web-icons/*.png $(WEB_DIR)/
+	platform/web/splash.sh $(PLAY_DIR)/assets/image/Block_main.png \
+	  $(PLAY_DIR)/assets/image/Block_main.plist $(WEB_DIR)/splash.webp
 	node platform/web/publish.mjs $(WEB_DIR)
 	@# Last: the service worker lists whatever build/web now holds.
 	node platform/web/write_service_worker.mjs $(WEB_DIR) $(RAINFOLD_VERSION)

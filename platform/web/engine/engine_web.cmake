@@ -15,6 +15,11 @@ foreach(_desktop_only system_font.cpp http.cpp choice_box.cpp message_box.cpp fr
   list(REMOVE_ITEM _srcs ${PROJECT_SOURCE_DIR}/platform/engine/${_desktop_only})
 endforeach()
 file(GLOB _web_srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.cpp)
+# The rasteriser's four-pixel kernel in WebAssembly's 128-bit SIMD: Emscripten compiles the
+# SSE2 kernel's intrinsics to it, with the same arithmetic (span_kernels_test holds the kernel
+# to the plain one's pixels; the browser test compares whole screens with the desktop's).
+set_source_files_properties(${PROJECT_SOURCE_DIR}/platform/engine/span_sse2.cpp PROPERTIES
+  COMPILE_OPTIONS "-msimd128;-msse2")
 
 add_library(rf_engine STATIC ${_srcs} ${_web_srcs})
 target_include_directories(rf_engine PUBLIC ${PROJECT_SOURCE_DIR})

@@ -21,8 +21,10 @@ struct Loop {
 // when one is still to come.
 EM_JS(void, note_frame_drawn, (int fetch_later), {
     if (!Module.rainfoldFirstFrame) Module.rainfoldFirstFrame = performance.now();
-    var status = document.getElementById("status");
-    if (status) status.remove();
+    ["status", "splash"].forEach(function(id) {
+        var element = document.getElementById(id);
+        if (element) element.remove();
+    });
     if (!fetch_later) return;
     var later = document.createElement("script");
     later.src = "rainfold-later.js";
@@ -39,6 +41,16 @@ EM_JS(int, webgl_keeps_pixels, (), {
     var gl = typeof GLctx !== "undefined" ? GLctx : null;
     var attributes = gl && gl.getContextAttributes ? gl.getContextAttributes() : null;
     return attributes && attributes.preserveDrawingBuffer ? 1 : 0;
+});
+// Whether the canvas has its WebGL context (platform/web/frames.js makes it early); without
+// WebGL there is none, and the canvas stays free for the 2-D context of our rasteriser.
+EM_JS(int, canvas_has_webgl, (), {
+    var canvas = Module.canvas;
+    try {
+        return canvas && canvas.getContext && canvas.getContext("webgl") ? 1 : 0;
+    } catch (e) {
+        return 0;
+    }
 });
 // clang-format on
 
@@ -72,6 +84,10 @@ bool host_paces_frames() {
 
 bool host_keeps_drawn_pixels() {
     return webgl_keeps_pixels() != 0;
+}
+
+bool host_has_gl_surface() {
+    return canvas_has_webgl() != 0;
 }
 
 bool host_holds_input() {
