@@ -1,5 +1,6 @@
 // The browser's frame loop: one frame per animation frame, never blocking; what the page
 // holds back while the rest of the game arrives; whether the canvas keeps its picture.
+#include <SDL.h>
 #include <emscripten.h>
 #include <unistd.h>
 
@@ -36,6 +37,21 @@ EM_JS(void, note_frame_drawn, (int fetch_later), {
     document.body.appendChild(later);
 });
 EM_JS(int, later_package_failed, (), { return Module.rainfoldLaterFailed ? 1 : 0; });
+// A short word while a touch waits for the rest of the game (on a slow link, a second or more).
+EM_JS(void, show_waiting, (int shown), {
+    var word = document.getElementById("waiting");
+    if (!shown) {
+        if (word) word.remove();
+        return;
+    }
+    var stage = document.getElementById("stage");
+    if (word || !stage) return;
+    word = document.createElement("p");
+    word.id = "waiting";
+    word.setAttribute("role", "status");
+    word.textContent = "Loading the rest of the game\u2026";
+    stage.appendChild(word);
+});
 // Whether the canvas's WebGL context keeps its drawing buffer (platform/web/frames.js asks it to).
 EM_JS(int, webgl_keeps_pixels, (), {
     var gl = typeof GLctx !== "undefined" ? GLctx : null;
@@ -95,9 +111,22 @@ bool host_holds_input() {
     // file system, that it is here. A package that cannot be fetched holds nothing back: the
     // game then says which file it misses.
     static bool waiting = ::access("/assets/later.expected", F_OK) == 0;
+    static bool told = false;
     if (!waiting) return false;
-    if (::access("/assets/later.arrived", F_OK) == 0 || later_package_failed()) waiting = false;
-    return waiting;
+    if (::access("/assets/later.arrived", F_OK) == 0 || later_package_failed()) {
+        waiting = false;
+        if (told) show_waiting(0);
+        return false;
+    }
+    // SDL's browser side queues the page's events as they come: a press among them is a player
+    // who waits, and is told why.
+    if (!told &&
+        (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FINGERDOWN, SDL_FINGERDOWN) > 0 ||
+         SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONDOWN) > 0)) {
+        told = true;
+        show_waiting(1);
+    }
+    return true;
 }
 
 }  // namespace engine
