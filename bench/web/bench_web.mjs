@@ -40,17 +40,27 @@ async function visit(context, url, link = LINK) {
 
 const server = await serve(pageDir);
 const url = `http://127.0.0.1:${server.address().port}/`;
+// What the server has sent, headers included: the page's requests and its service worker's
+// (which fetches the whole game for its cache, out of the page's sight).
+let sentOnClosed = 0;
+const sockets = new Set();
+server.on("connection", (socket) => {
+  sockets.add(socket);
+  socket.on("close", () => { sentOnClosed += socket.bytesWritten; sockets.delete(socket); });
+});
+const sent = () => [...sockets].reduce((sum, socket) => sum + socket.bytesWritten, sentOnClosed);
 const browser = await openBrowser(tools);
 try {
   // First visits, each in a new context (nothing cached), then a repeat visit in the same one.
   const firsts = [], repeats = [], before = [], whole = [];
   for (let i = 0; i < 3; i++) {
     const context = await phoneContext(browser);
+    const sentBefore = sent();
     const first = await visit(context, url);
     firsts.push(first.frame);
     before.push(first.wire());
     await first.page.waitForTimeout(6000);  // the title stands; the rest of the game comes
-    whole.push(first.wire());
+    whole.push(Math.max(first.wire(), sent() - sentBefore));
     await first.page.close();
     const again = await visit(context, url);
     repeats.push(again.frame);

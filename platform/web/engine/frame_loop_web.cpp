@@ -21,7 +21,10 @@ struct Loop {
 // Then it fetches the rest of the game, the second package (platform/web/split_assets.sh),
 // when one is still to come.
 EM_JS(void, note_frame_drawn, (int fetch_later), {
-    if (!Module.rainfoldFirstFrame) Module.rainfoldFirstFrame = performance.now();
+    if (!Module.rainfoldFirstFrame) {
+        Module.rainfoldFirstFrame = performance.now();
+        window.dispatchEvent(new Event("rainfoldfirstframe"));
+    }
     ["status", "splash"].forEach(function(id) {
         var element = document.getElementById(id);
         if (element) element.remove();
