@@ -56,15 +56,8 @@ char kind_at(int index) {
 std::vector<Result_node> suggestions_for(const Stack& stack, char kind, Rotation rotation) {
     static one_touch_block planner;
     Board_entity board;
-    std::memcpy(board.cells, stack.cells, sizeof board.cells);
-    board.rows = stack.rows;
-    board.cols = Stack::kCols;
-    board.settling = 0;
     Block_entity piece;
-    piece.kind = kind;
-    piece.rotation = rotation;
-    piece.getBlock_array();
-    piece.position = polar_coor(5 - piece.box_cols / 2, stack.rows);
+    stack.to_game(kind, rotation, board, piece);
     planner.plan(&board, &piece);
     std::vector<Result_node> out;
     for (int p = 0; p < planner.page_count; ++p)

@@ -65,6 +65,17 @@ int Stack::obstacles() const {
     return static_cast<int>(std::count(cells, cells + kRows * kCols, 'N'));
 }
 
+void Stack::to_game(char kind, Rotation rotation, Board_entity& board, Block_entity& piece) const {
+    std::memcpy(board.cells, cells, sizeof board.cells);
+    board.rows = rows;
+    board.cols = kCols;
+    board.settling = 0;
+    piece.kind = kind;
+    piece.rotation = rotation;
+    piece.getBlock_array();
+    piece.position = polar_coor(5 - piece.box_cols / 2, rows);
+}
+
 namespace {
 
 // Where the piece's cells lie: the middle row of them, for the landing height.
@@ -212,16 +223,9 @@ double stack_value(const Stack& s, const Move& move, bool unblock) {
 double best_next_value(const Stack& stack, char kind, const Move& before, bool unblock) {
     static one_touch_block planner;  // the game's own search for resting places
     Board_entity board;
-    std::memcpy(board.cells, stack.cells, sizeof board.cells);
-    board.rows = stack.rows;
-    board.cols = Stack::kCols;
-    board.settling = 0;
     Block_entity piece;
-    piece.kind = kind;
     const char* at = std::strchr(Block_entity::kKinds, kind);
-    piece.rotation = at ? kQueueRotation[at - Block_entity::kKinds] : 0;
-    piece.getBlock_array();
-    piece.position = polar_coor(5 - piece.box_cols / 2, stack.rows);
+    stack.to_game(kind, at ? kQueueRotation[at - Block_entity::kKinds] : 0, board, piece);
     planner.init(&board, &piece);
     planner.seach_all_pos();
     double best = std::numeric_limits<double>::lowest();

@@ -29,6 +29,9 @@ struct Stack {
     // Empties full rows and lets the rest drop; the rows cleared, and the obstacles with them.
     int clear_full_rows(int* obstacles = nullptr);
     int obstacles() const;
+    // The game's own board and piece for this stack, as the planner takes them: `kind` in
+    // `rotation`, entering in the middle at the top of the visible field.
+    void to_game(char kind, Rotation rotation, Board_entity& board, Block_entity& piece) const;
 };
 
 // What one move did, for the weights that look at the move rather than the stack.

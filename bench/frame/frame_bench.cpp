@@ -19,6 +19,7 @@
 #include "game/play/block_play.h"
 #include "platform/engine/director.h"
 #include "platform/engine/image.h"
+#include "tests/support/play_setup.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ void BM_SoftwareFrameOfTheBusiestScreen(benchmark::State& state) {
     const bool drawn_whole = director.last_changed_pixels() == 768u * 1280u;
     // The board must still be in play: a lost game's screen is not the busiest one.
     const Block_play* play = Block_play::running();
-    const bool playing = play && play->play_state == Block_play::kPlaying;
+    const bool playing = play && view_of(play).play_state() == Block_play::kPlaying;
     bench::stop_busy_play();
     if (!drawn_whole) return state.SkipWithError("the frame was not drawn whole");
     if (!playing) return state.SkipWithError("the game ended while it was measured");
@@ -111,7 +112,7 @@ bool round_at(std::vector<double>& times, std::string& error) {
     whole_frames_at<W, H>(director, frame, times);
     const bool whole = director.last_changed_pixels() == static_cast<size_t>(W) * H;
     const Block_play* play = Block_play::running();
-    const bool playing = play && play->play_state == Block_play::kPlaying;
+    const bool playing = play && view_of(play).play_state() == Block_play::kPlaying;
     bench::stop_busy_play();
     if (!whole) error = "the frame was not drawn whole";
     if (!playing) error = "the game ended while it was measured";

@@ -25,6 +25,7 @@
 #include "tests/support/headless_run.h"
 #include "tests/support/level_player.h"
 #include "tests/support/play_scene.h"
+#include "tests/support/play_setup.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ Block_play* start_play(test_support::HeadlessRun& run, int type) {
     run.seed(7);
     Block_play* play = test_support::open_play_scene(run);
     if (!play) std::abort();
-    run.step_until([&] { return play->play_state == Block_play::kPlaying; }, 300);
+    run.step_until([&] { return view_of(play).play_state() == Block_play::kPlaying; }, 300);
     return play;
 }
 
@@ -65,7 +66,7 @@ void BM_BusiestPlayFrame(benchmark::State& state) {
     {
         test_support::HeadlessRun run(720, 1280);
         Block_play* play = start_play(run, 3);
-        Board_entity* board = play->board;
+        Board_entity* board = &Play_setup::board(*play);
         // Nearly full: every row but the top four holds nine cells, stones among them.
         for (int r = 0; r < board->rows - 4; ++r)
             for (int c = 0; c < 10; ++c)
@@ -76,10 +77,10 @@ void BM_BusiestPlayFrame(benchmark::State& state) {
         for (auto _ : state) {
             // Every measured frame is a tick: the progress bar, the board and its ghosts are
             // rebuilt, the line check and the rise check run, the particles move.
-            Block_play::step_timer = 1;
+            Play_setup::step_timer(1);
             if (frame++ % 50 == 0) {  // a row rising and two cleared, their particles running
-                play->up_line_parti_effect(play->board_origin + engine::Vec2f{250, 0});
-                play->cleared_rows = {3, 7};
+                play->up_line_parti_effect(view_of(play).board_origin() + engine::Vec2f{250, 0});
+                Play_setup::cleared_rows(*play, {3, 7});
                 play->kill_line_effect();
             }
             const auto t0 = std::chrono::steady_clock::now();
@@ -88,7 +89,7 @@ void BM_BusiestPlayFrame(benchmark::State& state) {
             const auto t1 = std::chrono::steady_clock::now();
             samples.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
             // The rows must not rise or clear away: put the board back as it was measured.
-            play->play_state = Block_play::kPlaying;
+            Play_setup::play_state(*play, Block_play::kPlaying);
             play->start_tick();
             play->start_clock();
         }
@@ -114,8 +115,8 @@ void BM_WholeLevelWithoutDrawing(benchmark::State& state) {
         int frames = 0, release_at = -1, wait_until = 0;
         engine::Vec2f held{};
         engine::Director& d = run.director();
-        while (play->play_state != Block_play::kWon && play->play_state != Block_play::kLost &&
-               frames < 60 * 600) {
+        while (view_of(play).play_state() != Block_play::kWon &&
+               view_of(play).play_state() != Block_play::kLost && frames < 60 * 600) {
             if (frames == release_at) {
                 d.inject_touch_ended(1, held);
                 release_at = -1;
@@ -134,9 +135,10 @@ void BM_WholeLevelWithoutDrawing(benchmark::State& state) {
         const auto t1 = std::chrono::steady_clock::now();
         seconds = std::chrono::duration<double>(t1 - t0).count();
         state.counters["frames"] = frames;
-        state.counters["game_seconds"] = play->clock_time;
-        state.counters["rows"] = play->lines_cleared;
-        if (play->play_state != Block_play::kWon) state.SkipWithError("the level was not won");
+        state.counters["game_seconds"] = view_of(play).clock_seconds();
+        state.counters["rows"] = view_of(play).lines_cleared();
+        if (view_of(play).play_state() != Block_play::kWon)
+            state.SkipWithError("the level was not won");
         Block_play::set_painting(true);
     }
     qv::reset_scene_stack();

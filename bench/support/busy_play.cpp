@@ -14,6 +14,7 @@
 #include "platform/engine/director.h"
 #include "platform/engine/kv_store.h"
 #include "platform/engine/texture.h"
+#include "tests/support/play_setup.h"
 
 namespace bench {
 
@@ -24,7 +25,7 @@ namespace {
 // or the rising rows and the landing pieces would stack up to the top within seconds and a
 // long run would measure the lost screen instead.
 void fill_board(Block_play* play) {
-    Board_entity* board = play->board;
+    Board_entity* board = &Play_setup::board(*play);
     const char kinds[] = "IJLOSTZ";
     for (int r = 0; r < Board_entity::kStoredRows; ++r)
         for (int c = 0; c < Board_entity::kStoredCols; ++c)
@@ -67,7 +68,7 @@ bool start_busy_play(const std::string& data_dir, std::string& error) {
     for (int i = 0; i < 600; ++i) {
         director.step_frame(1.0f / 60);
         Block_play* play = Block_play::running();
-        if (play && play->play_state == Block_play::kPlaying) {
+        if (play && view_of(play).play_state() == Block_play::kPlaying) {
             fill_board(play);
             keep_busy();
             return true;
@@ -79,13 +80,13 @@ bool start_busy_play(const std::string& data_dir, std::string& error) {
 
 void keep_busy() {
     Block_play* play = Block_play::running();
-    if (!play || !play->board) return;
-    if (play->play_state != Block_play::kPlaying) return;
+    if (!play || !&view_of(play).board()) return;
+    if (view_of(play).play_state() != Block_play::kPlaying) return;
     fill_board(play);
-    play->rise_count = 1;
+    Play_setup::rise_count(*play, 1);
     play->add_line_(0);
-    play->up_line_parti_effect(play->board_origin + engine::Vec2f{250, 0});
-    play->cleared_rows = {4, 9};
+    play->up_line_parti_effect(view_of(play).board_origin() + engine::Vec2f{250, 0});
+    Play_setup::cleared_rows(*play, {4, 9});
     play->kill_line_effect();
     play->paint_board();
 }

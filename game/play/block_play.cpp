@@ -230,53 +230,6 @@ void Block_play::update(float dt) {
     }
 }
 
-void Block_play::fall_down_block() {
-    if (!current) return;
-    if (piece_mode == kModeDrill) {
-        // A drilling piece falls freely, bores through up to three rows and settles on the next.
-        current->position.y -= 1;
-        if (board->can_add_block(*current)) return;
-        if (board->can_power_add(*current) && drill_left > 0) {
-            if (drill_left == 3) effect_sound("sound/1.wav");
-            drill_left -= 1;
-            const polar_coor at = current->position;
-            for (int i = 0; i < 4; ++i) {
-                for (int j = 0; j < 4; ++j) {
-                    if (!current->map[i * 4 + j]) continue;
-                    const int column = at.x + j, row = at.y + i;
-                    if (column < 0 || column >= Board_entity::kStoredCols || row < 0 ||
-                        row >= Board_entity::kStoredRows)
-                        continue;
-                    char& cell = board->cells[row * Board_entity::kStoredCols + column];
-                    if (!cell) continue;
-                    cell = 0;
-                    tool_effect(board_origin +
-                                engine::Vec2f{(at.x + j) * 50.0f, (at.y + i - 0.5f) * 50.0f});
-                }
-            }
-            return;
-        }
-        current->position.y += 1;
-        board->add_block(*current);
-        trace_piece("rests");
-        if (!spawn_pending) schedule_once(&Block_play::getnextBlock_later, 0.05f);
-        spawn_pending = 1;
-        drill_left = 3;
-        piece_mode = kModeNormal;
-        return;
-    }
-    current->position.y -= 1;
-    if (piece_mode == kModeBestBlock || piece_mode == kModeSettled) return;
-    if (board->can_add_block(*current)) return;
-    current->position.y += 1;
-    board->add_block(*current);
-    trace_piece("rests");
-    drill_left = 3;
-    piece_mode = kModeSettled;
-    if (!spawn_pending) schedule_once(&Block_play::getnextBlock_later, 0.03f);
-    spawn_pending = 1;
-}
-
 void Block_play::getnextBlock_later(float) {
     getnextBlock();
 }

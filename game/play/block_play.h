@@ -1,11 +1,14 @@
 // The play scene "Block_play": one layer that holds a whole game, its rules and its screen.
 //
-// The rules (block_play.cpp, piece_queue.cpp, touch_controls.cpp, line_clearing.cpp, tools.cpp)
-// run on the engine's scheduler through three schedules: the per-frame tick (update), the clock
-// (times) and one-shot callbacks. The screen (play_screen.cpp, ready_go.cpp, results.cpp,
-// board_painter.cpp) only shows what the rules decided. With painting switched off
-// (set_painting) the same game runs without building a single board sprite, which is how tests
-// and the autoplayer play many games fast.
+// The rules run on the engine's scheduler through three schedules: the per-frame tick (update),
+// the clock (times) and one-shot callbacks. Each rule has its file: block_play.cpp (starting a
+// game, the tick, spawning and settling), fall_speed.cpp (how fast the game runs, the fall
+// step, the progress bar's ticks), piece_queue.cpp (next, hold, best block), touch_controls.cpp and
+// key_controls.cpp, line_clearing.cpp (cleared and rising rows), tools.cpp (drill and melt),
+// time_goal.cpp (the level's time goal, win and loss) and pay.cpp (stars, coins, best scores). The
+// screen (play_screen.cpp, ready_go.cpp, results.cpp, board_painter.cpp) only shows what the rules
+// decided. With painting switched off (set_painting) the same game runs without building a
+// single board sprite, which is how tests and the autoplayer play many games fast.
 #pragma once
 
 #include <cstdint>
@@ -77,6 +80,8 @@ public:
     static constexpr int32_t kStarCoins[6] = {0, 30, 50, 100, 200, 320};
     // Pay per line check for 1 to 4 rows at once.
     static constexpr int32_t kLinePay[5] = {0, 2, 4, 7, 12};
+    // A level of the level-based types lasts this many seconds.
+    static constexpr int kLevelSeconds = 180;
 
     static QvScene* __scene1();
     static QvScene* qv_clone();
@@ -99,7 +104,6 @@ public:
     // ---- play core -------------------------------------------------------------------------
     void init_elem();
     void update(float dt) override;  // the per-frame tick
-    void fall_down_block();
     void getnextBlock();
     void turn_next_blk(float dt);
     void begin_next_proc(float dt);
@@ -109,6 +113,12 @@ public:
     void stop_clock();
     bool tick_running() const { return tick_on_; }
     bool clock_running() const { return clock_on_; }
+
+    // ---- fall and speed (fall_speed.cpp) ------------------------------------------------------
+    // fall_interval (classic) or tick_interval (level-based) from the score or the clock.
+    void apply_speed_rule();
+    void fall_down_block();
+    void processBar(float dt);
 
     // ---- piece queue -----------------------------------------------------------------------
     void fresh_next_block();
@@ -205,15 +215,32 @@ public:
     void end_ready();
     void times(float dt);
     void init_process_bar();
-    void processBar(float dt);
 
-    // ---- results ---------------------------------------------------------------------------
+    // ---- time goal, win and loss (time_goal.cpp) -------------------------------------------
+    // A level-based game has reached its last second.
+    bool time_is_up() const;
+    // Wins or loses the level by its rows (and, in type 3, by the stones left).
+    void end_at_time_goal();
     void win();
     void lost(float dt);
+
+    // ---- pay (pay.cpp) ---------------------------------------------------------------------
     int getStar_level() const;
     // Pays the coins of star level `n` over the best this level had, and keeps `n` as its best;
     // false (nothing paid) when `n` is no better. The caller saves.
     bool pay_star_improvement(int n);
+    // Enters the classic score into the best scores with today's date, and saves.
+    void refresh_max_score();
+    // The date text of a best score: "24th December 2026", "1st", "2nd", "3rd" and so on.
+    static std::string top_score_date(int day, int month, int year);
+
+    // ---- results (results.cpp) -------------------------------------------------------------
+    // The end's sound, the board dimmed and the buttons off.
+    void show_game_end(const char* sound);
+    // The result overlay of a won level, with its `n` stars.
+    void show_win(int n);
+    // The coins paid counting up on the result (1) or lost (2) overlay.
+    void show_reward(uint8_t target);
     void show_star(int n);
     void init_result_ly();
     void init_hiden_lost_ly();
@@ -226,9 +253,6 @@ public:
     void startReward_coin();
     void money_reward(float dt);
     void money_reward_ani(engine::Node* layer);
-    void refresh_max_score();
-    // The date text of a best score: "24th December 2026" (every day takes "th").
-    static std::string top_score_date(int day, int month, int year);
     void call_funP(QvMenu* button);
     void back_to_mainMenu(QvMenu* button);
     void back_to_level(QvMenu* button);
@@ -240,6 +264,12 @@ public:
     void paint_demo_blk();
     void set_demo_bl_anchor_p(engine::Node* node, engine::Vec2f& offset) const;
 
+    // What the game type, pack and level were when the scene was made.
+    int game_type() const { return game_type_; }
+    int pack() const { return pack_; }
+    int level() const { return level_; }
+
+private:
     // ---- game state ------------------------------------------------------------------------
     uint32_t score = 0;
     int32_t level_index = 0;
@@ -292,11 +322,6 @@ public:
     int32_t reward_step = 0;
     uint8_t reward_target = 100;
 
-    // What the game type, pack and level were when the scene was made.
-    int game_type() const { return game_type_; }
-    int pack() const { return pack_; }
-    int level() const { return level_; }
-
     // ---- nodes -----------------------------------------------------------------------------
     QvSprite* next_box = nullptr;
     QvSprite* clock_box = nullptr;
@@ -320,9 +345,13 @@ public:
     engine::Node* level_label = nullptr;
     function_set functions;
 
-private:
-    // The autoplayer's window on the game (play_view.h) reads what a player sees.
+    // The read-only view (play_view.h) through which the autoplayer, the trace, the overlays and
+    // the tests read what a player sees.
     friend class Play_view;
+    // Tests and benchmarks set up states that playing would take minutes to reach (a stack half
+    // built, the clock a moment before the goal, a score on a speed threshold) through this one
+    // door, tests/support/play_setup.h; they read the game through Play_view like everyone else.
+    friend struct Play_setup;
     // The debug log's account of the game (play_trace.cpp).
     static bool tracing();
     std::string piece_text() const;
@@ -346,9 +375,8 @@ private:
     // blocked (both spawns share this).
     void spawn_piece(char kind, Rotation rotation);
     void getnextBlock_later(float dt);
-    void end_tick_frame();
-    // One lost or won game pays once; these record which end ran.
-    void rebuild_previews();
+    // The last stop of the tick, 2.3 s after a game has ended.
+    void stop_tick_after_end();
     void add_effect(engine::ParticleSystem* system, engine::Vec2f at, int z, float duration);
     void set_counter_text(uint32_t value);
     void show_clock_label();

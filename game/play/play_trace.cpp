@@ -14,6 +14,7 @@
 #include <string>
 
 #include "game/play/block_play.h"
+#include "game/play/play_view.h"
 #include "platform/engine/keys.h"
 #include "platform/engine/log.h"
 
@@ -21,23 +22,27 @@ bool Block_play::tracing() {
     return engine::log_level() <= engine::LogLevel::Debug;
 }
 
+// The log tells what a player could see, so it reads the game through the view alone.
 std::string Block_play::piece_text() const {
-    if (!current) return "no piece";
-    return engine::format("piece %u %c turn %d at column %d, row %d", pieces_spawned, current->kind,
-                          static_cast<int>(current->rotation),
-                          static_cast<int>(current->position.x),
-                          static_cast<int>(current->position.y));
+    const Play_view view(*this);
+    const Block_entity* piece = view.piece();
+    if (!piece) return "no piece";
+    return engine::format("piece %u %c turn %d at column %d, row %d", view.pieces_spawned(),
+                          piece->kind, static_cast<int>(piece->rotation),
+                          static_cast<int>(piece->position.x), static_cast<int>(piece->position.y));
 }
 
 void Block_play::trace_piece(const char* event, bool with_stack) const {
     if (!tracing()) return;
     std::string text = piece_text();
-    if (with_stack && board) {
+    const Play_view view(*this);
+    if (with_stack && view.has_board()) {
+        const Board_entity& stack = view.board();
         text += "; stack ";
-        for (int column = 0; column < board->cols; ++column) {
+        for (int column = 0; column < stack.cols; ++column) {
             int height = 0;
-            for (int row = 0; row < board->rows; ++row)
-                if (board->cell(column, row)) height = row + 1;
+            for (int row = 0; row < stack.rows; ++row)
+                if (stack.cell(column, row)) height = row + 1;
             text += (column ? "," : "") + std::to_string(height);
         }
     }

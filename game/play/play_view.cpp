@@ -36,7 +36,13 @@ bool Play_view::ended() const {
 bool Play_view::won() const {
     return play_.play_state == Block_play::kWon;
 }
+int Play_view::play_state() const {
+    return play_.play_state;
+}
 
+bool Play_view::has_board() const {
+    return play_.board.get() != nullptr;
+}
 const Board_entity& Play_view::board() const {
     return *play_.board;
 }
@@ -55,6 +61,15 @@ int Play_view::held_kind() const {
 bool Play_view::hold_allowed() const {
     return play_.hold_allowed != 0;
 }
+uint32_t Play_view::pieces_spawned() const {
+    return play_.pieces_spawned;
+}
+bool Play_view::placing() const {
+    return play_.placing != 0;
+}
+bool Play_view::spawn_pending() const {
+    return play_.spawn_pending != 0;
+}
 
 int Play_view::page_count() const {
     return play_.planner.page_count;
@@ -68,6 +83,9 @@ const Result_node& Play_view::suggestion(int page, int slot) const {
         slot >= one_touch_block::kSlotRoom)
         return none;
     return play_.planner.pages[page][slot];
+}
+const one_touch_block& Play_view::planner() const {
+    return play_.planner;
 }
 bool Play_view::takes_placement() const {
     return playing() && play_.current && !play_.placing && !play_.board->settling &&
@@ -92,6 +110,21 @@ bool Play_view::drop_pending() const {
 int Play_view::lines_cleared() const {
     return play_.lines_cleared;
 }
+const std::vector<int>& Play_view::cleared_rows() const {
+    return play_.cleared_rows;
+}
+int Play_view::rises_left() const {
+    return play_.rises_left;
+}
+int Play_view::drill_left() const {
+    return play_.drill_left;
+}
+bool Play_view::melting() const {
+    return play_.melting != 0;
+}
+int Play_view::drill_steps() {
+    return Block_play::drill_steps;
+}
 uint32_t Play_view::score() const {
     return play_.score;
 }
@@ -101,44 +134,72 @@ int Play_view::stars() const {
 float Play_view::clock_seconds() const {
     return play_.clock_time;
 }
+int Play_view::whole_seconds() const {
+    return play_.clock_seconds;
+}
 uint32_t Play_view::coins() const {
     return PageData::shareData()->coins;
 }
 int Play_view::reward_coins() const {
     return play_.reward_coins;
 }
+int Play_view::reward_target() const {
+    return play_.reward_target;
+}
+int Play_view::level_index() const {
+    return play_.level_index;
+}
 
-namespace {
-
-const QvMenu* button_of(const Block_play& play, Play_view::Button b) {
+const QvMenu* Play_view::button(Button b) const {
     switch (b) {
         case Play_view::Button::hold:
-            return play.hold_button;
+            return play_.hold_button;
         case Play_view::Button::rotate:
-            return play.rotate_button;
+            return play_.rotate_button;
         case Play_view::Button::drill:
-            return play.drill_button;
+            return play_.drill_button;
         case Play_view::Button::melt:
-            return play.melt_button;
+            return play_.melt_button;
         case Play_view::Button::best:
-            return play.best_button;
+            return play_.best_button;
+        case Play_view::Button::pause:
+            return play_.pause_button;
+        case Play_view::Button::store:
+            return play_.store_button;
+        case Play_view::Button::top_score:
+            return play_.top_score_button;
+        case Play_view::Button::share:
+            return play_.share_button;
+        case Play_view::Button::more_apps:
+            return play_.more_apps_button;
     }
     return nullptr;
 }
 
-}  // namespace
-
 bool Play_view::can_press(Button b) const {
-    const QvMenu* button = button_of(play_, b);
-    return button && button->is_enabled() && shown(button) && play_.is_running() &&
-           engine::Director::shared().touch_dispatcher().is_enabled();
+    const QvMenu* shown_button = button(b);
+    return shown_button && shown_button->is_enabled() && shown(shown_button) &&
+           play_.is_running() && engine::Director::shared().touch_dispatcher().is_enabled();
 }
 engine::Vec2f Play_view::where(Button b) const {
-    const QvMenu* button = button_of(play_, b);
-    if (!button) return {0, 0};
-    return button->convert_to_world_space(button->content_size() * 0.5f);
+    const QvMenu* pressed = button(b);
+    if (!pressed) return {0, 0};
+    return pressed->convert_to_world_space(pressed->content_size() * 0.5f);
 }
 engine::Vec2f Play_view::cell_point(int column, int row) const {
     return play_.convert_to_world_space(play_.board_origin +
                                         engine::Vec2f{column * 50.0f + 25, row * 50.0f + 25});
+}
+engine::Vec2f Play_view::board_origin() const {
+    return play_.board_origin;
+}
+
+const engine::Node* Play_view::board_layer() const {
+    return play_.board_layer;
+}
+const engine::Node* Play_view::result_overlay() const {
+    return play_.result_layer;
+}
+const engine::Node* Play_view::lost_overlay() const {
+    return play_.lost_layer;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "game/model/block_entity.h"
 #include "game/model/board_entity.h"
@@ -12,11 +13,27 @@
 #include "platform/engine/geometry.h"
 
 class Block_play;
+class QvMenu;
+namespace engine {
+class Node;
+}
 
 class Play_view {
 public:
     // The play screen's buttons a player presses during a game.
-    enum class Button { hold, rotate, drill, melt, best };
+    // The play screen's buttons: the five a player presses during a game, then the others.
+    enum class Button {
+        hold,
+        rotate,
+        drill,
+        melt,
+        best,
+        pause,
+        store,
+        top_score,
+        share,
+        more_apps
+    };
 
     explicit Play_view(const Block_play& play) : play_(play) {}
 
@@ -28,7 +45,11 @@ public:
     bool playing() const;
     bool ended() const;
     bool won() const;
+    // The phase itself: Block_play::kPlaying, kCountdown, kPlacing, kLost or kWon.
+    int play_state() const;
 
+    // The board exists from the game's start; only a scene still being made has none.
+    bool has_board() const;
     const Board_entity& board() const;
     // The piece in play; null before the first one enters.
     const Block_entity* piece() const;
@@ -37,11 +58,17 @@ public:
     int next_kind() const;  // index into Block_entity::kKinds
     int held_kind() const;  // kind number 1 to 7, 0 = the slot is empty
     bool hold_allowed() const;
+    // Pieces the queue has brought into this game.
+    uint32_t pieces_spawned() const;
+    // A one-touch placement is walking the piece; the next piece is on its way in.
+    bool placing() const;
+    bool spawn_pending() const;
 
     // The suggestions of the level-based types: `page_count` pages of up to four, one on show.
     int page_count() const;
     int page() const;
     const Result_node& suggestion(int page, int slot) const;
+    const one_touch_block& planner() const;
     // A touch on a suggestion would place the piece now: the game runs, the piece waits at the
     // top (a drill or melt bought for it or not), no rows are collapsing and no piece is on its
     // way in.
@@ -55,12 +82,25 @@ public:
     bool drop_pending() const;
 
     int lines_cleared() const;
+    // The rows the last line check found full, highest first.
+    const std::vector<int>& cleared_rows() const;
+    int rises_left() const;
+    // The drill's rows still to bore, and whether the melt tool is running.
+    int drill_left() const;
+    bool melting() const;
+    // The drilling steps of every one-touch drill of the program.
+    static int drill_steps();
     uint32_t score() const;
     int stars() const;  // what the rows so far earn in a level-based game
     float clock_seconds() const;
+    // The clock's count of whole seconds, as its label and the result overlay show them.
+    int whole_seconds() const;
     uint32_t coins() const;
     // The coins a level's win has paid (0 before the end, or when the stars were no better).
     int reward_coins() const;
+    // Where the won coins count up: 1 the result overlay, 2 the lost overlay, other: nowhere.
+    int reward_target() const;
+    int level_index() const;
 
     // A press on the button would be taken now (shown, enabled, the layer taking touches), and
     // where a finger goes for it, in the window's design points.
@@ -68,6 +108,15 @@ public:
     engine::Vec2f where(Button b) const;
     // The middle of board cell (column, row), in the window's design points.
     engine::Vec2f cell_point(int column, int row) const;
+    // The lower-left corner of the board in the play layer.
+    engine::Vec2f board_origin() const;
+
+    // The nodes that show the game, to look at: a button, the board, the result overlay of a won
+    // level and the lost overlay (null until the game is lost).
+    const QvMenu* button(Button b) const;
+    const engine::Node* board_layer() const;
+    const engine::Node* result_overlay() const;
+    const engine::Node* lost_overlay() const;
 
 private:
     const Block_play& play_;

@@ -1,5 +1,6 @@
-// The ready-go countdown that opens every game, the clock with its speed and time-goal rules,
-// and the progress bar that gives a piece of the level-based types its time.
+// The ready-go countdown that opens every game, the clock (its label; the speed and time-goal
+// rules it applies every frame are fall_speed.cpp's and time_goal.cpp's) and the progress bar
+// of the level-based types.
 #include <algorithm>
 #include <cstdio>
 
@@ -12,13 +13,6 @@
 #include "platform/engine/actions.h"
 #include "platform/engine/log.h"
 #include "platform/engine/progress_timer.h"
-
-namespace {
-constexpr int kLevelSeconds = 180;
-
-// Speed thresholds of the classic type.
-constexpr uint32_t kSpeedScores[7] = {20, 40, 70, 120, 200, 250, 370};
-}  // namespace
 
 void Block_play::ready_go(float) {
     using namespace engine;
@@ -91,26 +85,10 @@ void Block_play::times(float dt) {
     clock_time += dt;
     clock_seconds = static_cast<int32_t>(clock_time);
 
-    if (!level_based()) {
-        int l = -1;
-        for (int i = 0; i < 7; ++i)
-            if (score >= kSpeedScores[i]) l = i;
-        fall_interval = static_cast<float>(static_cast<double>(0.7f) - 0.1 * l);
-    } else {
-        tick_interval = 0.15f - 0.01f * static_cast<float>(clock_seconds / 60) -
-                        0.007f * static_cast<float>(level_);
-    }
-
-    if (level_based() && clock_seconds > kLevelSeconds - 1) {
+    apply_speed_rule();
+    if (time_is_up()) {
         show_clock_label();  // the time is up: 0:00, not the last second left
-        const bool enough = lines_cleared >= 15;
-        const bool clear = game_type_ != 3 || board->get_unblock_num() == 0;
-        stop_tick();
-        stop_clock();
-        if (enough && clear)
-            win();
-        else
-            lost(0);
+        end_at_time_goal();
         if (play_state == kLost || play_state == kWon) return;
     }
     show_clock_label();
@@ -138,22 +116,4 @@ void Block_play::init_process_bar() {
     bar->set_percentage(0);
     add_child(bar, 2, kTagProgress);
     progress_bar = bar;
-}
-
-void Block_play::processBar(float) {
-    // While the piece walks to the chosen place its time stands still: settling it halfway
-    // would write it into the board twice.
-    if (!progress_bar || placing) return;
-    if (progress_bar->percentage() > 99.9f) {
-        if (current) {
-            block_step_down(0);
-            board->add_block(*current);
-            kill_line();  // as after a chosen placement: cleared before the next piece is planned
-        }
-        stop_tick();
-        schedule_once(&Block_play::begin_next_proc, 0.2f);
-        progress_bar->set_percentage(0);
-        return;
-    }
-    progress_bar->set_percentage(progress_bar->percentage() + 1);
 }

@@ -1,8 +1,7 @@
-// The end of a game: stars, coins, lives, open levels and the best scores written to the record,
-// and the result and lost overlays with their animations and buttons.
-#include <algorithm>
+// The outcome of a game on screen: the result and lost overlays, the stars, the counting coins,
+// and the overlays' buttons (main menu, level list, retry, next level, top scores). What the
+// end decides and pays is time_goal.cpp's and pay.cpp's.
 #include <cstdio>
-#include <cstring>
 
 #include "framework/qv_focus.h"
 #include "framework/qv_label_bmfont.h"
@@ -11,10 +10,9 @@
 #include "framework/qv_sprite.h"
 #include "game/play/block_play.h"
 #include "game/play/play_routes.h"
+#include "game/play/play_view.h"
 #include "game/record/page_data.h"
-#include "game/record/record_checks.h"
 #include "platform/engine/actions.h"
-#include "services/qv_time.h"
 
 namespace {
 constexpr const char* kFont = "MFont/cg-32.fnt";
@@ -53,99 +51,28 @@ QvLabelBMFont* overlay_label(engine::Node* overlay, int tag, const char* text, e
     overlay->add_child(label, 2, tag);
     return label;
 }
-
-const char* const kMonths[12] = {"January",   "February", "March",    "April",
-                                 "May",       "June",     "July",     "August",
-                                 "September", "October",  "November", "December"};
 }  // namespace
 
-int Block_play::getStar_level() const {
-    if (lines_cleared >= 100) return 5;
-    if (lines_cleared >= 50) return 4;
-    if (lines_cleared >= 30) return 3;
-    if (lines_cleared >= 20) return 2;
-    if (lines_cleared >= 15) return 1;
-    return 0;
-}
-
-void Block_play::win() {
-    // A game ends once: a spawn that runs after the end cannot end it again.
-    if (play_state == kLost || play_state == kWon) return;
-    Game_record& r = record();
-    play_state = kWon;
-    won = 1;
-    shown_coins = r.coins;
-    unschedule(&Block_play::begin_next_proc);
-    run_action(engine::Sequence::create(
-        {engine::DelayTime::create(2.3f), engine::CallFunc::create([this] { stop_tick(); })}));
-    effect_sound("sound/result.wav");
+void Block_play::show_game_end(const char* sound) {
+    effect_sound(sound);
     dim_layer->set_opacity(177);
     buttonEnable(false);
-    stop_clock();
-    stop_tick();
+}
+
+void Block_play::show_win(int n) {
     result_layer->set_visible(true);
     show_result_inf();
-    const int n = getStar_level();
     show_star(n);
-    r.level_open[level_index + 1] = 1;
-    PageData::save();
-    if (pay_star_improvement(n)) {
-        PageData::save();
-        reward_target = 1;
+}
+
+void Block_play::show_reward(uint8_t target) {
+    reward_target = target;
+    engine::Node* overlay = target == 1 ? result_layer : lost_layer;
+    if (target == 1)
         show_result_inf();
-        layer_L_in_Coin_reward(result_layer);
-    }
-}
-
-void Block_play::lost(float) {
-    if (play_state == kLost || play_state == kWon) return;
-    Game_record& r = record();
-    unschedule(&Block_play::begin_next_proc);
-    play_state = kLost;
-    if (level_based()) shown_coins = r.coins;
-    run_action(engine::Sequence::create(
-        {engine::DelayTime::create(2.3f), engine::CallFunc::create([this] { stop_tick(); })}));
-    init_hiden_lost_ly();
-    effect_sound("sound/failed.mp3");
-    won = 0;
-    dim_layer->set_opacity(177);
-    buttonEnable(false);
-    stop_clock();
-    stop_tick();
-    show_lost_ly_num();
-    if (!scores_recorded) {
-        scores_recorded = 1;
-        refresh_max_score();
-    }
-    lost_layer->set_visible(true);
-    if (!level_based()) {
-        layer_L_movein(lost_layer);
-        return;
-    }
-    // One life a game, and never fewer than none.
-    if (r.lives == lives_at_start && r.lives > 0) r.lives -= 1;
-    PageData::save();
-    const int n = getStar_level();
-    show_star(n);
-    if (pay_star_improvement(n)) {
-        r.level_open[level_index] = 1;
-        PageData::save();
-        reward_target = 2;
+    else
         show_lost_ly_num();
-        layer_L_in_Coin_reward(lost_layer);
-    }
-}
-
-bool Block_play::pay_star_improvement(int n) {
-    Game_record& r = record();
-    const int o = std::clamp<int>(r.level_stars[level_index], 0, 5);
-    if (n <= o) return false;
-    const int32_t reward = kStarCoins[n] - kStarCoins[o];
-    reward_step = reward / 5;
-    add_coins(r, static_cast<uint32_t>(reward));
-    r.level_stars[level_index] = static_cast<int8_t>(n);
-    reward_coins = reward;
-    return true;
+    layer_L_in_Coin_reward(overlay);
 }
 
 void Block_play::show_star(int n) {
@@ -240,7 +167,10 @@ void Block_play::init_other_lost_ly() {
     }
 }
 
+// The overlays show what the rules decided, read through the view; the counting coins are
+// their own animation's.
 void Block_play::show_result_inf() {
+    const Play_view view(*this);
     char text[32];
     engine::Node* coins_anchor = result_layer->child_by_tag(3);
     std::snprintf(text, sizeof text, "%u", shown_coins);
@@ -250,24 +180,26 @@ void Block_play::show_result_inf() {
     coins->set_scale(0.7f);
     coins->setAnchorPoint(engine::Vec2f{0, 0.5f});
 
-    std::snprintf(text, sizeof text, "%d", reward_coins);
+    std::snprintf(text, sizeof text, "%d", view.reward_coins());
     overlay_label(result_layer, 888, text,
                   result_layer->child_by_tag(6)->position() + engine::Vec2f{100, -5});
 
-    const int shown = level_based() ? 180 - clock_seconds : clock_seconds;
+    const int seconds = view.whole_seconds();
+    const int shown = level_based() ? kLevelSeconds - seconds : seconds;
     std::snprintf(text, sizeof text, "%d:%02d", shown / 60, shown % 60);
     overlay_label(result_layer, 9999, text,
                   result_layer->child_by_tag(7)->position() + engine::Vec2f{90, -5});
 }
 
 void Block_play::show_lost_ly_num() {
-    if (!lost_layer || game_type_ > 3) return;
+    const Play_view view(*this);
+    if (!lost_layer || view.game_type() > 3) return;
     const Game_record& r = record();
     char text[32];
     if (!level_based()) {
         engine::Node* score_anchor = lost_layer->child_by_tag(40);
         engine::Node* best_anchor = lost_layer->child_by_tag(50);
-        std::snprintf(text, sizeof text, "%u", score);
+        std::snprintf(text, sizeof text, "%u", view.score());
         place_after_caption(overlay_label(lost_layer, 400, text, {}), score_anchor);
         std::snprintf(text, sizeof text, "%d", static_cast<int>(r.top_scores[0]));
         QvLabelBMFont* best = overlay_label(lost_layer, 500, text, {});
@@ -292,7 +224,7 @@ void Block_play::show_lost_ly_num() {
     life->setColor(engine::Color3b{255, 48, 0});
 
     engine::Node* reward_anchor = lost_layer->child_by_tag(10);
-    std::snprintf(text, sizeof text, "%d", reward_coins);
+    std::snprintf(text, sizeof text, "%d", view.reward_coins());
     QvLabelBMFont* reward =
         overlay_label(lost_layer, 100, text,
                       reward_anchor->position() + engine::Vec2f{width_of(reward_anchor) - 10, -5});
@@ -354,40 +286,6 @@ void Block_play::money_reward_ani(engine::Node* layer) {
     label->setColor(colour);
     layer->add_child(label, 2, kTagShownCoins);
     shown_coins += static_cast<uint32_t>(reward_step);
-}
-
-void Block_play::refresh_max_score() {
-    Game_record& r = record();
-    const Qv_DATETIME now;
-    char date[kTopDateSize] = {};
-    const std::string text = top_score_date(now.day, now.month, now.year);
-    std::memcpy(date, text.data(), std::min(text.size(), sizeof date - 1));
-    int i = 0;
-    while (i < 6 && !(score > r.top_scores[i])) ++i;
-    if (i < 6) {
-        for (int k = 6; k > i; --k) {
-            r.top_scores[k] = r.top_scores[k - 1];
-            std::memcpy(r.top_dates[k], r.top_dates[k - 1], kTopDateSize);
-        }
-    }
-    r.top_scores[i] = score;
-    std::memcpy(r.top_dates[i], date, kTopDateSize);
-    PageData::save();
-}
-
-std::string Block_play::top_score_date(int day, int month, int year) {
-    char text[kTopDateSize] = {};
-    // English ordinals: 1st, 2nd, 3rd, 4th ... 11th, 12th, 13th ... 21st, 22nd, 23rd ... 31st.
-    const int last_two = ((day % 100) + 100) % 100;
-    const int last = last_two % 10;
-    const char* suffix = (last_two >= 11 && last_two <= 13) ? "th"
-                         : last == 1                        ? "st"
-                         : last == 2                        ? "nd"
-                         : last == 3                        ? "rd"
-                                                            : "th";
-    std::snprintf(text, sizeof text, "%d%s %s %d", day, suffix,
-                  kMonths[((month - 1) % 12 + 12) % 12], year);
-    return text;
 }
 
 void Block_play::call_funP(QvMenu* button) {

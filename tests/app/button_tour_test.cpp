@@ -13,6 +13,7 @@
 #include "platform/desktop/desktop_dialogs.h"
 #include "services/qv_prompts.h"
 #include "tests/app/screens_fixture.h"
+#include "tests/support/play_setup.h"
 
 namespace testing_app {
 namespace {
@@ -96,10 +97,7 @@ protected:
         if (setup_) setup_(*PageData::shareData());
         PageData::save();
         // What every game of the program shares would carry over from the last replay.
-        Block_play::total_time_sum = 0;
-        Block_play::step_timer = 0;
-        Block_play::rise_timer = 0;
-        Block_play::drill_steps = 0;
+        Play_setup::reset_shared();
         frames_ = 0;
         outside_ = 0;
         messages().clear();
@@ -151,7 +149,7 @@ protected:
         run().step_until(
             [] {
                 Block_play* p = Block_play::running();
-                return !p || p->play_state != Block_play::kCountdown;
+                return !p || view_of(p).play_state() != Block_play::kCountdown;
             },
             240);
         run().step(2);  // the game's per-frame button rules have run
@@ -194,7 +192,9 @@ protected:
                 // hold button holds once a piece.
                 Block_play* game = Block_play::running();
                 may_idle.push_back(shows_frame(u.button->getNormalSprite(), "p5-02.png1") ||
-                                   (game && u.button == game->hold_button && !game->hold_allowed));
+                                   (game &&
+                                    u.button == view_of(game).button(Play_view::Button::hold) &&
+                                    !view_of(game).hold_allowed()));
             }
             std::map<int, Snapshot> idle;  // the game left alone as long as a press takes
             for (int i = 0; i < static_cast<int>(pages.size()); ++i) {

@@ -11,6 +11,7 @@
 #include "services/qv_bridge.h"
 #include "services/qv_prompts.h"
 #include "tests/app/screens_fixture.h"
+#include "tests/support/play_setup.h"
 
 namespace testing_app {
 namespace {
@@ -48,7 +49,7 @@ protected:
         open(Block_play::__scene2(nullptr, 0));
         seconds(4.0f);
         Block_play* game = Block_play::running();
-        return game && game->play_state == Block_play::kPlaying ? game : nullptr;
+        return game && view_of(game).play_state() == Block_play::kPlaying ? game : nullptr;
     }
     std::vector<std::string> opened;
 };
@@ -70,20 +71,20 @@ TEST_F(Dialogs, TheGameHoldsStillUnderADialogAndNothingPressedOutsideItRunsLater
     ASSERT_TRUE(dialog);
     ASSERT_EQ(dialog->buttons().size(), 3u);
 
-    const int row = game->current->position.y;
+    const int row = view_of(game).piece()->position.y;
     const uint64_t frames = run().director().frame_count();
     // Fifty presses outside the dialog: pause, hold, rotate, the board.
     for (int i = 0; i < 50; ++i) {
-        engine::Node* target = i % 4 == 0   ? static_cast<engine::Node*>(game->pause_button)
-                               : i % 4 == 1 ? game->hold_button
-                               : i % 4 == 2 ? game->rotate_button
-                                            : nullptr;
-        run().tap(target ? centre(target) : game->board_origin + engine::Vec2f{120, 300});
+        const engine::Node* target = i % 4 == 0   ? view_of(game).button(Play_view::Button::pause)
+                                     : i % 4 == 1 ? view_of(game).button(Play_view::Button::hold)
+                                     : i % 4 == 2 ? view_of(game).button(Play_view::Button::rotate)
+                                                  : nullptr;
+        run().tap(target ? centre(target) : view_of(game).board_origin() + engine::Vec2f{120, 300});
     }
     seconds(3.0f);
     EXPECT_GE(run().director().frame_count(), frames + 180);  // the loop never stopped
-    EXPECT_EQ(game->current->position.y, row);                // the piece did not fall
-    EXPECT_EQ(game->held_kind, 0);
+    EXPECT_EQ(view_of(game).piece()->position.y, row);        // the piece did not fall
+    EXPECT_EQ(view_of(game).held_kind(), 0);
     EXPECT_EQ(scene_name(), "Block_play");
     EXPECT_EQ(answers, 0);
     EXPECT_EQ(qv_shown_dialog(), dialog);
@@ -104,8 +105,8 @@ TEST_F(Dialogs, TheGameHoldsStillUnderADialogAndNothingPressedOutsideItRunsLater
     seconds(2.0f);
     // None of the fifty presses reached the game afterwards, and it goes on.
     EXPECT_EQ(scene_name(), "Block_play");
-    EXPECT_EQ(game->held_kind, 0);
-    EXPECT_NE(game->current->position.y, row);
+    EXPECT_EQ(view_of(game).held_kind(), 0);
+    EXPECT_NE(view_of(game).piece()->position.y, row);
 }
 
 TEST_F(Dialogs, DialogsTakeTurnsAndWaitForASlideToEnd) {
@@ -145,7 +146,7 @@ TEST_F(Dialogs, ANoticeGoesByItselfAndLeavesTheGameItsInput) {
     qv_show_notice("Screenshot saved to ~/Pictures/Rainfold.png", 1.0f);
     run().step();
     EXPECT_EQ(qv_shown_notice(), "Screenshot saved to ~/Pictures/Rainfold.png");
-    tap(game->pause_button);
+    tap(view_of(game).button(Play_view::Button::pause));
     after_slide();
     EXPECT_EQ(scene_name(), "Block_Pause");
     seconds(1.0f);

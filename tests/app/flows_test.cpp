@@ -21,6 +21,7 @@
 #include "platform/engine/progress_timer.h"
 #include "tests/app/child_process.h"
 #include "tests/app/screens_fixture.h"
+#include "tests/support/play_setup.h"
 
 namespace testing_app {
 namespace {
@@ -82,7 +83,7 @@ protected:
         run().tap(at);
         wait(then);
     }
-    void press(Node* n, const char* what, float then = 0.8f) {
+    void press(const Node* n, const char* what, float then = 0.8f) {
         ASSERT_NE(n, nullptr) << what << " on " << scene_name();
         press(centre(n), what, then);
     }
@@ -186,13 +187,11 @@ protected:
         return full * 400 - holes * 120 - total * 8 - bumps * 6;
     }
     static Vec2f cell_point(Block_play* p, polar_coor c) {
-        return p->board_origin + Vec2f{c.x * 50.0f + 25, c.y * 50.0f + 25};
+        return view_of(p).board_origin() + Vec2f{c.x * 50.0f + 25, c.y * 50.0f + 25};
     }
     // With the rows in hand the rest is outlasting the clock: a piece is set down only when its
     // time is nearly up, so fewer pieces pile up.
-    static bool unhurried(Block_play* p) {
-        return p->progress_bar && p->progress_bar->percentage() > 90;
-    }
+    static bool unhurried(Block_play* p) { return view_of(p).bar_percent() > 90; }
     // Plays a one-touch game as a careful player would, choosing among all the suggested
     // places (turning the pages to it), until `done`: by touch, or with `keys` by walking the
     // picked suggestion there and choosing it.
@@ -201,10 +200,12 @@ protected:
         int frames = static_cast<int>(max_seconds * 60);
         while (frames > 0 && !done()) {
             Block_play* p = Block_play::running();
-            const bool ready = p && p->play_state == Block_play::kPlaying && !p->placing &&
-                               p->current && !p->board->settling && !p->spawn_pending &&
-                               p->current->position.y >= p->board->rows - 1 &&
-                               p->planner.page_count > 0 && (p->lines_cleared < 15 || unhurried(p));
+            const bool ready = p && view_of(p).play_state() == Block_play::kPlaying &&
+                               !view_of(p).placing() && view_of(p).piece() &&
+                               !view_of(p).board().settling && !view_of(p).spawn_pending() &&
+                               view_of(p).piece()->position.y >= view_of(p).board().rows - 1 &&
+                               view_of(p).planner().page_count > 0 &&
+                               (view_of(p).lines_cleared() < 15 || unhurried(p));
             if (!ready) {
                 run().step();
                 --frames;
@@ -212,16 +213,16 @@ protected:
             }
             int best = std::numeric_limits<int>::min(), best_page = 0, best_slot = 0;
             Vec2f best_at{};
-            for (int k = 0; k < p->planner.page_count; ++k)
+            for (int k = 0; k < view_of(p).planner().page_count; ++k)
                 for (int slot = 0; slot < one_touch_block::kSlotRoom; ++slot) {
-                    const Result_node& r = p->planner.pages[k][slot];
-                    if (r.empty() || r.position == p->current->position) continue;
-                    const std::vector<polar_coor> cells = cells_of(*p->current, r);
+                    const Result_node& r = view_of(p).planner().pages[k][slot];
+                    if (r.empty() || r.position == view_of(p).piece()->position) continue;
+                    const std::vector<polar_coor> cells = cells_of(*view_of(p).piece(), r);
                     // A cell of this place that no earlier place of its page covers.
                     for (const polar_coor& c : cells) {
-                        Result_node hit = p->planner.getblock_ori(c.x, c.y, k);
+                        Result_node hit = view_of(p).planner().getblock_ori(c.x, c.y, k);
                         if (hit.position == r.position && hit.rotation == r.rotation) {
-                            int m = merit(*p->board, cells);
+                            int m = merit(view_of(p).board(), cells);
                             if (m > best)
                                 best = m, best_page = k, best_slot = slot,
                                 best_at = cell_point(p, c);
@@ -240,18 +241,22 @@ protected:
                 continue;
             }
             // An empty spot of the board turns the page.
-            for (int turns = 0; p->page != best_page && turns < p->planner.page_count; ++turns) {
-                for (int row = p->board->rows - 1; row >= 0; --row) {
+            for (int turns = 0;
+                 view_of(p).page() != best_page && turns < view_of(p).planner().page_count;
+                 ++turns) {
+                for (int row = view_of(p).board().rows - 1; row >= 0; --row) {
                     int col = 0;
-                    while (col < 10 && !p->planner.getblock_ori(col, row, p->page).empty()) ++col;
-                    if (col < 10 && p->board->cell(col, row) == 0) {
+                    while (col < 10 &&
+                           !view_of(p).planner().getblock_ori(col, row, view_of(p).page()).empty())
+                        ++col;
+                    if (col < 10 && view_of(p).board().cell(col, row) == 0) {
                         press(cell_point(p, polar_coor(col, row)), "next page", 0);
                         frames -= 2;
                         break;
                     }
                 }
             }
-            if (p->page != best_page) {
+            if (view_of(p).page() != best_page) {
                 run().step();
                 --frames;
                 continue;
@@ -264,7 +269,7 @@ protected:
     // Walks the picked suggestion on to (page, slot) with the right arrow, then chooses it.
     void choose_by_keys(const KeySet& keys, int page, int slot) {
         Block_play* p = Block_play::running();
-        auto there = [&] { return p->page == page && p->highlight_slot() == slot; };
+        auto there = [&] { return view_of(p).page() == page && p->highlight_slot() == slot; };
         for (int steps = 0; steps < 16 && !there(); ++steps) key(keys.right, "next place", 0);
         if (there())
             key(keys.choose, "put it there", 0);
@@ -278,27 +283,27 @@ protected:
         bool handled = false;
         for (int frames = 0; frames < 60 * 600; ++frames) {
             Block_play* p = Block_play::running();
-            if (!p || p->play_state == Block_play::kLost) return;
-            Block_entity* piece = p->current;
-            const int top = p->board->rows - 1;
+            if (!p || view_of(p).play_state() == Block_play::kLost) return;
+            Block_entity* piece = &Play_setup::piece(*p);
+            const int top = view_of(p).board().rows - 1;
             if (piece && piece->position.y >= top) handled = false;  // a new piece, not in yet
-            if (handled || !piece || piece->position.y >= top || p->drop_pending ||
-                p->play_state != Block_play::kPlaying || !p->is_touch_enabled()) {
+            if (handled || !piece || piece->position.y >= top || view_of(p).drop_pending() ||
+                view_of(p).play_state() != Block_play::kPlaying || !p->is_touch_enabled()) {
                 run().step();
                 continue;
             }
             handled = true;
-            if (p->score == 0) {
+            if (view_of(p).score() == 0) {
                 int best = std::numeric_limits<int>::min(), turns = 0, column = piece->position.x;
                 Block_entity probe(*piece);
                 for (int t = 0; t < 4; ++t) {
-                    for (int x = p->board->get_left_pos(probe); x <= p->board->get_right_pos(probe);
-                         ++x) {
+                    for (int x = view_of(p).board().get_left_pos(probe);
+                         x <= view_of(p).board().get_right_pos(probe); ++x) {
                         probe.position.x = x;
                         Result_node r{};
-                        r.position = polar_coor(x, p->board->get_bottom_pos(probe));
+                        r.position = polar_coor(x, view_of(p).board().get_bottom_pos(probe));
                         r.rotation = probe.rotation;
-                        const int m = merit(*p->board, cells_of(probe, r));
+                        const int m = merit(view_of(p).board(), cells_of(probe, r));
                         if (m > best) best = m, turns = t, column = x;
                     }
                     probe.position.x = piece->position.x;
@@ -306,16 +311,16 @@ protected:
                     probe.getBlock_array();
                 }
                 for (int t = 0; t < turns; ++t) key(k.turn, "turn", 0);
-                for (int moves = 0; moves < 10 && p->current == piece; ++moves) {
+                for (int moves = 0; moves < 10 && view_of(p).piece() == piece; ++moves) {
                     if (piece->position.x == column) break;
                     key(piece->position.x < column ? k.right : k.left, "move", 0);
                 }
             }
-            if (p->current == piece && piece->position.y < top) key(k.drop, "drop", 0);
+            if (view_of(p).piece() == piece && piece->position.y < top) key(k.drop, "drop", 0);
         }
     }
     // The focus is on `want` (checked before a key presses it).
-    void expect_focus(Node* want, const char* what) {
+    void expect_focus(const Node* want, const char* what) {
         ASSERT_NE(want, nullptr) << what;
         QvMenu* on = focused();
         ASSERT_EQ(on, want) << "the focus is not on " << what << " on " << scene_name()
@@ -346,13 +351,13 @@ protected:
         through_countdown();
         ASSERT_TRUE(autoplay(
             [] {
-                const int state = Block_play::running()->play_state;
+                const int state = view_of(Block_play::running()).play_state();
                 return state == Block_play::kWon || state == Block_play::kLost;
             },
             400, &k))
             << "the level did not end: " << scene_name() << ", state "
-            << (Block_play::running() ? Block_play::running()->play_state : -1);
-        const bool won = Block_play::running()->play_state == Block_play::kWon;
+            << (Block_play::running() ? view_of(Block_play::running()).play_state() : -1);
+        const bool won = view_of(Block_play::running()).play_state() == Block_play::kWon;
         wait(4);  // the overlay has come in and counted its coins
         expect_focus(
             frame_button(Block_play::running()->parent(), won ? "p8-11.png1" : "p8-10.png1"),
@@ -370,9 +375,9 @@ protected:
         ASSERT_EQ(scene_name(), "Block_play");
         through_countdown();
         classic_by_keys(k);
-        ASSERT_EQ(Block_play::running()->play_state, Block_play::kLost);
+        ASSERT_EQ(view_of(Block_play::running()).play_state(), Block_play::kLost);
         wait(3);
-        Node* overlay = Block_play::running()->lost_layer;
+        const Node* overlay = view_of(Block_play::running()).lost_overlay();
         expect_focus(frame_button(overlay, "p17-06.png1"), "retry");
         key(k.left, "to the best scores");
         expect_focus(frame_button(overlay, "p17-04.png1"), "the best scores");
@@ -426,9 +431,9 @@ protected:
         EXPECT_EQ(saved_.game_type, 1);
         expect_same_end_picture();
     }
-    QvMenu* frame_button(Node* root, const char* frame) {
+    QvMenu* frame_button(const Node* root, const char* frame) {
         engine::SpriteFrame* wanted = engine::SpriteFrameCache::shared().frame(frame);
-        return static_cast<QvMenu*>(test_support::find_node(root, [wanted](Node* n) {
+        return static_cast<QvMenu*>(test_support::find_below(root, [wanted](Node* n) {
             auto* b = dynamic_cast<QvMenu*>(n);
             return b && b->getNormalSprite() && b->getNormalSprite()->sprite_frame() == wanted;
         }));
@@ -437,7 +442,7 @@ protected:
         ASSERT_TRUE(wait_until(
             [] {
                 Block_play* p = Block_play::running();
-                return p && p->play_state != Block_play::kCountdown;
+                return p && view_of(p).play_state() != Block_play::kCountdown;
             },
             4));
     }
@@ -462,11 +467,13 @@ protected:
 TEST_F(Flows, TitlePackLevelPlayWonNextLevel) {
     begin();
     into_first_kids_level();
-    ASSERT_TRUE(autoplay([] { return Block_play::running()->play_state == Block_play::kWon; }, 280))
+    ASSERT_TRUE(autoplay(
+        [] { return view_of(Block_play::running()).play_state() == Block_play::kWon; }, 280))
         << "the autoplayer did not win the level";
     wait(4);  // the result panel has come in and counted its coins
-    press(test_support::find_by_tag(Block_play::running()->result_layer,
-                                    Block_play::kTagResultMenu + 3),
+    press(test_support::find_below(
+              view_of(Block_play::running()).result_overlay(),
+              [](Node* n) { return n->tag() == Block_play::kTagResultMenu + 3; }),
           "next level");
     through_countdown();
     ASSERT_EQ(Block_play::running()->level(), 1);
@@ -493,11 +500,11 @@ TEST_F(Flows, LastLifeLostNoLifePanelCountdownThenPlay) {
     begin([](Game_record& r) { r.lives = 1; });
     into_first_kids_level();
     // Left alone, the level runs out of time without its rows.
-    ASSERT_TRUE(
-        wait_until([] { return Block_play::running()->play_state == Block_play::kLost; }, 190));
+    ASSERT_TRUE(wait_until(
+        [] { return view_of(Block_play::running()).play_state() == Block_play::kLost; }, 190));
     wait(3);
     EXPECT_EQ(PageData::shareData()->lives, 0);
-    press(frame_button(Block_play::running()->lost_layer, "p8-10.png1"), "retry");
+    press(frame_button(view_of(Block_play::running()).lost_overlay(), "p8-10.png1"), "retry");
     ASSERT_EQ(scene_name(), "Block_type_sel");
     auto* packs = layer<Block_type_sel>();
     EXPECT_TRUE(packs->panel()->is_visible());
@@ -517,7 +524,7 @@ TEST_F(Flows, StoreFromTheGameBuyAndBackToTheSameGame) {
     into_first_kids_level();
     wait(2);
     Block_play* game = Block_play::running();
-    press(game->store_button, "coin store");
+    press(view_of(game).button(Play_view::Button::store), "coin store");
     ASSERT_EQ(scene_name(), "Store");
     press(button(layer<Store>(), 1), "100 coins", 0.3f);
     press(button_at(layer<Store>(), "p2-04.png1"), "back");
@@ -534,7 +541,7 @@ TEST_F(Flows, PauseThenRetry) {
     begin([](Game_record& r) { r.lives = 2; });
     into_first_kids_level();
     wait(3);
-    press(Block_play::running()->pause_button, "pause", 0.2f);
+    press(view_of(Block_play::running()).button(Play_view::Button::pause), "pause", 0.2f);
     ASSERT_EQ(scene_name(), "Block_Pause");
     press(frame_button(layer<Block_Pause>(), "p7-06.png1"), "retry", 0.2f);
     ASSERT_EQ(scene_name(), "Block_play");
@@ -550,7 +557,7 @@ TEST_F(Flows, PauseSoundOffThenTheTitle) {
     press(node(0), "Classic");
     through_countdown();
     wait(2);
-    press(Block_play::running()->pause_button, "pause", 0.2f);
+    press(view_of(Block_play::running()).button(Play_view::Button::pause), "pause", 0.2f);
     press(frame_button(layer<Block_Pause>(), "p7-04.png1"), "sound off", 0.2f);
     press(frame_button(layer<Block_Pause>(), "p7-03.png1"), "main menu");
     ASSERT_EQ(scene_name(), "Block_Main");

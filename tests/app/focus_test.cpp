@@ -23,6 +23,7 @@
 #include "game/screens/store.h"
 #include "game/screens/top_score.h"
 #include "tests/app/screens_fixture.h"
+#include "tests/support/play_setup.h"
 #include "tests/support/virtual_pad.h"
 
 namespace testing_app {
@@ -82,14 +83,14 @@ public:
         Block_play* p = layer<Block_play>();
         EXPECT_NE(p, nullptr);
         if (!p) return nullptr;
-        run().step_until([p] { return p->play_state == Block_play::kPlaying; }, 600);
+        run().step_until([p] { return view_of(p).play_state() == Block_play::kPlaying; }, 600);
         return p;
     }
     void end_overlay(int type, bool won) {
         Block_play* p = play(type);
         if (!p) return;
         if (won) {
-            p->lines_cleared = 15;
+            Play_setup::lines_cleared(*p, 15);
             p->win();
         } else {
             p->lost(0);

@@ -9,6 +9,7 @@
 #include "game/screens/store.h"
 #include "game/screens/top_score.h"
 #include "tests/app/screens_fixture.h"
+#include "tests/support/play_setup.h"
 
 namespace testing_app {
 namespace {
@@ -102,10 +103,10 @@ TEST_P(ScreenPictures, PacksLevelsTopScoresAndStore) {
     run().seed(77);
     open(Block_play::__scene2(nullptr, 0));
     ASSERT_TRUE(run().step_until(
-        [] { return Block_play::running()->play_state == Block_play::kPlaying; }, 240));
+        [] { return view_of(Block_play::running()).play_state() == Block_play::kPlaying; }, 240));
     seconds(3);
     shoot("game");
-    tap(Block_play::running()->pause_button);
+    tap(view_of(Block_play::running()).button(Play_view::Button::pause));
     ASSERT_EQ(scene_name(), "Block_Pause");
     shoot("pause", 8);
 }

@@ -24,6 +24,7 @@
 #include "tests/app/child_process.h"
 #include "tests/support/headless_run.h"
 #include "tests/support/level_player.h"
+#include "tests/support/play_setup.h"
 
 namespace testing_app {
 namespace {
@@ -86,8 +87,8 @@ public:
             if (QvMenu* b = find_button(0)) tap(f, button_centre(b), 120);  // pack 0, level 0
         } else if (name == "Block_play") {
             auto* p = dynamic_cast<Block_play*>(running_scene()->getSceneLayer());
-            const bool ended =
-                p && (p->play_state == Block_play::kWon || p->play_state == Block_play::kLost);
+            const bool ended = p && (view_of(p).play_state() == Block_play::kWon ||
+                                     view_of(p).play_state() == Block_play::kLost);
             if (ended && ended_ < 0) ended_ = f;
             if (ended_ >= 0 && f >= ended_ + 180 && done_ < 0) {
                 done_ = f;
@@ -114,14 +115,16 @@ private:
     void play_frame(int f) {
         auto* p = dynamic_cast<Block_play*>(running_scene()->getSceneLayer());
         if (!p) return;
-        const bool turns_page = p->planner.page_count > 0;
+        const bool turns_page = view_of(p).planner().page_count > 0;
         if (std::optional<engine::Vec2f> at = test_support::level_player_touch(*p)) {
             // A page turn needs only a short wait; a placement waits for the walk to start.
             const bool on_suggestion =
                 turns_page &&
-                !p->planner
-                     .getblock_ori(static_cast<int>((at->x - p->board_origin.x) / 50),
-                                   static_cast<int>((at->y - p->board_origin.y) / 50), p->page)
+                !view_of(p)
+                     .planner()
+                     .getblock_ori(static_cast<int>((at->x - view_of(p).board_origin().x) / 50),
+                                   static_cast<int>((at->y - view_of(p).board_origin().y) / 50),
+                                   view_of(p).page())
                      .empty();
             tap(f, *at, on_suggestion ? 6 : 3);
         }

@@ -21,6 +21,7 @@
 #include "tests/app/real_window.h"
 #include "tests/app/screens_fixture.h"
 #include "tests/app/window_close.h"
+#include "tests/support/play_setup.h"
 #include "tests/support/test_files.h"
 
 namespace testing_app {
@@ -67,7 +68,7 @@ protected:
         tap(node(0));
         run().step(240);
         ASSERT_EQ(scene_name(), "Block_play");
-        pause_ = centre_of(Block_play::running()->pause_button);
+        pause_ = centre_of(view_of(Block_play::running()).button(Play_view::Button::pause));
         PageData::shareData()->game_type = 2;
         open(Block_type_sel::qv_clone());
         packs_store_ = centre_of(button_at(layer<Block_type_sel>(), "p2-03.png1"));
@@ -75,7 +76,7 @@ protected:
         open(Store::__scene2(nullptr, 0));
         product_ = centre_of(button(layer<Store>(), 0));
     }
-    static Place centre_of(engine::Node* n) {
+    static Place centre_of(const engine::Node* n) {
         EXPECT_NE(n, nullptr);
         if (!n) return {0, 0};
         const engine::Vec2f c = centre(n);

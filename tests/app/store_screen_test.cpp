@@ -12,6 +12,7 @@
 #include "platform/engine/kv_store.h"
 #include "services/qv_save.h"
 #include "tests/app/screens_fixture.h"
+#include "tests/support/play_setup.h"
 
 namespace testing_app {
 namespace {
@@ -155,8 +156,9 @@ TEST_F(StoreScreen, FromAGameBackPopsToTheSameGameShowingTheNewBalance) {
     open(Block_play::__scene2(nullptr, 0));
     Block_play* game = Block_play::running();
     ASSERT_NE(game, nullptr);
-    ASSERT_TRUE(run().step_until([&] { return game->play_state == Block_play::kPlaying; }, 240));
-    tap(game->store_button);
+    ASSERT_TRUE(
+        run().step_until([&] { return view_of(game).play_state() == Block_play::kPlaying; }, 240));
+    tap(view_of(game).button(Play_view::Button::store));
     EXPECT_EQ(PageData::shareData()->store_return, kStoreReturnPlay);
     after_slide();
     ASSERT_EQ(scene_name(), "Store");

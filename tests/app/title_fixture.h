@@ -60,11 +60,11 @@ protected:
     }
     engine::Node* node(int tag) { return title() ? title()->child_by_tag(tag) : nullptr; }
     // Where a node's centre is, in design points (the scene stands at the origin).
-    static engine::Vec2f centre(engine::Node* n) {
+    static engine::Vec2f centre(const engine::Node* n) {
         engine::Vec2f size = n->content_size();
         return n->convert_to_world_space({size.x / 2, size.y / 2});
     }
-    void tap(engine::Node* n) { run_->tap(centre(n)); }
+    void tap(const engine::Node* n) { run_->tap(centre(n)); }
     // A point of the sound button's blue ball, below its white speaker, in design points (the
     // button stands at its sheet place, by its centre).
     static engine::Vec2f sound_ball() {

@@ -25,6 +25,7 @@
 #include "game/play/block_play.h"
 #include "tests/app/real_window.h"
 #include "tests/app/title_fixture.h"
+#include "tests/support/play_setup.h"
 
 namespace testing_app {
 namespace {
@@ -193,7 +194,8 @@ protected:
         ASSERT_TRUE(run().step_until([] { return Block_play::running() != nullptr; }, 120));
         // Once the scene has slid in and the countdown is over, everything stands in place.
         ASSERT_TRUE(run().step_until(
-            [] { return Block_play::running()->play_state == Block_play::kPlaying; }, 300));
+            [] { return view_of(Block_play::running()).play_state() == Block_play::kPlaying; },
+            300));
         engine::Node* counter = Block_play::running()->child_by_tag(Block_play::kTagCounter);
         ASSERT_NE(counter, nullptr);
         const engine::Rectf box = counter->bounding_box();
@@ -203,7 +205,7 @@ protected:
         for (int y = 0; y < 2; ++y)
             for (int x = 0; x < 2; ++x)
                 cell_[y][x] = d.design_to_pixel(play->convert_to_world_space(
-                    play->board_origin + engine::Vec2f{x * 50.0f + 25, y * 50.0f + 25}));
+                    view_of(play).board_origin() + engine::Vec2f{x * 50.0f + 25, y * 50.0f + 25}));
         TearDown();
     }
     // Whether board cell (x, y) shows a piece in `frame`: bright, where the empty board is

@@ -131,6 +131,14 @@ engine::Node* find_by_tag(engine::Node* root, int tag) {
     return find_node(root, [tag](engine::Node* n) { return n->tag() == tag; });
 }
 
+engine::Node* find_below(const engine::Node* root,
+                         const std::function<bool(engine::Node*)>& match) {
+    if (!root) return nullptr;
+    for (engine::Node* child : root->children())
+        if (engine::Node* found = find_node(child, match)) return found;
+    return nullptr;
+}
+
 }  // namespace test_support
 
 namespace test_support {

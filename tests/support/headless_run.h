@@ -59,6 +59,8 @@ public:
 // Depth-first search under `root` (root included).
 engine::Node* find_node(engine::Node* root, const std::function<bool(engine::Node*)>& match);
 engine::Node* find_by_tag(engine::Node* root, int tag);
+// The same under a node one may only look at (a play scene's overlay, say), root excluded.
+engine::Node* find_below(const engine::Node* root, const std::function<bool(engine::Node*)>& match);
 // One line per node, indented by depth: class, tag, position, content size, z, and whether it
 // is hidden or not running. For failure messages of screen tests.
 std::string describe_tree(const engine::Node* root);

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "game/play/block_play.h"
+#include "game/play/play_view.h"
 
 namespace test_support {
 
@@ -36,39 +37,41 @@ inline double rate_placement(const Board_entity& board, const Block_entity& piec
 
 // The touch to make now, in design points, or none.
 inline std::optional<engine::Vec2f> level_player_touch(const Block_play& p) {
-    if (p.game_type() == 0 || p.play_state != Block_play::kPlaying || p.placing ||
-        p.spawn_pending || p.board->settling || !p.tick_running() || !p.current ||
-        p.current->position.y < p.board->rows - 1 || p.planner.page_count == 0)
+    const Play_view v(p);
+    const one_touch_block& planner = v.planner();
+    if (p.game_type() == 0 || v.play_state() != Block_play::kPlaying || v.placing() ||
+        v.spawn_pending() || v.board().settling || !p.tick_running() || !v.piece() ||
+        v.piece()->position.y < v.board().rows - 1 || planner.page_count == 0)
         return std::nullopt;
     int best_page = -1, best_slot = -1;
     double best = -1e9;
-    for (int page = 0; page < p.planner.page_count; ++page)
+    for (int page = 0; page < planner.page_count; ++page)
         for (int slot = 0; slot < one_touch_block::kPerPage; ++slot) {
-            const Result_node& r = p.planner.pages[page][slot];
+            const Result_node& r = planner.pages[page][slot];
             if (r.empty()) continue;
-            Block_entity piece(*p.current);
+            Block_entity piece(*v.piece());
             piece.rotation = r.rotation;
             piece.getBlock_array();
             piece.position = r.position;
-            const double v = rate_placement(*p.board, piece);
-            if (v > best) {
-                best = v;
+            const double rating = rate_placement(v.board(), piece);
+            if (rating > best) {
+                best = rating;
                 best_page = page;
                 best_slot = slot;
             }
         }
     if (best_page < 0) return std::nullopt;
     auto point = [&](int column, int row) {
-        return p.board_origin + engine::Vec2f{column * 50.0f + 25, row * 50.0f + 25};
+        return v.board_origin() + engine::Vec2f{column * 50.0f + 25, row * 50.0f + 25};
     };
-    if (best_page != p.page) {
-        for (int row = p.board->rows - 2; row >= 0; --row)
+    if (best_page != v.page()) {
+        for (int row = v.board().rows - 2; row >= 0; --row)
             for (int column = 0; column < 10; ++column)
-                if (p.planner.getblock_ori(column, row, p.page).empty()) return point(column, row);
+                if (planner.getblock_ori(column, row, v.page()).empty()) return point(column, row);
         return std::nullopt;
     }
-    const Result_node& target = p.planner.pages[best_page][best_slot];
-    Block_entity piece(*p.current);
+    const Result_node& target = planner.pages[best_page][best_slot];
+    Block_entity piece(*v.piece());
     piece.rotation = target.rotation;
     piece.getBlock_array();
     for (int i = 0; i < 16; ++i)

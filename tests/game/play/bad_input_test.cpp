@@ -2,6 +2,7 @@
 // and nothing is paid or placed twice.
 #include "platform/engine/director.h"
 #include "tests/game/play/play_fixture.h"
+#include "tests/support/play_setup.h"
 
 namespace play_test {
 namespace {
@@ -9,7 +10,7 @@ namespace {
 using BadInput = PlayRun;
 
 bool piece_fits(Block_play* p) {
-    return p->board->can_add_block(*p->current);
+    return view_of(p).board().can_add_block(*view_of(p).piece());
 }
 
 TEST_F(BadInput, TouchesFarOutsideTheBoardAndTheScreen) {
@@ -25,8 +26,8 @@ TEST_F(BadInput, TouchesFarOutsideTheBoardAndTheScreen) {
         }
         seconds(0.5f);
         EXPECT_TRUE(piece_fits(p)) << "type " << type;
-        EXPECT_GE(p->current->position.x, -3);
-        EXPECT_LE(p->current->position.x, 9);
+        EXPECT_GE(view_of(p).piece()->position.x, -3);
+        EXPECT_LE(view_of(p).piece()->position.x, 9);
         TearDown();
     }
 }
@@ -47,7 +48,7 @@ TEST_F(BadInput, TwoFingersAtOnce) {
         run().touch_up(b, 1);
         run().touch_cancel(0);
         seconds(1.0f);
-        EXPECT_TRUE(piece_fits(p) || p->placing) << "type " << type;
+        EXPECT_TRUE(piece_fits(p) || view_of(p).placing()) << "type " << type;
         TearDown();
     }
 }
@@ -58,14 +59,14 @@ TEST_F(BadInput, ATouchHeldThroughTheEndOfTheGame) {
     Block_play* p = play();
     const engine::Vec2f at = cell_point(4, 10);
     run().touch_down(at);
-    p->score = 33;
-    p->board->cells[p->board->rows * 10 + 5] = 'O';
-    ASSERT_TRUE(until([&] { return p->play_state == Block_play::kLost; }, 1));
+    Play_setup::score(*p, 33);
+    Play_setup::board(*p).cells[view_of(p).board().rows * 10 + 5] = 'O';
+    ASSERT_TRUE(until([&] { return view_of(p).play_state() == Block_play::kLost; }, 1));
     const uint32_t best = record().top_scores[6];
     run().touch_move(at + engine::Vec2f{200, -100});
     run().touch_up(at + engine::Vec2f{200, -100});
     seconds(3.0f);
-    EXPECT_EQ(p->play_state, Block_play::kLost);
+    EXPECT_EQ(view_of(p).play_state(), Block_play::kLost);
     EXPECT_EQ(record().top_scores[6], best);
     EXPECT_EQ(record().coins, 50u);
 }
@@ -74,20 +75,20 @@ TEST_F(BadInput, LosingTheFocusInTheMiddleOfARouteFinishesItOnceOnReturn) {
     start({.type = 1});
     through_countdown();
     Block_play* p = play();
-    const uint32_t spawned = p->pieces_spawned;
-    run().tap(suggestion_point(p->planner.pages[0][0]));
-    ASSERT_EQ(p->play_state, Block_play::kPlacing);
+    const uint32_t spawned = view_of(p).pieces_spawned();
+    run().tap(suggestion_point(view_of(p).planner().pages[0][0]));
+    ASSERT_EQ(view_of(p).play_state(), Block_play::kPlacing);
     engine::Director& d = engine::Director::shared();
     d.enter_background();
     seconds(2.0f);
     d.enter_foreground();
-    ASSERT_TRUE(until([&] { return p->pieces_spawned == spawned + 1; }, 5));
+    ASSERT_TRUE(until([&] { return view_of(p).pieces_spawned() == spawned + 1; }, 5));
     seconds(1.0f);
-    EXPECT_EQ(p->pieces_spawned, spawned + 1);
+    EXPECT_EQ(view_of(p).pieces_spawned(), spawned + 1);
     int filled = 0;
-    for (char c : p->board->cells) filled += c != 0;
+    for (char c : view_of(p).board().cells) filled += c != 0;
     EXPECT_EQ(filled, 4);
-    EXPECT_EQ(p->play_state, Block_play::kPlaying);
+    EXPECT_EQ(view_of(p).play_state(), Block_play::kPlaying);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "framework/qv_sprite.h"
 #include "platform/engine/sprite.h"
 #include "tests/game/play/play_fixture.h"
+#include "tests/support/play_setup.h"
 
 namespace play_test {
 namespace {
@@ -39,7 +40,7 @@ protected:
         auto* scene = dynamic_cast<QvScene*>(run().director().running_scene());
         return scene ? dynamic_cast<Block_Pause*>(scene->getSceneLayer()) : nullptr;
     }
-    static engine::Vec2f centre(engine::Node* n) {
+    static engine::Vec2f centre(const engine::Node* n) {
         engine::Vec2f size = n->content_size();
         return n->convert_to_world_space({size.x / 2, size.y / 2});
     }
@@ -54,22 +55,23 @@ protected:
     Game_state state() {
         Block_play* p = play();
         Game_state s;
-        s.cells.assign(p->board->cells, p->board->cells + sizeof p->board->cells);
-        if (p->current) {
-            s.kind = p->current->kind;
-            s.rotation = p->current->rotation;
-            s.x = p->current->position.x;
-            s.y = p->current->position.y;
+        s.cells.assign(view_of(p).board().cells,
+                       view_of(p).board().cells + sizeof view_of(p).board().cells);
+        if (view_of(p).piece()) {
+            s.kind = view_of(p).piece()->kind;
+            s.rotation = view_of(p).piece()->rotation;
+            s.x = view_of(p).piece()->position.x;
+            s.y = view_of(p).piece()->position.y;
         }
-        s.score = p->score;
-        s.spawned = p->pieces_spawned;
-        s.lines = p->lines_cleared;
-        s.clock_seconds = p->clock_seconds;
-        s.clock_time = p->clock_time;
-        s.play_state = p->play_state;
-        s.placing = p->placing;
-        s.settling = p->board->settling;
-        s.progress = p->progress_bar ? p->progress_bar->percentage() : 0;
+        s.score = view_of(p).score();
+        s.spawned = view_of(p).pieces_spawned();
+        s.lines = view_of(p).lines_cleared();
+        s.clock_seconds = view_of(p).whole_seconds();
+        s.clock_time = view_of(p).clock_seconds();
+        s.play_state = view_of(p).play_state();
+        s.placing = view_of(p).placing();
+        s.settling = view_of(p).board().settling;
+        s.progress = view_of(p).bar_percent();
         return s;
     }
     // Starts the game again from the same record and seed, for a run to compare with.
@@ -78,17 +80,14 @@ protected:
         SetUp();
         // The timers every play scene of the program shares carry over from the last game:
         // both games start them from nothing.
-        Block_play::total_time_sum = 0;
-        Block_play::step_timer = 0;
-        Block_play::rise_timer = 0;
-        Block_play::drill_steps = 0;
+        Play_setup::reset_shared();
         start(setup);
     }
     // Pauses with the pause button (or, where the button is off, as any caller could), stays
     // paused for `seconds_paused`, then resumes with the resume button.
     void pause_and_resume(float seconds_paused, bool by_button = true) {
         if (by_button)
-            run().tap(centre(play()->pause_button));
+            run().tap(centre(view_of(play()).button(Play_view::Button::pause)));
         else {
             // As a tap: one frame down, then the call in the frame it is let go.
             run().step(1);
@@ -117,8 +116,8 @@ protected:
             case Moment::Walk: {
                 through_countdown();
                 Block_play* p = play();
-                run().tap(suggestion_point(p->planner.pages[0][0]));
-                ASSERT_EQ(p->placing, 1);
+                run().tap(suggestion_point(view_of(p).planner().pages[0][0]));
+                ASSERT_EQ(view_of(p).placing(), 1);
                 run().step(6);
                 return;
             }
@@ -127,11 +126,11 @@ protected:
                 fill_rows(0, 3, {4});
                 fill_rows(1, 2);  // row 1 full
                 play()->kill_line();
-                ASSERT_EQ(play()->board->settling, 1);
+                ASSERT_EQ(view_of(play()).board().settling, 1);
                 return;
             case Moment::LevelEnd:
                 through_countdown();
-                play()->clock_seconds = 177;
+                Play_setup::clock_seconds(*play(), 177);
                 seconds(1.0f);
                 return;
         }
@@ -179,11 +178,11 @@ TEST_F(PauseAt, ResumeContinuesExactlyWhereTheGameStood) {
 TEST_F(Pause, ThePauseButtonIsOffDuringTheCountdownAndAfterTheGameEnded) {
     start({.type = 1});
     seconds(0.6f);  // the countdown starts half a second in
-    ASSERT_EQ(play()->play_state, Block_play::kCountdown);
-    run().tap(centre(play()->pause_button));
+    ASSERT_EQ(view_of(play()).play_state(), Block_play::kCountdown);
+    run().tap(centre(view_of(play()).button(Play_view::Button::pause)));
     EXPECT_EQ(scene_name(), "Block_play");
     through_countdown();
-    run().tap(centre(play()->pause_button));
+    run().tap(centre(view_of(play()).button(Play_view::Button::pause)));
     EXPECT_EQ(scene_name(), "Block_Pause");
     EXPECT_EQ(qv_get_scene_stack_name_array(),
               (std::vector<std::string>{"Block_play", "Block_Pause"}));
@@ -191,14 +190,14 @@ TEST_F(Pause, ThePauseButtonIsOffDuringTheCountdownAndAfterTheGameEnded) {
     ASSERT_EQ(scene_name(), "Block_play");
     play()->lost(0);
     seconds(1.0f);
-    run().tap(centre(play()->pause_button));
+    run().tap(centre(view_of(play()).button(Play_view::Button::pause)));
     EXPECT_EQ(scene_name(), "Block_play");
 }
 
 TEST_F(Pause, TheGameShowsGreyedBehindThePanel) {
     start({.type = 2});
     through_countdown();
-    run().tap(centre(play()->pause_button));
+    run().tap(centre(view_of(play()).button(Play_view::Button::pause)));
     Block_Pause* pause = pause_layer();
     ASSERT_NE(pause, nullptr);
     auto* picture = dynamic_cast<engine::Sprite*>(pause->screen_picture());
@@ -224,11 +223,11 @@ TEST_F(Pause, RetryStartsTheSameLevelAfreshEvenWithoutLives) {
     start({.type = 2, .pack = 3, .level = 7, .lives = 0});
     through_countdown();
     Block_play* before = play();
-    run().tap(centre(before->pause_button));
+    run().tap(centre(view_of(before).button(Play_view::Button::pause)));
     run().tap(centre(pause_button("p7-06.png1")));
     ASSERT_EQ(scene_name(), "Block_play");
     EXPECT_NE(play(), before);
-    EXPECT_EQ(play()->play_state, Block_play::kCountdown);
+    EXPECT_EQ(view_of(play()).play_state(), Block_play::kCountdown);
     EXPECT_EQ(play()->level(), 7);
     EXPECT_EQ(play()->pack(), 3);
     EXPECT_EQ(record().lives, 0);
@@ -244,7 +243,7 @@ TEST_F(Pause, TheWayOutLeadsToTheLevelsOrInTheClassicTypeTheTitle) {
         }
         start({.type = type});
         through_countdown();
-        run().tap(centre(play()->pause_button));
+        run().tap(centre(view_of(play()).button(Play_view::Button::pause)));
         run().tap(centre(pause_button("p7-03.png1")));
         seconds(0.6f);
         EXPECT_EQ(scene_name(), type ? "Block_level" : "Block_Main");
@@ -257,7 +256,7 @@ TEST_F(Pause, TheSoundSwitchShowsItsMarkAtOnceAndSilencesTheGame) {
     start({.type = 1});
     record().sound_on = 1;
     through_countdown();
-    run().tap(centre(play()->pause_button));
+    run().tap(centre(view_of(play()).button(Play_view::Button::pause)));
     QvSprite* mark = pause_layer()->sound_off_mark();
     EXPECT_FALSE(mark->is_visible());
     unsigned saves = PageData::save_count();

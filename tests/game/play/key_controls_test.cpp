@@ -11,6 +11,7 @@
 #include "framework/qv_menu.h"
 #include "platform/engine/director.h"
 #include "tests/game/play/play_fixture.h"
+#include "tests/support/play_setup.h"
 #include "tests/support/virtual_pad.h"
 
 namespace play_test {
@@ -40,7 +41,7 @@ std::ostream& operator<<(std::ostream& out, const State& s) {
 class Keys : public PlayRun {
 public:
     test_support::HeadlessRun& headless() { return run(); }
-    static Vec2f centre(engine::Node* n) {
+    static Vec2f centre(const engine::Node* n) {
         return n->convert_to_world_space(n->content_size() * 0.5f);
     }
 
@@ -50,20 +51,20 @@ protected:
         s.scene = scene_name();
         Block_play* p = play();
         if (!p) return s;
-        if (p->current) {
-            s.kind = p->current->kind;
-            s.x = p->current->position.x;
-            s.y = p->current->position.y;
-            s.rotation = p->current->rotation;
+        if (view_of(p).piece()) {
+            s.kind = view_of(p).piece()->kind;
+            s.x = view_of(p).piece()->position.x;
+            s.y = view_of(p).piece()->position.y;
+            s.rotation = view_of(p).piece()->rotation;
         }
-        s.drop_pending = p->drop_pending;
-        s.held_kind = p->held_kind;
-        s.piece_mode = p->piece_mode;
-        s.page = p->page;
-        s.placing = p->placing;
-        s.play_state = p->play_state;
+        s.drop_pending = view_of(p).drop_pending();
+        s.held_kind = view_of(p).held_kind();
+        s.piece_mode = view_of(p).piece_mode();
+        s.page = view_of(p).page();
+        s.placing = view_of(p).placing();
+        s.play_state = view_of(p).play_state();
         s.coins = record().coins;
-        s.board.assign(p->board->cells, p->board->cells + 300);
+        s.board.assign(view_of(p).board().cells, view_of(p).board().cells + 300);
         return s;
     }
     // A tap at a design point, through the real touch path.
@@ -117,25 +118,27 @@ struct Case {
 };
 
 void free_piece(Block_play* p) {
-    p->current->position = polar_coor(3, 15);
+    Play_setup::piece(*p).position = polar_coor(3, 15);
 }
 void at_left_wall(Block_play* p) {
-    p->current->position = polar_coor(p->board->get_left_pos(*p->current), 12);
+    Play_setup::piece(*p).position =
+        polar_coor(view_of(p).board().get_left_pos(*view_of(p).piece()), 12);
 }
 void at_right_wall(Block_play* p) {
-    p->current->position = polar_coor(p->board->get_right_pos(*p->current), 12);
+    Play_setup::piece(*p).position =
+        polar_coor(view_of(p).board().get_right_pos(*view_of(p).piece()), 12);
 }
 void still_at_the_top(Block_play* p) {
-    p->current->position = polar_coor(3, p->board->rows - 1);
+    Play_setup::piece(*p).position = polar_coor(3, view_of(p).board().rows - 1);
 }
 void on_the_floor(Block_play* p) {
-    p->current->position.y = p->board->get_bottom_pos(*p->current);
+    Play_setup::piece(*p).position.y = view_of(p).board().get_bottom_pos(*view_of(p).piece());
 }
 void as_it_comes(Block_play*) {}
 
 // A drag from the middle of the board, in moves of 10 points.
 void drag_by(Keys& k, Block_play* p, float dx, float dy) {
-    const Vec2f from = p->board_origin + Vec2f{250, 600};
+    const Vec2f from = view_of(p).board_origin() + Vec2f{250, 600};
     k.headless().drag(from, from + Vec2f{dx, dy}, 10);
 }
 void drag_right(Keys& k, Block_play* p) {
@@ -145,11 +148,11 @@ void drag_left(Keys& k, Block_play* p) {
     drag_by(k, p, -50, 0);
 }
 void tap_board(Keys& k, Block_play* p) {
-    k.headless().tap(p->board_origin + Vec2f{250, 600});
+    k.headless().tap(view_of(p).board_origin() + Vec2f{250, 600});
 }
 // The downward stroke: past the tap square, then 35 points down in one move.
 void stroke_down(Keys& k, Block_play* p) {
-    const Vec2f from = p->board_origin + Vec2f{250, 600};
+    const Vec2f from = view_of(p).board_origin() + Vec2f{250, 600};
     k.headless().touch_down(from);
     k.headless().step();
     k.headless().touch_move(from + Vec2f{-31, 0});
@@ -160,22 +163,22 @@ void stroke_down(Keys& k, Block_play* p) {
     k.headless().step();
 }
 void tap_hold(Keys& k, Block_play* p) {
-    k.headless().tap(Keys::centre(p->hold_button));
+    k.headless().tap(Keys::centre(view_of(p).button(Play_view::Button::hold)));
 }
 void tap_pause(Keys& k, Block_play* p) {
-    k.headless().tap(Keys::centre(p->pause_button));
+    k.headless().tap(Keys::centre(view_of(p).button(Play_view::Button::pause)));
 }
 void tap_drill(Keys& k, Block_play* p) {
-    k.headless().tap(Keys::centre(p->drill_button));
+    k.headless().tap(Keys::centre(view_of(p).button(Play_view::Button::drill)));
 }
 void tap_melt(Keys& k, Block_play* p) {
-    k.headless().tap(Keys::centre(p->melt_button));
+    k.headless().tap(Keys::centre(view_of(p).button(Play_view::Button::melt)));
 }
 void tap_best(Keys& k, Block_play* p) {
-    k.headless().tap(Keys::centre(p->best_button));
+    k.headless().tap(Keys::centre(view_of(p).button(Play_view::Button::best)));
 }
 void tap_rotate(Keys& k, Block_play* p) {
-    k.headless().tap(Keys::centre(p->rotate_button));
+    k.headless().tap(Keys::centre(view_of(p).button(Play_view::Button::rotate)));
 }
 void one_row_lower(State& s) {
     --s.y;
@@ -226,7 +229,8 @@ TEST_F(Keys, EveryKeyAndControllerButtonDoesWhatItsTouchCounterpartDoes) {
             start({.type = c.type, .coins = c.coins});
             through_countdown();
             if (c.type != 0) {
-                EXPECT_TRUE(until([&] { return play()->planner.page_count > 1; }, 2)) << c.what;
+                EXPECT_TRUE(until([&] { return view_of(play()).planner().page_count > 1; }, 2))
+                    << c.what;
             }
             play()->stop_tick();
             c.situation(play());
@@ -263,23 +267,24 @@ TEST_F(Keys, HeldArrowsRepeatAfter170MsThenEvery50Ms) {
     start({.type = 0});
     through_countdown();
     play()->stop_tick();
-    play()->current->position = polar_coor(play()->board->get_left_pos(*play()->current), 15);
-    const int from = play()->current->position.x;
+    Play_setup::piece(*play()).position =
+        polar_coor(view_of(play()).board().get_left_pos(*view_of(play()).piece()), 15);
+    const int from = view_of(play()).piece()->position.x;
     engine::Director& d = run().director();
     d.dispatch_key(Key::Right, true);  // at once
     std::vector<int> moved_at;         // the frames (1/60 s) after the press that moved it
-    int last = play()->current->position.x;
+    int last = view_of(play()).piece()->position.x;
     EXPECT_EQ(last, from + 1);
     for (int frame = 1; frame <= 18; ++frame) {
         run().step();
-        if (play()->current->position.x != last) moved_at.push_back(frame);
-        last = play()->current->position.x;
+        if (view_of(play()).piece()->position.x != last) moved_at.push_back(frame);
+        last = view_of(play()).piece()->position.x;
     }
     // 10 frames are 167 ms, 11 are 183 ms: the first repeat; then every 3 frames (50 ms).
     EXPECT_EQ(moved_at, (std::vector<int>{11, 14, 17}));
     d.dispatch_key(Key::Right, false);
     run().step(20);
-    EXPECT_EQ(play()->current->position.x, last);  // let go: no more
+    EXPECT_EQ(view_of(play()).piece()->position.x, last);  // let go: no more
 }
 
 TEST_F(Keys, KeysDoNothingWhileTouchIsOffAndDuringTheCountdown) {
@@ -307,19 +312,21 @@ protected:
     void start_kids() {
         start({.type = 1});
         through_countdown();
-        ASSERT_TRUE(until([&] { return play()->planner.page_count > 1; }, 2));
+        ASSERT_TRUE(until([&] { return view_of(play()).planner().page_count > 1; }, 2));
     }
     std::vector<int> slots(int page) {
         std::vector<int> out;
         for (int s = 0; s < one_touch_block::kSlotRoom; ++s)
-            if (!play()->planner.pages[page][s].empty()) out.push_back(s);
+            if (!view_of(play()).planner().pages[page][s].empty()) out.push_back(s);
         return out;
     }
     // The rim drawn on the board, and the ghost it lies over.
-    engine::Node* rim() { return play()->board_layer->child_by_tag(Block_play::kTagHighlight); }
+    engine::Node* rim() {
+        return view_of(play()).board_layer()->child_by_tag(Block_play::kTagHighlight);
+    }
     int rims() {
         int n = 0;
-        for (engine::Node* c : play()->board_layer->children())
+        for (engine::Node* c : view_of(play()).board_layer()->children())
             n += c->tag() == Block_play::kTagHighlight;
         return n;
     }
@@ -335,7 +342,7 @@ TEST_F(Highlight, ArrowsWalkTheSuggestionsOnToTheNextPageAndBack) {
     const std::vector<int> first = slots(0), second = slots(1);
     ASSERT_FALSE(first.empty());
     ASSERT_FALSE(second.empty());
-    EXPECT_EQ(play()->page, 0);
+    EXPECT_EQ(view_of(play()).page(), 0);
     EXPECT_EQ(play()->highlight_slot(), first[0]);
     seconds(0.2f);  // the next repaint of the ghosts
     EXPECT_EQ(rims(), 1);
@@ -344,10 +351,10 @@ TEST_F(Highlight, ArrowsWalkTheSuggestionsOnToTheNextPageAndBack) {
         EXPECT_EQ(play()->highlight_slot(), first[i]);
     }
     key(Key::Right);  // after the last one: the next page's first
-    EXPECT_EQ(play()->page, 1);
+    EXPECT_EQ(view_of(play()).page(), 1);
     EXPECT_EQ(play()->highlight_slot(), second[0]);
     key(Key::Left);  // and back to the last of the first page
-    EXPECT_EQ(play()->page, 0);
+    EXPECT_EQ(view_of(play()).page(), 0);
     EXPECT_EQ(play()->highlight_slot(), first.back());
 
     // The rim lies exactly over its ghost: same place, turn and anchor; the ghosts stay as they
@@ -356,7 +363,7 @@ TEST_F(Highlight, ArrowsWalkTheSuggestionsOnToTheNextPageAndBack) {
     engine::Node* r = rim();
     ASSERT_NE(r, nullptr);
     int ghosts_there = 0;
-    for (engine::Node* c : play()->board_layer->children()) {
+    for (engine::Node* c : view_of(play()).board_layer()->children()) {
         if (c->z_order() != 33) continue;
         if (c->position() == r->position() && c->rotation() == r->rotation() &&
             c->anchor_point() == r->anchor_point() && c->content_size() == r->content_size())
@@ -373,13 +380,14 @@ TEST_F(Highlight, EnterChoosesThePickedSuggestionAsATouchOnItDoes) {
     start_kids();
     const std::vector<int> first = slots(0);
     ASSERT_GE(first.size(), 2u);
-    const Result_node target = play()->planner.pages[0][first[1]];
-    const piece_shape* shape = Block_entity::shape_of(play()->current->kind, target.rotation);
+    const Result_node target = view_of(play()).planner().pages[0][first[1]];
+    const piece_shape* shape =
+        Block_entity::shape_of(view_of(play()).piece()->kind, target.rotation);
     ASSERT_NE(shape, nullptr);
     Vec2f cell{-1, -1};
     for (int i = 0; i < shape->count && cell.x < 0; ++i) {
         const int x = target.position.x + shape->cx[i], y = target.position.y + shape->cy[i];
-        const Result_node found = play()->planner.getblock_ori(x, y, 0);
+        const Result_node found = view_of(play()).planner().getblock_ori(x, y, 0);
         if (found.position == target.position && found.rotation == target.rotation)
             cell = cell_point(x, y);
     }

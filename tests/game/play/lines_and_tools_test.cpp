@@ -1,13 +1,14 @@
 // Full rows, their pay and collapse; rising rows in each level-based type; the coin tools.
 #include "framework/qv_menu.h"
 #include "tests/game/play/play_fixture.h"
+#include "tests/support/play_setup.h"
 
 namespace play_test {
 namespace {
 
 using Lines = PlayRun;
 
-int filled_in_row(Board_entity* b, int row) {
+int filled_in_row(const Board_entity* b, int row) {
     int n = 0;
     for (int c = 0; c < 10; ++c) n += b->cells[row * 10 + c] != 0;
     return n;
@@ -28,13 +29,13 @@ TEST_F(Lines, PayByRowsAtOnceToScoreOrCoins) {
         fill_rows(0, c.rows);
         const unsigned saves = PageData::save_count();
         p->kill_line();
-        EXPECT_EQ(p->lines_cleared, c.rows);
+        EXPECT_EQ(view_of(p).lines_cleared(), c.rows);
         if (c.type == 0) {
-            EXPECT_EQ(p->score, c.paid);
+            EXPECT_EQ(view_of(p).score(), c.paid);
             EXPECT_EQ(record().coins, 100u);
         } else {
             EXPECT_EQ(record().coins, 100 + c.paid);
-            EXPECT_EQ(p->score, 0u);
+            EXPECT_EQ(view_of(p).score(), 0u);
         }
         EXPECT_GT(PageData::save_count(), saves);
         TearDown();
@@ -47,35 +48,35 @@ TEST_F(Lines, RowsTwoAndFourClearTogetherAndCollapseHalfAFallIntervalLater) {
     Block_play* p = play();
     p->stop_tick();
     fill_rows(0, 5, {9});
-    p->board->cells[1 * 10 + 9] = 0;
-    p->board->cells[1 * 10 + 4] = 0;  // rows 1 and 3 keep a second gap
-    p->board->cells[3 * 10 + 4] = 0;
-    p->board->cells[5 * 10 + 2] = 'S';  // a marker above the stack
+    Play_setup::board(*p).cells[1 * 10 + 9] = 0;
+    Play_setup::board(*p).cells[1 * 10 + 4] = 0;  // rows 1 and 3 keep a second gap
+    Play_setup::board(*p).cells[3 * 10 + 4] = 0;
+    Play_setup::board(*p).cells[5 * 10 + 2] = 'S';  // a marker above the stack
     // A vertical straight in column 9 over rows 1 to 4 completes rows 2 and 4 only.
-    Block_entity* piece = p->current;
+    Block_entity* piece = &Play_setup::piece(*p);
     piece->kind = 'I';
     piece->rotation = 0;
     piece->getBlock_array();
     for (int i = 15; i >= 0; --i)  // the lowest filled map cell goes to (9, 1)
         if (piece->map[i]) piece->position = polar_coor(9 - i % 4, 1 - i / 4);
-    ASSERT_TRUE(p->board->can_add_block(*piece));
-    p->board->add_block(*piece);
-    p->score = 370;  // 0.1 s fall interval: the rows collapse 0.05 s later
+    ASSERT_TRUE(view_of(p).board().can_add_block(*piece));
+    Play_setup::board(*p).add_block(*piece);
+    Play_setup::score(*p, 370);  // 0.1 s fall interval: the rows collapse 0.05 s later
     seconds(1.0f / 60);
-    ASSERT_NEAR(p->fall_interval, 0.1f, 1e-6);
+    ASSERT_NEAR(view_of(p).fall_interval(), 0.1f, 1e-6);
     p->kill_line();
-    EXPECT_EQ((std::vector<int>{4, 2}), p->cleared_rows);  // highest first
-    EXPECT_EQ(p->score, 374u);
-    EXPECT_EQ(filled_in_row(p->board, 4), 0);
-    EXPECT_EQ(filled_in_row(p->board, 2), 0);
-    EXPECT_EQ(p->board->settling, 1);
+    EXPECT_EQ((std::vector<int>{4, 2}), view_of(p).cleared_rows());  // highest first
+    EXPECT_EQ(view_of(p).score(), 374u);
+    EXPECT_EQ(filled_in_row(&view_of(p).board(), 4), 0);
+    EXPECT_EQ(filled_in_row(&view_of(p).board(), 2), 0);
+    EXPECT_EQ(view_of(p).board().settling, 1);
     seconds(2.0f / 60);  // 0.033 s: still waiting
-    EXPECT_EQ(p->board->settling, 1);
+    EXPECT_EQ(view_of(p).board().settling, 1);
     seconds(2.0f / 60);
-    EXPECT_EQ(p->board->settling, 0);
-    EXPECT_EQ(p->board->cells[3 * 10 + 2], 'S');  // the marker dropped two rows
-    EXPECT_EQ(filled_in_row(p->board, 1), 9);
-    EXPECT_EQ(filled_in_row(p->board, 2), 9);  // old row 3
+    EXPECT_EQ(view_of(p).board().settling, 0);
+    EXPECT_EQ(view_of(p).board().cells[3 * 10 + 2], 'S');  // the marker dropped two rows
+    EXPECT_EQ(filled_in_row(&view_of(p).board(), 1), 9);
+    EXPECT_EQ(filled_in_row(&view_of(p).board(), 2), 9);  // old row 3
 }
 
 TEST_F(Lines, LevelTypesCollapseAfterThirtyFiveHundredths) {
@@ -85,9 +86,9 @@ TEST_F(Lines, LevelTypesCollapseAfterThirtyFiveHundredths) {
     fill_rows(0, 1);
     p->kill_line();
     seconds(0.3f);
-    EXPECT_EQ(p->board->settling, 1);
+    EXPECT_EQ(view_of(p).board().settling, 1);
     seconds(0.1f);
-    EXPECT_EQ(p->board->settling, 0);
+    EXPECT_EQ(view_of(p).board().settling, 0);
 }
 
 TEST_F(Lines, RowsRiseOnlyBetweenTwoPiecesInsideEachTypesWindow) {
@@ -108,28 +109,27 @@ TEST_F(Lines, RowsRiseOnlyBetweenTwoPiecesInsideEachTypesWindow) {
         start({.type = c.type});
         through_countdown();
         Block_play* p = play();
-        for (char& cell : p->board->cells) cell = 0;
-        if (c.obstacles) p->board->cells[5] = 'N';
-        Block_play::total_time_sum = c.game_time;
-        Block_play::rise_timer = c.since_rise;
+        for (char& cell : Play_setup::board(*p).cells) cell = 0;
+        if (c.obstacles) Play_setup::board(*p).cells[5] = 'N';
+        Play_setup::shared_timers(c.game_time, 0, c.since_rise);
         p->rise_check();  // no piece between two others: nothing rises
-        EXPECT_EQ(p->rises_left, 3);
-        p->spawn_pending = 1;
+        EXPECT_EQ(view_of(p).rises_left(), 3);
+        Play_setup::spawn_pending(*p, 1);
         p->rise_check();
-        EXPECT_EQ(p->rises_left, c.rises ? 2 : 3)
+        EXPECT_EQ(view_of(p).rises_left(), c.rises ? 2 : 3)
             << "type " << c.type << " at " << c.game_time << " s, " << c.since_rise
             << " s since the last rise";
         if (c.rises) {
             EXPECT_FALSE(p->tick_running());
             EXPECT_FALSE(p->clock_running());
-            EXPECT_FALSE(p->pause_button->is_enabled());
-            EXPECT_EQ(filled_in_row(p->board, 0), 0);
+            EXPECT_FALSE(view_of(p).button(Play_view::Button::pause)->is_enabled());
+            EXPECT_EQ(filled_in_row(&view_of(p).board(), 0), 0);
             seconds(0.55f);
-            const int risen = filled_in_row(p->board, 0);
+            const int risen = filled_in_row(&view_of(p).board(), 0);
             EXPECT_GE(risen, 1);
             EXPECT_LE(risen, 8) << "a rising row never completes a line by itself";
             for (int col = 0; col < 10; ++col) {
-                const char cell = p->board->cells[col];
+                const char cell = view_of(p).board().cells[col];
                 EXPECT_TRUE(!cell || (cell == 'N') == (c.type == 3)) << "cell " << cell;
             }
             EXPECT_TRUE(p->tick_running());
@@ -153,13 +153,13 @@ TEST_F(Tools, PricesRefuseTooFewCoins) {
         start({.type = 0, .coins = c.coins});
         through_countdown();
         Block_play* p = play();
-        p->current->position.y = 15;
-        if (c.tool == 0) p->power_block(p->drill_button);
-        if (c.tool == 1) p->melt_block(p->melt_button);
-        if (c.tool == 2) p->best_block(p->best_button);
+        Play_setup::piece(*p).position.y = 15;
+        if (c.tool == 0) p->power_block(nullptr);
+        if (c.tool == 1) p->melt_block(nullptr);
+        if (c.tool == 2) p->best_block(nullptr);
         EXPECT_EQ(record().coins, c.bought ? c.coins - Block_play::kPrices[c.tool] : c.coins)
             << "tool " << c.tool << " with " << c.coins;
-        EXPECT_EQ(p->piece_mode != Block_play::kModeNormal, c.bought);
+        EXPECT_EQ(view_of(p).piece_mode() != Block_play::kModeNormal, c.bought);
         TearDown();
     }
 }
@@ -175,10 +175,10 @@ TEST_F(Tools, ASecondPressWhileAToolIsUnderWayPaysNothingAndLeavesNothingBehind)
         start({.type = c.type, .coins = 1000});
         through_countdown();
         Block_play* p = play();
-        if (c.type == 0) p->current->position.y = 15;
-        QvMenu* button = c.tool == 0   ? p->drill_button
-                         : c.tool == 1 ? p->melt_button
-                                       : p->best_button;
+        if (c.type == 0) Play_setup::piece(*p).position.y = 15;
+        const QvMenu* button = c.tool == 0   ? view_of(p).button(Play_view::Button::drill)
+                               : c.tool == 1 ? view_of(p).button(Play_view::Button::melt)
+                                             : view_of(p).button(Play_view::Button::best);
         const engine::Vec2f at = button->convert_to_world_space(button->content_size() * 0.5f);
         run().tap(at);
         seconds(0.2f);
@@ -210,22 +210,24 @@ TEST_F(Tools, ButtonsGreyByCoinsAndWhileAToolRuns) {
         through_countdown();
         Block_play* p = play();
         seconds(1.0f / 60);  // the clock applies the rules every frame
-        EXPECT_EQ(p->drill_button->is_enabled(), c.drill) << c.coins;
-        EXPECT_EQ(p->melt_button->is_enabled(), c.melt) << c.coins;
-        EXPECT_EQ(p->best_button->is_enabled(), c.best) << c.coins;
+        EXPECT_EQ(view_of(p).button(Play_view::Button::drill)->is_enabled(), c.drill) << c.coins;
+        EXPECT_EQ(view_of(p).button(Play_view::Button::melt)->is_enabled(), c.melt) << c.coins;
+        EXPECT_EQ(view_of(p).button(Play_view::Button::best)->is_enabled(), c.best) << c.coins;
         const engine::Color3b grey{127, 127, 127}, white{255, 255, 255};
-        EXPECT_EQ(p->melt_button->getNormalSprite()->color() == grey, !c.melt);
-        EXPECT_EQ(p->best_button->getNormalSprite()->color() == white, c.best);
+        EXPECT_EQ(view_of(p).button(Play_view::Button::melt)->getNormalSprite()->color() == grey,
+                  !c.melt);
+        EXPECT_EQ(view_of(p).button(Play_view::Button::best)->getNormalSprite()->color() == white,
+                  c.best);
         TearDown();
     }
     // A tool under way in a level type disables all three, whatever the coins.
     start({.type = 1, .coins = 1000});
     through_countdown();
-    play()->power_block(play()->drill_button);
+    play()->power_block(nullptr);
     seconds(1.0f / 60);
-    EXPECT_FALSE(play()->melt_button->is_enabled());
-    EXPECT_FALSE(play()->best_button->is_enabled());
-    EXPECT_FALSE(play()->drill_button->is_enabled());
+    EXPECT_FALSE(view_of(play()).button(Play_view::Button::melt)->is_enabled());
+    EXPECT_FALSE(view_of(play()).button(Play_view::Button::best)->is_enabled());
+    EXPECT_FALSE(view_of(play()).button(Play_view::Button::drill)->is_enabled());
 }
 
 TEST_F(Tools, ClassicDrillBoresThreeRowsOfTheStackAndSettlesInTheThird) {
@@ -233,39 +235,39 @@ TEST_F(Tools, ClassicDrillBoresThreeRowsOfTheStackAndSettlesInTheThird) {
     through_countdown();
     Block_play* p = play();
     fill_rows(0, 5, {0});  // five rows, each open only at column 0
-    Block_entity* piece = p->current;
+    Block_entity* piece = &Play_setup::piece(*p);
     piece->kind = 'I';
     piece->rotation = 1;
     piece->getBlock_array();
     piece->position = polar_coor(3, 12);
-    p->power_block(p->drill_button);
-    ASSERT_EQ(p->piece_mode, Block_play::kModeDrill);
-    const uint32_t spawned = p->pieces_spawned;
-    ASSERT_TRUE(until([&] { return p->pieces_spawned == spawned + 1; }, 15));
+    p->power_block(nullptr);
+    ASSERT_EQ(view_of(p).piece_mode(), Block_play::kModeDrill);
+    const uint32_t spawned = view_of(p).pieces_spawned();
+    ASSERT_TRUE(until([&] { return view_of(p).pieces_spawned() == spawned + 1; }, 15));
     // The two top rows are bored through under the straight; it settled in the third row
     // from the top, in the cells it emptied last.
-    EXPECT_EQ(filled_in_row(p->board, 4), 5);
-    EXPECT_EQ(filled_in_row(p->board, 3), 5);
-    EXPECT_EQ(filled_in_row(p->board, 2), 9);
-    EXPECT_EQ(filled_in_row(p->board, 1), 9);
-    EXPECT_EQ(filled_in_row(p->board, 5), 0);
-    for (int col = 3; col <= 6; ++col) EXPECT_EQ(p->board->cells[2 * 10 + col], 'I');
-    EXPECT_EQ(p->drill_left, 3);
-    EXPECT_EQ(p->piece_mode, Block_play::kModeNormal);
+    EXPECT_EQ(filled_in_row(&view_of(p).board(), 4), 5);
+    EXPECT_EQ(filled_in_row(&view_of(p).board(), 3), 5);
+    EXPECT_EQ(filled_in_row(&view_of(p).board(), 2), 9);
+    EXPECT_EQ(filled_in_row(&view_of(p).board(), 1), 9);
+    EXPECT_EQ(filled_in_row(&view_of(p).board(), 5), 0);
+    for (int col = 3; col <= 6; ++col) EXPECT_EQ(view_of(p).board().cells[2 * 10 + col], 'I');
+    EXPECT_EQ(view_of(p).drill_left(), 3);
+    EXPECT_EQ(view_of(p).piece_mode(), Block_play::kModeNormal);
 }
 
 TEST_F(Tools, ADrillOverAnOpenColumnJustFallsAndSettles) {
     start({.type = 0, .coins = 40});
     through_countdown();
     Block_play* p = play();
-    p->current->position.y = 6;
-    p->power_block(p->drill_button);
-    const uint32_t spawned = p->pieces_spawned;
-    ASSERT_TRUE(until([&] { return p->pieces_spawned == spawned + 1; }, 10));
+    Play_setup::piece(*p).position.y = 6;
+    p->power_block(nullptr);
+    const uint32_t spawned = view_of(p).pieces_spawned();
+    ASSERT_TRUE(until([&] { return view_of(p).pieces_spawned() == spawned + 1; }, 10));
     int filled = 0;
-    for (char c : p->board->cells) filled += c != 0;
+    for (char c : view_of(p).board().cells) filled += c != 0;
     EXPECT_EQ(filled, 4);
-    EXPECT_EQ(p->drill_left, 3);
+    EXPECT_EQ(view_of(p).drill_left(), 3);
 }
 
 TEST_F(Tools, MeltedCellsFallOnTheirOwnIntoAGap) {
@@ -274,61 +276,61 @@ TEST_F(Tools, MeltedCellsFallOnTheirOwnIntoAGap) {
     Block_play* p = play();
     // A floor with one gap in column 5.
     fill_rows(0, 1, {5});
-    Block_entity* piece = p->current;
+    Block_entity* piece = &Play_setup::piece(*p);
     piece->kind = 'S';
     piece->rotation = 0;
     piece->getBlock_array();
     piece->position = polar_coor(4, 8);
-    p->melt_block(p->melt_button);
+    p->melt_block(nullptr);
     EXPECT_EQ(record().coins, 0u);
-    ASSERT_TRUE(until([&] { return p->piece_mode == Block_play::kModeSettled; }, 20));
+    ASSERT_TRUE(until([&] { return view_of(p).piece_mode() == Block_play::kModeSettled; }, 20));
     // The gap got a melted cell, which completed the floor row and cleared it.
-    EXPECT_EQ(p->lines_cleared, 1);
+    EXPECT_EQ(view_of(p).lines_cleared(), 1);
     seconds(0.6f);
     int melted = 0;
-    for (char c : p->board->cells) melted += c == 's';
+    for (char c : view_of(p).board().cells) melted += c == 's';
     EXPECT_EQ(melted, 3);
-    EXPECT_EQ(p->melting, 0);
+    EXPECT_EQ(view_of(p).melting(), 0);
 }
 
 TEST_F(Tools, BestBlockSwapsThePieceForAFlatStraightAtColumnThree) {
     start({.type = 0, .coins = 80});
     through_countdown();
     Block_play* p = play();
-    p->best_block(p->best_button);
+    p->best_block(nullptr);
     EXPECT_EQ(record().coins, 0u);
-    EXPECT_EQ(p->piece_mode, Block_play::kModeBestBlock);
+    EXPECT_EQ(view_of(p).piece_mode(), Block_play::kModeBestBlock);
     EXPECT_FALSE(p->tick_running());
-    ASSERT_TRUE(until([&] { return p->piece_mode == Block_play::kModeNormal; }, 3));
-    EXPECT_EQ(p->current->kind, 'I');
-    EXPECT_EQ(p->current->rotation, 1);
-    EXPECT_EQ(p->current->position.x, 3);
+    ASSERT_TRUE(until([&] { return view_of(p).piece_mode() == Block_play::kModeNormal; }, 3));
+    EXPECT_EQ(view_of(p).piece()->kind, 'I');
+    EXPECT_EQ(view_of(p).piece()->rotation, 1);
+    EXPECT_EQ(view_of(p).piece()->position.x, 3);
     EXPECT_TRUE(p->tick_running());
     EXPECT_TRUE(p->clock_running());
-    for (char c : p->board->cells) EXPECT_EQ(c, 0);  // the old piece is discarded
+    for (char c : view_of(p).board().cells) EXPECT_EQ(c, 0);  // the old piece is discarded
 }
 
 TEST_F(Tools, HoldTakesTheNextPieceOnceAndGivesTheHeldBackInOrientationZero) {
     start({.type = 0});
     through_countdown();
     Block_play* p = play();
-    p->current->kind = 'T';
-    p->current->rotation = 2;
-    p->current->getBlock_array();
-    p->next_kind = 4;  // J
-    p->hold_block(p->hold_button);
-    EXPECT_EQ(p->held_kind, 2);
-    EXPECT_EQ(p->current->kind, 'J');
-    EXPECT_EQ(p->current->rotation, 2);  // from the queue
-    p->hold_block(p->hold_button);
-    EXPECT_EQ(p->current->kind, 'J') << "a second hold before the piece settles does nothing";
-    p->hold_allowed = 1;  // as after the next queue spawn
-    p->held_kind = 5;     // a J in the slot
-    p->current->kind = 'I';
-    p->hold_block(p->hold_button);
-    EXPECT_EQ(p->current->kind, 'J');
-    EXPECT_EQ(p->current->rotation, 0);  // from the slot
-    EXPECT_EQ(p->held_kind, 1);
+    Play_setup::piece(*p).kind = 'T';
+    Play_setup::piece(*p).rotation = 2;
+    Play_setup::piece(*p).getBlock_array();
+    Play_setup::next_kind(*p, 4);  // J
+    p->hold_block(nullptr);
+    EXPECT_EQ(view_of(p).held_kind(), 2);
+    EXPECT_EQ(view_of(p).piece()->kind, 'J');
+    EXPECT_EQ(view_of(p).piece()->rotation, 2);  // from the queue
+    p->hold_block(nullptr);
+    EXPECT_EQ(view_of(p).piece()->kind, 'J')
+        << "a second hold before the piece settles does nothing";
+    Play_setup::held_kind(*p, 5, true);  // a J in the slot, and the hold free as after a spawn
+    Play_setup::piece(*p).kind = 'I';
+    p->hold_block(nullptr);
+    EXPECT_EQ(view_of(p).piece()->kind, 'J');
+    EXPECT_EQ(view_of(p).piece()->rotation, 0);  // from the slot
+    EXPECT_EQ(view_of(p).held_kind(), 1);
 }
 
 }  // namespace

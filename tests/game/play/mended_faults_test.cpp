@@ -4,6 +4,7 @@
 
 #include "framework/qv_label_bmfont.h"
 #include "tests/game/play/play_fixture.h"
+#include "tests/support/play_setup.h"
 
 namespace play_test {
 namespace {
@@ -13,20 +14,20 @@ protected:
     // Ends a level of the given type at its 180 s mark with `lines` rows cleared.
     void to_time_goal(int lines) {
         through_countdown();
-        for (char& cell : play()->board->cells) cell = 0;
-        play()->lines_cleared = lines;
-        play()->clock_time = 179.95f;
+        for (char& cell : Play_setup::board(*play()).cells) cell = 0;
+        Play_setup::lines_cleared(*play(), lines);
+        Play_setup::clock(*play(), 179.95f);
         ASSERT_TRUE(until(
             [&] {
-                return play()->play_state == Block_play::kWon ||
-                       play()->play_state == Block_play::kLost;
+                return view_of(play()).play_state() == Block_play::kWon ||
+                       view_of(play()).play_state() == Block_play::kLost;
             },
             1));
     }
     std::vector<int> stone_cells() {
         std::vector<int> cells;
         for (int i = 0; i < Board_entity::kStoredRows * 10; ++i)
-            if (play()->board->cells[i] == 'N') cells.push_back(i);
+            if (view_of(play()).board().cells[i] == 'N') cells.push_back(i);
         return cells;
     }
 };
@@ -41,7 +42,7 @@ TEST_F(Mended, EachFaultAsAPlayerMetIt) {
          [&] {
              start({.type = 1, .lives = 0});
              to_time_goal(3);
-             EXPECT_EQ(play()->play_state, Block_play::kLost);
+             EXPECT_EQ(view_of(play()).play_state(), Block_play::kLost);
              EXPECT_EQ(record().lives, 0);
          }},
         {"after rows collapsed the suggestions were planned again on a later page",
@@ -49,11 +50,11 @@ TEST_F(Mended, EachFaultAsAPlayerMetIt) {
              start({.type = 1});
              through_countdown();
              fill_rows(0, 1, {0});
-             play()->page = 1;
-             play()->collapse_rows = {0};
-             play()->board->settling = 1;
+             Play_setup::page(*play(), 1);
+             Play_setup::collapse_rows(*play(), {0});
+             Play_setup::board(*play()).settling = 1;
              play()->fall_line(0);
-             EXPECT_EQ(play()->page, 0);
+             EXPECT_EQ(view_of(play()).page(), 0);
          }},
         {"the clock stopped at 0:01 when a level ended",
          [&] {
@@ -69,7 +70,8 @@ TEST_F(Mended, EachFaultAsAPlayerMetIt) {
              start({.type = 1});
              to_time_goal(55);
              seconds(2.0f);  // slid in, counted
-             engine::Node* coins = play()->result_layer->child_by_tag(Block_play::kTagShownCoins);
+             engine::Node* coins =
+                 view_of(play()).result_overlay()->child_by_tag(Block_play::kTagShownCoins);
              ASSERT_TRUE(coins);
              EXPECT_FLOAT_EQ(coins->scale_x(), 0.7f);
          }},

@@ -3,6 +3,7 @@
 #include "framework/qv_menu.h"
 #include "platform/engine/sprite.h"
 #include "tests/game/play/play_fixture.h"
+#include "tests/support/play_setup.h"
 
 namespace play_test {
 namespace {
@@ -23,15 +24,16 @@ protected:
     }
     // A lived-in stack: rows of settled cells with a gap or two, highest row `top` - 1.
     void stack(int top, const char* letters = "ITSZJLO") {
-        Board_entity* b = play()->board;
+        Board_entity* b = &Play_setup::board(*play());
         for (int r = 0; r < top; ++r)
             for (int c = 0; c < 10; ++c)
                 b->cells[r * 10 + c] = (c * 7 + r * 3) % 10 < 8 ? letters[(c + r) % 7] : 0;
     }
     int ghosts() {
         int n = 0;
-        if (!play()->board_layer) return 0;
-        for (engine::Node* child : play()->board_layer->children()) n += child->z_order() == 33;
+        if (!view_of(play()).board_layer()) return 0;
+        for (engine::Node* child : view_of(play()).board_layer()->children())
+            n += child->z_order() == 33;
         return n;
     }
 };
@@ -51,7 +53,7 @@ TEST_P(Pictures, EveryTypeInPlayTheCountdownAndTheEnds) {
         start({.type = 0, .coins = 150}, shape.width, shape.height);
         through_countdown();
         stack(6);
-        play()->score = 1234;
+        Play_setup::score(*play(), 1234);
         play()->update_coin_or_score();
         seconds(1.0f);
         shoot("classic", shape);
@@ -71,10 +73,10 @@ TEST_P(Pictures, EveryTypeInPlayTheCountdownAndTheEnds) {
 
         start({.type = 2, .coins = 40}, shape.width, shape.height);
         through_countdown();
-        play()->lines_cleared = 55;
-        play()->clock_time = 179.95f;
+        Play_setup::lines_cleared(*play(), 55);
+        Play_setup::clock(*play(), 179.95f);
         seconds(3.0f);
-        EXPECT_EQ(play()->play_state, Block_play::kWon);
+        EXPECT_EQ(view_of(play()).play_state(), Block_play::kWon);
         shoot("won", shape);
         TearDown();
 
@@ -82,20 +84,20 @@ TEST_P(Pictures, EveryTypeInPlayTheCountdownAndTheEnds) {
         start({.type = 0}, shape.width, shape.height);
         through_countdown();
         stack(24);
-        play()->score = 4321;
-        play()->board->cells[play()->board->rows * 10 + 4] = 'T';
+        Play_setup::score(*play(), 4321);
+        Play_setup::board(*play()).cells[view_of(play()).board().rows * 10 + 4] = 'T';
         seconds(1.5f);
-        EXPECT_EQ(play()->play_state, Block_play::kLost);
+        EXPECT_EQ(view_of(play()).play_state(), Block_play::kLost);
         shoot("lost-classic", shape);
         TearDown();
         PageData::load();
 
         start({.type = 3, .lives = 3}, shape.width, shape.height);
         through_countdown();
-        play()->lines_cleared = 16;
-        play()->clock_time = 179.95f;
+        Play_setup::lines_cleared(*play(), 16);
+        Play_setup::clock(*play(), 179.95f);
         seconds(3.0f);
-        EXPECT_EQ(play()->play_state, Block_play::kLost);
+        EXPECT_EQ(view_of(play()).play_state(), Block_play::kLost);
         shoot("lost-level", shape);
         TearDown();
         PageData::load();

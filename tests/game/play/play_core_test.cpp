@@ -4,6 +4,7 @@
 
 #include "framework/qv_label_bmfont.h"
 #include "tests/game/play/play_fixture.h"
+#include "tests/support/play_setup.h"
 
 namespace play_test {
 namespace {
@@ -21,9 +22,9 @@ TEST_F(Core, ClassicFallIntervalFollowsTheScore) {
     start({.type = 0});
     through_countdown();
     for (const Case& c : cases) {
-        play()->score = c.score;
+        Play_setup::score(*play(), c.score);
         seconds(1.0f / 60);
-        EXPECT_NEAR(play()->fall_interval, c.interval, 1e-6) << "score " << c.score;
+        EXPECT_NEAR(view_of(play()).fall_interval(), c.interval, 1e-6) << "score " << c.score;
     }
 }
 
@@ -38,9 +39,9 @@ TEST_F(Core, LevelTickIntervalShrinksWithMinutesAndLevel) {
     for (const Case& c : cases) {
         start({.type = 1, .level = c.level});
         through_countdown();
-        play()->clock_time = c.clock;
+        Play_setup::clock(*play(), c.clock);
         seconds(1.0f / 60);
-        EXPECT_NEAR(play()->tick_interval, c.interval, 1e-6)
+        EXPECT_NEAR(view_of(play()).tick_interval(), c.interval, 1e-6)
             << "level " << c.level << " at " << c.clock << " s";
         TearDown();
     }
@@ -49,47 +50,47 @@ TEST_F(Core, LevelTickIntervalShrinksWithMinutesAndLevel) {
 TEST_F(Core, FirstPieceComesBeforeTheCountdownWhichHoldsTickClockAndButtons) {
     start({.type = 0});
     Block_play* p = play();
-    ASSERT_NE(p->current, nullptr);
-    EXPECT_EQ(p->current->position.y, p->board->rows);  // just above the field
-    EXPECT_EQ(p->current->position.x, 4);               // T: column 5 - 3 / 2
-    EXPECT_EQ(p->pieces_spawned, 1u);
+    ASSERT_NE(view_of(p).piece(), nullptr);
+    EXPECT_EQ(view_of(p).piece()->position.y, view_of(p).board().rows);  // just above the field
+    EXPECT_EQ(view_of(p).piece()->position.x, 4);                        // T: column 5 - 3 / 2
+    EXPECT_EQ(view_of(p).pieces_spawned(), 1u);
     seconds(0.5f);
-    EXPECT_EQ(p->play_state, Block_play::kCountdown);
+    EXPECT_EQ(view_of(p).play_state(), Block_play::kCountdown);
     EXPECT_FALSE(p->tick_running());
     EXPECT_FALSE(p->clock_running());
-    EXPECT_FALSE(p->pause_button->is_enabled());
-    const float clock_before = p->clock_time;
-    const int row_before = p->current->position.y;
+    EXPECT_FALSE(view_of(p).button(Play_view::Button::pause)->is_enabled());
+    const float clock_before = view_of(p).clock_seconds();
+    const int row_before = view_of(p).piece()->position.y;
     seconds(0.9f);  // 1.4 s in: still counting down
-    EXPECT_EQ(p->play_state, Block_play::kCountdown);
-    EXPECT_FLOAT_EQ(p->clock_time, clock_before);
-    EXPECT_EQ(p->current->position.y, row_before);
+    EXPECT_EQ(view_of(p).play_state(), Block_play::kCountdown);
+    EXPECT_FLOAT_EQ(view_of(p).clock_seconds(), clock_before);
+    EXPECT_EQ(view_of(p).piece()->position.y, row_before);
     seconds(0.2f);  // 1.55 s after the countdown began (it began 0.01 s in)
-    EXPECT_EQ(p->play_state, Block_play::kPlaying);
+    EXPECT_EQ(view_of(p).play_state(), Block_play::kPlaying);
     EXPECT_TRUE(p->tick_running());
     EXPECT_TRUE(p->clock_running());
-    EXPECT_TRUE(p->pause_button->is_enabled());
+    EXPECT_TRUE(view_of(p).button(Play_view::Button::pause)->is_enabled());
     seconds(0.85f);  // one fall step of 0.8 s
-    EXPECT_EQ(p->current->position.y, row_before - 1);
+    EXPECT_EQ(view_of(p).piece()->position.y, row_before - 1);
 }
 
 TEST_F(Core, APieceThatCannotFallSettlesAndTheNextEntersOnce) {
     start({.type = 0});
     through_countdown();
     Block_play* p = play();
-    p->current->position.y = p->board->get_bottom_pos(*p->current);
-    const uint32_t spawned = p->pieces_spawned;
-    ASSERT_TRUE(until([&] { return p->piece_mode == Block_play::kModeSettled; }, 1.0f));
+    Play_setup::piece(*p).position.y = view_of(p).board().get_bottom_pos(*view_of(p).piece());
+    const uint32_t spawned = view_of(p).pieces_spawned();
+    ASSERT_TRUE(until([&] { return view_of(p).piece_mode() == Block_play::kModeSettled; }, 1.0f));
     int filled = 0;
-    for (char c : p->board->cells) filled += c != 0;
+    for (char c : view_of(p).board().cells) filled += c != 0;
     EXPECT_EQ(filled, 4);  // written in the same fall step
-    EXPECT_EQ(p->pieces_spawned, spawned);
+    EXPECT_EQ(view_of(p).pieces_spawned(), spawned);
     seconds(0.05f);  // the next piece comes 0.03 s later
-    EXPECT_EQ(p->pieces_spawned, spawned + 1);
-    EXPECT_EQ(p->piece_mode, Block_play::kModeNormal);
-    EXPECT_EQ(p->current->position.y, p->board->rows);
+    EXPECT_EQ(view_of(p).pieces_spawned(), spawned + 1);
+    EXPECT_EQ(view_of(p).piece_mode(), Block_play::kModeNormal);
+    EXPECT_EQ(view_of(p).piece()->position.y, view_of(p).board().rows);
     seconds(1.0f);
-    EXPECT_EQ(p->pieces_spawned, spawned + 1);  // never twice
+    EXPECT_EQ(view_of(p).pieces_spawned(), spawned + 1);  // never twice
 }
 
 TEST_F(Core, ClockLabelCountsUpInClassicAndDownInLevels) {
@@ -99,23 +100,23 @@ TEST_F(Core, ClockLabelCountsUpInClassicAndDownInLevels) {
     };
     start({.type = 0});
     through_countdown();
-    play()->clock_time = 0;
+    Play_setup::clock(*play(), 0);
     seconds(1.0f / 60);
     EXPECT_EQ(label_text(), "0:00");
-    play()->clock_time = 61;
+    Play_setup::clock(*play(), 61);
     seconds(1.0f / 60);
     EXPECT_EQ(label_text(), "1:01");
     TearDown();
 
     start({.type = 2});
     through_countdown();
-    play()->clock_time = 0;
+    Play_setup::clock(*play(), 0);
     seconds(1.0f / 60);
     EXPECT_EQ(label_text(), "3:00");
-    play()->clock_time = 178.5f;
+    Play_setup::clock(*play(), 178.5f);
     seconds(1.0f / 60);
     EXPECT_EQ(label_text(), "0:02");
-    play()->clock_time = 179.0f;
+    Play_setup::clock(*play(), 179.0f);
     seconds(1.0f / 60);
     EXPECT_EQ(label_text(), "0:01");
 }
@@ -135,19 +136,20 @@ TEST_F(Core, TheLevelEndsAtItsHundredEightiethSecondByRowsAndObstacles) {
         start({.type = c.type, .pack = 1, .level = 2});
         through_countdown();
         Block_play* p = play();
-        for (char& cell : p->board->cells)
+        for (char& cell : Play_setup::board(*p).cells)
             if (cell == 'N') cell = 0;
-        if (c.obstacles_left) p->board->cells[3] = 'N';
-        p->lines_cleared = c.lines;
+        if (c.obstacles_left) Play_setup::board(*p).cells[3] = 'N';
+        Play_setup::lines_cleared(*p, c.lines);
         const int lives = record().lives;
         const int index = level_index(c.type, 1, 2);
         record().level_open[index + 1] = 0;
-        p->clock_time = 170;
+        Play_setup::clock(*p, 170);
         seconds(0.5f);
-        EXPECT_EQ(p->play_state, Block_play::kPlaying) << "the game runs to its 180 s mark";
-        p->clock_time = 179.9f;
+        EXPECT_EQ(view_of(p).play_state(), Block_play::kPlaying)
+            << "the game runs to its 180 s mark";
+        Play_setup::clock(*p, 179.9f);
         seconds(0.2f);
-        EXPECT_EQ(p->play_state, c.won ? Block_play::kWon : Block_play::kLost)
+        EXPECT_EQ(view_of(p).play_state(), c.won ? Block_play::kWon : Block_play::kLost)
             << "type " << c.type << ", " << c.lines << " rows";
         EXPECT_EQ(record().level_open[index + 1], c.won ? 1 : 0);
         EXPECT_EQ(record().lives, c.won ? lives : lives - 1);
@@ -165,7 +167,7 @@ TEST_F(Core, ADamagedRecordStillStartsAGameInsideTheTables) {
     start({.type = 1, .pack = 99, .level = -40});
     EXPECT_EQ(play()->pack(), 6);
     EXPECT_EQ(play()->level(), 0);
-    EXPECT_EQ(play()->level_index, level_index(1, 6, 0));
+    EXPECT_EQ(view_of(play()).level_index(), level_index(1, 6, 0));
     through_countdown();
 }
 

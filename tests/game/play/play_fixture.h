@@ -29,6 +29,7 @@
 #include "tests/game/record/fresh_record.h"
 #include "tests/support/headless_run.h"
 #include "tests/support/play_scene.h"
+#include "tests/support/play_setup.h"
 
 namespace play_test {
 
@@ -93,17 +94,18 @@ protected:
     }
     // Through the ready-go countdown to the first playing frame.
     void through_countdown() {
-        ASSERT_TRUE(until([&] { return play()->play_state == Block_play::kPlaying; }, 3))
+        ASSERT_TRUE(until([&] { return view_of(play()).play_state() == Block_play::kPlaying; }, 3))
             << "the countdown never ended";
     }
 
     // The design point of the centre of board cell (column, row).
     engine::Vec2f cell_point(int column, int row) {
-        return play()->board_origin + engine::Vec2f{column * 50.0f + 25, row * 50.0f + 25};
+        return view_of(play()).board_origin() +
+               engine::Vec2f{column * 50.0f + 25, row * 50.0f + 25};
     }
     // The design point of the first filled cell of suggestion `r` for the current piece.
     engine::Vec2f suggestion_point(const Result_node& r) {
-        Block_entity piece(*play()->current);
+        Block_entity piece(*view_of(play()).piece());
         piece.rotation = r.rotation;
         piece.getBlock_array();
         for (int i = 0; i < 16; ++i)
@@ -112,7 +114,7 @@ protected:
     }
     // Fills board rows [from, to) completely except for the listed columns of each row.
     void fill_rows(int from, int to, std::initializer_list<int> gaps = {}, char letter = 'N') {
-        Board_entity* b = play()->board;
+        Board_entity* b = &Play_setup::board(*play());
         for (int r = from; r < to; ++r)
             for (int c = 0; c < 10; ++c) {
                 bool gap = false;

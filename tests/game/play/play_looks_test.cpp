@@ -9,6 +9,7 @@
 #include "platform/engine/sprite.h"
 #include "platform/engine/sprite_frame.h"
 #include "tests/game/play/play_fixture.h"
+#include "tests/support/play_setup.h"
 
 namespace play_test {
 namespace {
@@ -23,7 +24,7 @@ protected:
     std::vector<engine::Sprite*> sprites_showing(const char* frame) {
         std::vector<engine::Sprite*> out;
         engine::SpriteFrame* f = engine::SpriteFrameCache::shared().frame(frame);
-        for (engine::Node* n : play()->board_layer->children())
+        for (engine::Node* n : view_of(play()).board_layer()->children())
             if (auto* s = dynamic_cast<engine::Sprite*>(n); s && f && s->sprite_frame() == f)
                 out.push_back(s);
         return out;
@@ -49,18 +50,18 @@ TEST_F(PlayLooks, TheWaitingPieceShowsWholeAtTheTopOfTheWell) {
         through_countdown();
         seconds(0.2f);
         Block_play* p = play();
-        const int rows = p->board->rows;
+        const int rows = view_of(p).board().rows;
         // Cell sprites are drawn at cell centres; those of the waiting piece lie inside the
         // visible rows, all four of them, at the top.
         int in_top_rows = 0;
-        const float top = p->board_origin.y + rows * 50.0f;
-        for (engine::Node* batch : p->board_layer->children()) {
+        const float top = view_of(p).board_origin().y + rows * 50.0f;
+        for (engine::Node* batch : view_of(p).board_layer()->children()) {
             if (batch->z_order() != 1) continue;  // the cells' batch, not their shadows'
             for (engine::Node* cell : batch->children())
                 if (cell->position().y > top - 200 && cell->position().y < top) ++in_top_rows;
         }
         EXPECT_GE(in_top_rows, 4);
-        EXPECT_EQ(p->current->position.y, rows);  // where it stands is unchanged
+        EXPECT_EQ(view_of(p).piece()->position.y, rows);  // where it stands is unchanged
         TearDown();
         PageData::load();
     }
@@ -72,7 +73,7 @@ TEST_F(PlayLooks, TheGhostsOfAPageEachHaveTheirOwnColour) {
     seconds(0.5f);
     std::set<std::tuple<int, int, int>> tints;
     int ghosts = 0;
-    for (engine::Node* n : play()->board_layer->children()) {
+    for (engine::Node* n : view_of(play()).board_layer()->children()) {
         if (n->z_order() != 33) continue;
         ++ghosts;
         const engine::Color3b c = n->color();
@@ -90,7 +91,9 @@ TEST_F(PlayLooks, EachToolsPriceSitsInsideItsButtonAtEveryShape) {
         start({.type = 0}, width, height);
         Block_play* p = play();
         for (int i = 0; i < 3; ++i) {
-            QvMenu* tool = i == 0 ? p->drill_button : i == 1 ? p->melt_button : p->best_button;
+            const QvMenu* tool = i == 0   ? view_of(p).button(Play_view::Button::drill)
+                                 : i == 1 ? view_of(p).button(Play_view::Button::melt)
+                                          : view_of(p).button(Play_view::Button::best);
             const engine::Rectf face = tool->bounding_box();
             const engine::Rectf price =
                 p->child_by_tag(Block_play::kTagPriceDrill + i)->bounding_box();

@@ -5,6 +5,7 @@
 #include "platform/engine/sprite_frame.h"
 #include "services/qv_time.h"
 #include "tests/game/play/play_fixture.h"
+#include "tests/support/play_setup.h"
 
 namespace play_test {
 namespace {
@@ -14,18 +15,18 @@ protected:
     // Plays a level of `type` to its 180 s mark with `lines` rows cleared.
     void finish_level(int type, int lines) {
         through_countdown();
-        for (char& cell : play()->board->cells) cell = 0;
-        play()->lines_cleared = lines;
-        play()->clock_time = 179.95f;
+        for (char& cell : Play_setup::board(*play()).cells) cell = 0;
+        Play_setup::lines_cleared(*play(), lines);
+        Play_setup::clock(*play(), 179.95f);
         ASSERT_TRUE(until(
             [&] {
-                return play()->play_state == Block_play::kWon ||
-                       play()->play_state == Block_play::kLost;
+                return view_of(play()).play_state() == Block_play::kWon ||
+                       view_of(play()).play_state() == Block_play::kLost;
             },
             1))
             << "type " << type;
     }
-    std::string label(engine::Node* overlay, int tag) {
+    std::string label(const engine::Node* overlay, int tag) {
         auto* l = overlay ? dynamic_cast<QvLabelBMFont*>(overlay->child_by_tag(tag)) : nullptr;
         return l ? l->getString() : "(none)";
     }
@@ -50,24 +51,24 @@ TEST_F(Results, StarsPayOnlyTheImprovementAndAlwaysOpenTheNextLevel) {
         finish_level(1, c.lines);
         Block_play* p = play();
         if (c.lines < 15) {
-            EXPECT_EQ(p->play_state, Block_play::kLost);
+            EXPECT_EQ(view_of(p).play_state(), Block_play::kLost);
             TearDown();
             PageData::load();
             continue;
         }
-        EXPECT_EQ(p->play_state, Block_play::kWon);
+        EXPECT_EQ(view_of(p).play_state(), Block_play::kWon);
         EXPECT_EQ(p->getStar_level(), c.stars);
         EXPECT_EQ(record().coins, 10 + c.paid) << c.lines << " rows after " << c.old_stars;
         EXPECT_EQ(record().level_stars[index], std::max(c.stars, c.old_stars));
         EXPECT_EQ(record().level_open[index + 1], 1);
-        EXPECT_TRUE(p->result_layer->is_visible());
-        EXPECT_EQ(p->reward_target, c.paid ? 1 : 100);
+        EXPECT_TRUE(view_of(p).result_overlay()->is_visible());
+        EXPECT_EQ(view_of(p).reward_target(), c.paid ? 1 : 100);
         if (c.paid) {
             // Slides in for 0.5 s, then counts up in five steps of a fifth, 0.2 s apart.
             seconds(0.5f);
-            EXPECT_EQ(label(p->result_layer, 888), std::to_string(c.paid));
+            EXPECT_EQ(label(view_of(p).result_overlay(), 888), std::to_string(c.paid));
             seconds(1.3f);
-            EXPECT_EQ(label(p->result_layer, Block_play::kTagShownCoins),
+            EXPECT_EQ(label(view_of(p).result_overlay(), Block_play::kTagShownCoins),
                       std::to_string(10 + c.paid));
         }
         TearDown();
@@ -87,26 +88,26 @@ TEST_F(Results, ALostLevelTakesOneLifeOnceAndMayStillPayStars) {
         start({.type = c.type, .coins = 0, .lives = 3});
         through_countdown();
         Block_play* p = play();
-        p->lines_cleared = c.lines;
+        Play_setup::lines_cleared(*p, c.lines);
         if (!c.obstacles)
-            for (char& cell : p->board->cells) cell = 0;
+            for (char& cell : Play_setup::board(*p).cells) cell = 0;
         const int index = level_index(c.type, 0, 0);
         record().level_open[index + 1] = 0;
         if (c.type == 1) {
-            p->board->cells[p->board->rows * 10 + 4] = 'T';  // topped out
+            Play_setup::board(*p).cells[view_of(p).board().rows * 10 + 4] = 'T';  // topped out
             seconds(0.2f);
         } else {
-            p->clock_time = 179.95f;
+            Play_setup::clock(*p, 179.95f);
             seconds(0.1f);
         }
-        ASSERT_EQ(p->play_state, Block_play::kLost);
+        ASSERT_EQ(view_of(p).play_state(), Block_play::kLost);
         EXPECT_EQ(record().lives, 2);
         EXPECT_EQ(record().coins, c.paid);
         EXPECT_EQ(record().level_open[index + 1], 0) << "a lost level never opens the next";
-        ASSERT_NE(p->lost_layer, nullptr);
-        EXPECT_TRUE(p->lost_layer->is_visible());
-        auto* next =
-            dynamic_cast<QvMenu*>(p->lost_layer->child_by_tag(Block_play::kTagNextLevelLost));
+        ASSERT_NE(view_of(p).lost_overlay(), nullptr);
+        EXPECT_TRUE(view_of(p).lost_overlay()->is_visible());
+        auto* next = dynamic_cast<QvMenu*>(
+            view_of(p).lost_overlay()->child_by_tag(Block_play::kTagNextLevelLost));
         ASSERT_NE(next, nullptr);
         EXPECT_FALSE(next->is_enabled());
         // A second end of the same game changes nothing.
@@ -114,7 +115,7 @@ TEST_F(Results, ALostLevelTakesOneLifeOnceAndMayStillPayStars) {
         p->win();
         EXPECT_EQ(record().lives, 2);
         EXPECT_EQ(record().coins, c.paid);
-        EXPECT_EQ(p->play_state, Block_play::kLost);
+        EXPECT_EQ(view_of(p).play_state(), Block_play::kLost);
         TearDown();
     }
 }
@@ -139,9 +140,9 @@ TEST_F(Results, AClassicGameThatTopsOutEntersTheBestScores) {
         start({.type = 0});
         through_countdown();
         Block_play* p = play();
-        p->score = c.score;
-        p->board->cells[p->board->rows * 10 + 1] = 'Z';
-        ASSERT_TRUE(until([&] { return p->play_state == Block_play::kLost; }, 1));
+        Play_setup::score(*p, c.score);
+        Play_setup::board(*p).cells[view_of(p).board().rows * 10 + 1] = 'Z';
+        ASSERT_TRUE(until([&] { return view_of(p).play_state() == Block_play::kLost; }, 1));
         for (int i = 0; i < 7; ++i) EXPECT_EQ(record().top_scores[i], c.expected[i]) << i;
         const Qv_DATETIME now;
         EXPECT_EQ(std::string(record().top_dates[c.slot]),
@@ -149,8 +150,8 @@ TEST_F(Results, AClassicGameThatTopsOutEntersTheBestScores) {
         if (c.slot < 6) {
             EXPECT_EQ(std::string(record().top_dates[6]), "old 5");
         }
-        EXPECT_EQ(label(p->lost_layer, 400), std::to_string(c.score));
-        EXPECT_EQ(label(p->lost_layer, 500), "90");  // the best before this game
+        EXPECT_EQ(label(view_of(p).lost_overlay(), 400), std::to_string(c.score));
+        EXPECT_EQ(label(view_of(p).lost_overlay(), 500), "90");  // the best before this game
         TearDown();
         PageData::load();
     }
@@ -160,13 +161,13 @@ TEST_F(Results, RetryOnTheLostOverlayStartsAFreshGameThroughARealTouch) {
     start({.type = 0});
     through_countdown();
     Block_play* old = play();
-    old->score = 12;
-    old->board->cells[old->board->rows * 10 + 3] = 'L';
-    ASSERT_TRUE(until([&] { return old->play_state == Block_play::kLost; }, 1));
+    Play_setup::score(*old, 12);
+    Play_setup::board(*old).cells[view_of(old).board().rows * 10 + 3] = 'L';
+    ASSERT_TRUE(until([&] { return view_of(old).play_state() == Block_play::kLost; }, 1));
     seconds(0.6f);  // the overlay has slid in
     // The retry button removes the overlay that holds it, from inside its own touch.
-    QvMenu* retry =
-        static_cast<QvMenu*>(test_support::find_node(old->lost_layer, [](engine::Node* n) {
+    QvMenu* retry = static_cast<QvMenu*>(
+        test_support::find_node(old, [](engine::Node* n) {  // the lost overlay's retry
             auto* m = dynamic_cast<QvMenu*>(n);
             return m && m->getNormalSprite() &&
                    m->getNormalSprite()->sprite_frame() ==
@@ -179,8 +180,8 @@ TEST_F(Results, RetryOnTheLostOverlayStartsAFreshGameThroughARealTouch) {
     seconds(0.1f);
     ASSERT_NE(play(), nullptr);
     EXPECT_NE(play(), old);
-    EXPECT_EQ(play()->score, 0u);
-    EXPECT_EQ(play()->play_state, Block_play::kCountdown);
+    EXPECT_EQ(view_of(play()).score(), 0u);
+    EXPECT_EQ(view_of(play()).play_state(), Block_play::kCountdown);
 }
 
 TEST(TopScoreDate, EachDayTakesItsEnglishOrdinal) {
@@ -202,12 +203,12 @@ TEST_F(Results, LongScoresKeepClearOfTheirCaptions) {
         start({.type = 0});
         through_countdown();
         Block_play* p = play();
-        p->score = score;
-        p->board->cells[p->board->rows * 10] = 'Z';
-        ASSERT_TRUE(until([&] { return p->play_state == Block_play::kLost; }, 1));
+        Play_setup::score(*p, score);
+        Play_setup::board(*p).cells[view_of(p).board().rows * 10] = 'Z';
+        ASSERT_TRUE(until([&] { return view_of(p).play_state() == Block_play::kLost; }, 1));
         for (int caption_tag : {40, 50}) {
-            engine::Node* caption = p->lost_layer->child_by_tag(caption_tag);
-            engine::Node* value = p->lost_layer->child_by_tag(caption_tag * 10);
+            engine::Node* caption = view_of(p).lost_overlay()->child_by_tag(caption_tag);
+            engine::Node* value = view_of(p).lost_overlay()->child_by_tag(caption_tag * 10);
             ASSERT_TRUE(caption && value);
             const engine::Rectf a = caption->bounding_box(), b = value->bounding_box();
             EXPECT_GE(b.x, a.right() + 8) << score << " beside " << caption_tag;

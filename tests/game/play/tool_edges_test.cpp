@@ -6,6 +6,7 @@
 #include <set>
 
 #include "tests/game/play/play_fixture.h"
+#include "tests/support/play_setup.h"
 
 namespace play_test {
 namespace {
@@ -16,7 +17,7 @@ class ToolEdges : public PlayRun {
 protected:
     // The board cells a piece covers at `at` in `rotation`.
     Cells cells_of(char kind, Rotation rotation, polar_coor at) {
-        Block_entity piece(*play()->current);
+        Block_entity piece(*view_of(play()).piece());
         piece.kind = kind;
         piece.rotation = rotation;
         piece.getBlock_array();
@@ -25,7 +26,7 @@ protected:
             if (piece.map[i]) out.push_back(polar_coor(at.x + i % 4, at.y + i / 4));
         return out;
     }
-    char cell(polar_coor c) { return play()->board->cell(c.x, c.y); }
+    char cell(polar_coor c) { return view_of(play()).board().cell(c.x, c.y); }
     static Cells moved(Cells cells, int down) {
         for (polar_coor& c : cells) c.y -= down;
         return cells;
@@ -34,35 +35,36 @@ protected:
     Result_node drill_into(const std::function<bool(const Cells&)>& fits) {
         Block_play* p = play();
         p->update_one_touch();
-        for (int k = 0; k < p->planner.page_count; ++k)
-            for (const Result_node& r : p->planner.pages[k]) {
+        for (int k = 0; k < view_of(p).planner().page_count; ++k)
+            for (const Result_node& r : view_of(p).planner().pages[k]) {
                 if (r.empty()) continue;
-                const Cells cells = cells_of(p->current->kind, r.rotation, r.position);
+                const Cells cells = cells_of(view_of(p).piece()->kind, r.rotation, r.position);
                 if (!fits(cells)) continue;
-                while (p->page != k) run().tap(cell_point(0, 22));  // an empty spot turns pages
-                p->power_block(p->drill_button);
-                EXPECT_EQ(p->piece_mode, Block_play::kModeDrill);
+                while (view_of(p).page() != k)
+                    run().tap(cell_point(0, 22));  // an empty spot turns pages
+                p->power_block(nullptr);
+                EXPECT_EQ(view_of(p).piece_mode(), Block_play::kModeDrill);
                 for (const polar_coor& c : cells)
-                    if (p->planner.getblock_ori(c.x, c.y, k).position == r.position) {
+                    if (view_of(p).planner().getblock_ori(c.x, c.y, k).position == r.position) {
                         run().tap(cell_point(c.x, c.y));
                         break;
                     }
-                EXPECT_EQ(p->placing, 1);
+                EXPECT_EQ(view_of(p).placing(), 1);
                 return r;
             }
         ADD_FAILURE() << "no suggested place fits";
         return one_touch_block::empty_result();
     }
     bool settle_next(float max_seconds) {
-        const uint32_t spawned = play()->pieces_spawned;
-        return until([&] { return play()->pieces_spawned > spawned; }, max_seconds);
+        const uint32_t spawned = view_of(play()).pieces_spawned();
+        return until([&] { return view_of(play()).pieces_spawned() > spawned; }, max_seconds);
     }
 };
 
 TEST_F(ToolEdges, AOneTouchDrillOnTheFloorStopsAtItsSecondStepAndStaysPut) {
     start({.type = 1, .coins = 40});
     through_countdown();
-    const char kind = play()->current->kind;
+    const char kind = view_of(play()).piece()->kind;
     Result_node r = drill_into([](const Cells& cells) {
         for (const polar_coor& c : cells)
             if (c.y == 0) return true;
@@ -72,7 +74,7 @@ TEST_F(ToolEdges, AOneTouchDrillOnTheFloorStopsAtItsSecondStepAndStaysPut) {
     ASSERT_TRUE(settle_next(6));
     for (const polar_coor& c : cells_of(kind, r.rotation, r.position))
         EXPECT_EQ(cell(c), kind) << c.x << "," << c.y;
-    EXPECT_EQ(Block_play::drill_steps, 0);
+    EXPECT_EQ(Play_view::drill_steps(), 0);
     EXPECT_EQ(record().coins, 0u);
 }
 
@@ -80,7 +82,7 @@ TEST_F(ToolEdges, AOneTouchDrillBoresTwoRowsOfStonesAndSettlesInTheThird) {
     start({.type = 1, .coins = 100});
     through_countdown();
     fill_rows(0, 6, {9});  // six rows of stones, open only at the right wall
-    const char kind = play()->current->kind;
+    const char kind = view_of(play()).piece()->kind;
     Result_node r = drill_into([](const Cells& cells) {
         int lowest = 99;
         for (const polar_coor& c : cells) {
@@ -103,7 +105,7 @@ TEST_F(ToolEdges, AOneTouchDrillBoresTwoRowsOfStonesAndSettlesInTheThird) {
                 EXPECT_EQ(cell(c), 0) << c.x << "," << c.y;
             }
     EXPECT_EQ(record().coins, 60u);
-    EXPECT_EQ(Block_play::drill_steps, 0);
+    EXPECT_EQ(Play_view::drill_steps(), 0);
 }
 
 TEST_F(ToolEdges, MeltedCellsBesideTheWallsFallInTheirOwnColumns) {
@@ -118,7 +120,7 @@ TEST_F(ToolEdges, MeltedCellsBesideTheWallsFallInTheirOwnColumns) {
         through_countdown();
         Block_play* p = play();
         fill_rows(0, 1, {c.wall, 5});  // a floor open at the wall and in the middle
-        Block_entity* piece = p->current;
+        Block_entity* piece = &Play_setup::piece(*p);
         piece->kind = c.kind;
         piece->rotation = c.rotation;
         piece->getBlock_array();
@@ -129,9 +131,9 @@ TEST_F(ToolEdges, MeltedCellsBesideTheWallsFallInTheirOwnColumns) {
         }
         piece->position = polar_coor(c.wall == 0 ? -lo : 9 - hi, 10);
         const Cells cells = cells_of(c.kind, c.rotation, piece->position);
-        ASSERT_TRUE(p->board->can_add_block(*piece));
-        p->melt_block(p->melt_button);
-        ASSERT_TRUE(until([&] { return p->piece_mode == Block_play::kModeSettled; }, 20));
+        ASSERT_TRUE(view_of(p).board().can_add_block(*piece));
+        p->melt_block(nullptr);
+        ASSERT_TRUE(until([&] { return view_of(p).piece_mode() == Block_play::kModeSettled; }, 20));
         // Each column's cells stack from the floor (or, at an opening, from the bottom row).
         std::map<int, int> per_column;
         for (const polar_coor& cell : cells) ++per_column[cell.x];
@@ -140,12 +142,12 @@ TEST_F(ToolEdges, MeltedCellsBesideTheWallsFallInTheirOwnColumns) {
         for (const auto& [column, count] : per_column) {
             const int base = column == c.wall || column == 5 ? 0 : 1;
             for (int row = base; row < base + count; ++row)
-                EXPECT_EQ(p->board->cell(column, row), melted) << column << "," << row;
-            EXPECT_EQ(p->board->cell(column, base + count), 0) << column;
+                EXPECT_EQ(view_of(p).board().cell(column, row), melted) << column << "," << row;
+            EXPECT_EQ(view_of(p).board().cell(column, base + count), 0) << column;
             found += count;
         }
         EXPECT_EQ(found, 4);
-        EXPECT_EQ(p->lines_cleared, 0);
+        EXPECT_EQ(view_of(p).lines_cleared(), 0);
         TearDown();
     }
 }

@@ -2,6 +2,7 @@
 // classic type, and the one-touch placement with its route walk.
 #include "framework/qv_menu.h"
 #include "tests/game/play/play_fixture.h"
+#include "tests/support/play_setup.h"
 
 namespace play_test {
 namespace {
@@ -14,11 +15,11 @@ protected:
         start({.type = 0});
         through_countdown();
         play()->stop_tick();
-        play()->current->position = polar_coor(column, row);
+        Play_setup::piece(*play()).position = polar_coor(column, row);
     }
-    int column() { return play()->current->position.x; }
-    int row() { return play()->current->position.y; }
-    Rotation rotation() { return play()->current->rotation; }
+    int column() { return view_of(play()).piece()->position.x; }
+    int row() { return view_of(play()).piece()->position.y; }
+    Rotation rotation() { return view_of(play()).piece()->rotation; }
 };
 
 TEST_F(Touch, TapTurnsDragSlidesStrokeDrops) {
@@ -63,7 +64,8 @@ TEST_F(Touch, TapTurnsDragSlidesStrokeDrops) {
         EXPECT_EQ(rotation() != turn, c.turned) << c.what;
         EXPECT_EQ(row() < 15, c.dropped) << c.what;
         if (c.dropped) {
-            EXPECT_EQ(row(), play()->board->get_bottom_pos(*play()->current)) << c.what;
+            EXPECT_EQ(row(), view_of(play()).board().get_bottom_pos(*view_of(play()).piece()))
+                << c.what;
         }
         TearDown();
     }
@@ -71,19 +73,19 @@ TEST_F(Touch, TapTurnsDragSlidesStrokeDrops) {
 
 TEST_F(Touch, NoDropWhileThePieceIsStillAtTheTop) {
     classic_piece_at(3, 0);
-    play()->current->position.y = play()->board->rows - 1;
+    Play_setup::piece(*play()).position.y = view_of(play()).board().rows - 1;
     const engine::Vec2f down = cell_point(4, 12);
     run().touch_down(down);
     run().touch_move(down + engine::Vec2f{0, -31});
     run().touch_move(down + engine::Vec2f{5, -70});
     run().touch_up(down + engine::Vec2f{5, -70});
     seconds(0.3f);
-    EXPECT_EQ(row(), play()->board->rows - 1);
+    EXPECT_EQ(row(), view_of(play()).board().rows - 1);
 }
 
 TEST_F(Touch, DraggingIntoAWallStopsThereAndBackCountsFromTheWall) {
     classic_piece_at(3, 15);
-    const int right = play()->board->get_right_pos(*play()->current);
+    const int right = view_of(play()).board().get_right_pos(*view_of(play()).piece());
     const engine::Vec2f down = cell_point(4, 12);
     run().touch_down(down);
     run().touch_move(down + engine::Vec2f{400, 0});
@@ -98,11 +100,11 @@ TEST_F(Touch, DraggingIntoAWallStopsThereAndBackCountsFromTheWall) {
 TEST_F(Touch, TurningAVerticalStraightAtTheRightWallKicksItLeftOrNotAtAll) {
     for (bool blocked : {false, true}) {
         classic_piece_at(0, 10);
-        Block_entity* piece = play()->current;
+        Block_entity* piece = &Play_setup::piece(*play());
         piece->kind = 'I';
         piece->rotation = 0;
         piece->getBlock_array();
-        piece->position.x = play()->board->get_right_pos(*piece);
+        piece->position.x = view_of(play()).board().get_right_pos(*piece);
         const int start_column = piece->position.x;
         if (blocked) fill_rows(0, 20, {9});  // only the rightmost column stays open
         const engine::Vec2f down = cell_point(2, 22);
@@ -114,7 +116,7 @@ TEST_F(Touch, TurningAVerticalStraightAtTheRightWallKicksItLeftOrNotAtAll) {
             EXPECT_NE(piece->rotation, 0);
             EXPECT_LT(piece->position.x, start_column);
             EXPECT_GE(piece->position.x, start_column - 3);
-            EXPECT_TRUE(play()->board->can_add_block(*piece));
+            EXPECT_TRUE(view_of(play()).board().can_add_block(*piece));
         }
         TearDown();
     }
@@ -123,7 +125,7 @@ TEST_F(Touch, TurningAVerticalStraightAtTheRightWallKicksItLeftOrNotAtAll) {
 TEST_F(Touch, RotateButtonTurnsTheClassicPiece) {
     classic_piece_at(3, 15);
     const Rotation before = rotation();
-    play()->circle_block(play()->rotate_button);
+    play()->circle_block(nullptr);
     EXPECT_NE(rotation(), before);
 }
 
@@ -133,42 +135,42 @@ TEST_F(OneTouch, TouchingEmptyBoardCyclesThePages) {
     start({.type = 1});
     through_countdown();
     Block_play* p = play();
-    ASSERT_GE(p->planner.page_count, 3);
+    ASSERT_GE(view_of(p).planner().page_count, 3);
     const engine::Vec2f empty = cell_point(5, 20);
-    for (int i = 1; i <= p->planner.page_count + 1; ++i) {
+    for (int i = 1; i <= view_of(p).planner().page_count + 1; ++i) {
         run().tap(empty);
-        EXPECT_EQ(p->page, i % p->planner.page_count);
+        EXPECT_EQ(view_of(p).page(), i % view_of(p).planner().page_count);
     }
     // The rotate button turns the page too.
-    const int page = p->page;
-    p->circle_block(p->rotate_button);
-    EXPECT_EQ(p->page, (page + 1) % p->planner.page_count);
+    const int page = view_of(p).page();
+    p->circle_block(nullptr);
+    EXPECT_EQ(view_of(p).page(), (page + 1) % view_of(p).planner().page_count);
 }
 
 TEST_F(OneTouch, ASuggestionTouchedWhileRowsCollapseIsRefusedThenTaken) {
     start({.type = 1});
     through_countdown();
     Block_play* p = play();
-    const Result_node target = p->planner.pages[0][0];
+    const Result_node target = view_of(p).planner().pages[0][0];
     ASSERT_FALSE(target.empty());
-    p->board->settling = 1;
+    Play_setup::board(*p).settling = 1;
     run().tap(suggestion_point(target));
-    EXPECT_EQ(p->placing, 0);
-    EXPECT_EQ(p->play_state, Block_play::kPlaying);
-    p->board->settling = 0;
-    const uint32_t spawned = p->pieces_spawned;
+    EXPECT_EQ(view_of(p).placing(), 0);
+    EXPECT_EQ(view_of(p).play_state(), Block_play::kPlaying);
+    Play_setup::board(*p).settling = 0;
+    const uint32_t spawned = view_of(p).pieces_spawned();
     run().tap(suggestion_point(target));
-    EXPECT_EQ(p->placing, 1);
-    EXPECT_EQ(p->play_state, Block_play::kPlacing);
+    EXPECT_EQ(view_of(p).placing(), 1);
+    EXPECT_EQ(view_of(p).play_state(), Block_play::kPlacing);
     EXPECT_FALSE(p->clock_running());
-    EXPECT_FALSE(p->hold_button->is_enabled());
+    EXPECT_FALSE(view_of(p).button(Play_view::Button::hold)->is_enabled());
     // The walk ends on the chosen place, rests 0.23 s, and the next piece enters 0.05 s later.
-    ASSERT_TRUE(until([&] { return p->pieces_spawned == spawned + 1; }, 5));
-    EXPECT_EQ(p->placing, 0);
-    EXPECT_EQ(p->play_state, Block_play::kPlaying);
+    ASSERT_TRUE(until([&] { return view_of(p).pieces_spawned() == spawned + 1; }, 5));
+    EXPECT_EQ(view_of(p).placing(), 0);
+    EXPECT_EQ(view_of(p).play_state(), Block_play::kPlaying);
     EXPECT_TRUE(p->clock_running());
     int filled = 0;
-    for (char c : p->board->cells) filled += c != 0;
+    for (char c : view_of(p).board().cells) filled += c != 0;
     EXPECT_EQ(filled, 4);
 }
 
@@ -176,15 +178,15 @@ TEST_F(OneTouch, APieceLeftAloneIsDroppedAfterAHundredTicks) {
     start({.type = 1});
     through_countdown();
     Block_play* p = play();
-    const uint32_t spawned = p->pieces_spawned;
+    const uint32_t spawned = view_of(p).pieces_spawned();
     // 101 ticks of at least 0.15 s each (a tick comes at the first frame past its interval).
     seconds(15.0f);
-    EXPECT_EQ(p->pieces_spawned, spawned);
-    ASSERT_TRUE(until([&] { return p->pieces_spawned == spawned + 1; }, 3.5f));
+    EXPECT_EQ(view_of(p).pieces_spawned(), spawned);
+    ASSERT_TRUE(until([&] { return view_of(p).pieces_spawned() == spawned + 1; }, 3.5f));
     int filled = 0;
-    for (char c : p->board->cells) filled += c != 0;
+    for (char c : view_of(p).board().cells) filled += c != 0;
     EXPECT_EQ(filled, 4);
-    EXPECT_NEAR(p->progress_bar->percentage(), 0, 1.5);
+    EXPECT_NEAR(view_of(p).bar_percent(), 0, 1.5);
 }
 
 }  // namespace
