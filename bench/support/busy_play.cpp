@@ -80,7 +80,7 @@ bool start_busy_play(const std::string& data_dir, std::string& error) {
 
 void keep_busy() {
     Block_play* play = Block_play::running();
-    if (!play || !&view_of(play).board()) return;
+    if (!play || !view_of(play).has_board()) return;
     if (view_of(play).play_state() != Block_play::kPlaying) return;
     fill_board(play);
     Play_setup::rise_count(*play, 1);
