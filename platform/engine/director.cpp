@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/engine/actions.h"
 #include "platform/engine/digit_font.h"
@@ -17,6 +18,7 @@
 #include "platform/engine/scene.h"
 #include "platform/engine/scheduler.h"
 #include "platform/engine/soft_renderer.h"
+#include "platform/engine/sprite_frame.h"
 #include "platform/engine/texture.h"
 #include "platform/engine/transition.h"
 #include "platform/engine/window_pixels.h"
@@ -73,7 +75,19 @@ bool Director::start_window(const std::string& title, int width, int height, std
     // Wayland first there; SDL_VIDEODRIVER, when set, still decides.
     if (const char* wayland = SDL_getenv("WAYLAND_DISPLAY"); wayland && *wayland)
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland,x11");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | kEventSubsystems) != 0) {
+#if !defined(__EMSCRIPTEN__)
+    // The game reads no typed text, so the compose table of the player's locale, which X's
+    // input method reads and parses as the video starts (a fifth of the whole start-up in a
+    // UTF-8 locale), is of no use to it: an empty one is read instead. Only while the video
+    // starts, so that the programs the game opens (a web browser) still get the player's.
+    const bool own_compose = !std::getenv("XCOMPOSEFILE");
+    if (own_compose) ::setenv("XCOMPOSEFILE", "/dev/null", 0);
+#endif
+    const int video = SDL_InitSubSystem(SDL_INIT_VIDEO | kEventSubsystems);
+#if !defined(__EMSCRIPTEN__)
+    if (own_compose) ::unsetenv("XCOMPOSEFILE");
+#endif
+    if (video != 0) {
         error = std::string("cannot open a display: ") + SDL_GetError();
         return false;
     }
@@ -147,9 +161,10 @@ bool Director::start_headless(int width, int height, std::string& error) {
 void Director::begin_run(SDL_Renderer* sdl, bool headless, bool soft) {
     renderer_ = std::make_unique<Renderer>(sdl);
     if (soft) soft_ = std::make_unique<SoftRenderer>();
+    Texture::set_soft_layout(soft);
     if (!soft && !headless && host_keeps_drawn_pixels()) {
-        // Only to find what changed: the GPU scales the sprites, so no resampled copies.
         gpu_changes_ = std::make_unique<SoftRenderer>();
+        // It only finds what changed; the GPU draws every sprite at its size itself.
         gpu_changes_->set_scaled_copies(false);
     }
     present_all_ = true;
@@ -494,7 +509,8 @@ void Director::step_frame(float dt) {
     if (!paused_ && !ending_) scheduler_->update(last_dt_);
     // Answers from the HTTP worker are handed over here, on the main thread.
     HttpClient::shared().dispatch();
-    if (next_) set_next_scene();
+    const bool new_scene = next_ != nullptr;
+    if (new_scene) set_next_scene();
     if (display_stats_ && last_dt_ > 0) {
         stats_accum_ += last_dt_;
         ++stats_frames_;
@@ -507,6 +523,11 @@ void Director::step_frame(float dt) {
     draw_frame();
     present();
     AutoreleasePool::shared().drain();
+    // A screen is gone for good once the scene after it (not a transition between the two)
+    // has drawn its first frame and the pool has let go of the old one: the pictures of the
+    // screen that nothing shows any more give their memory back, now, not on a timer.
+    if (new_scene && !dynamic_cast<TransitionScene*>(running_.get()))
+        SpriteFrameCache::shared().release_pixels_of_unused_sheets();
     ++frames_;
     if (ending_) shutdown();
 }

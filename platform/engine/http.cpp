@@ -1,11 +1,72 @@
 #include "platform/engine/http.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <type_traits>
 
 namespace engine {
+
+namespace {
+// The HTTP library is opened when the first request goes out, not linked: only a run with an
+// ad-configuration address set sends one, and the library with the thirty it needs would
+// otherwise be loaded and bound at every start. These are the calls we make, found by name.
+struct Curl {
+    bool loaded = false;
+    std::string error;
+    CURLcode (*global_init)(long) = nullptr;
+    void (*global_cleanup)() = nullptr;
+    CURL* (*easy_init)() = nullptr;
+    CURLcode (*easy_setopt)(CURL*, CURLoption, ...) = nullptr;
+    CURLcode (*easy_perform)(CURL*) = nullptr;
+    CURLcode (*easy_getinfo)(CURL*, CURLINFO, ...) = nullptr;
+    const char* (*easy_strerror)(CURLcode) = nullptr;
+    void (*easy_cleanup)(CURL*) = nullptr;
+    curl_slist* (*slist_append)(curl_slist*, const char*) = nullptr;
+    void (*slist_free_all)(curl_slist*) = nullptr;
+};
+
+constexpr const char* kCurlLibrary = "libcurl.so.4";
+
+// Opens the library once (later calls give the same answer); false and `error` without it.
+const Curl& curl_library() {
+    static const Curl lib = [] {
+        Curl c;
+        void* handle = ::dlopen(kCurlLibrary, RTLD_NOW | RTLD_LOCAL);
+        if (!handle) {
+            const char* why = ::dlerror();
+            c.error = std::string("the HTTP library cannot be loaded (") +
+                      (why ? why : kCurlLibrary) + ")";
+            return c;
+        }
+        bool all = true;
+        auto find = [&](auto& fn, const char* name) {
+            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(::dlsym(handle, name));
+            all = all && fn;
+        };
+        find(c.global_init, "curl_global_init");
+        find(c.global_cleanup, "curl_global_cleanup");
+        find(c.easy_init, "curl_easy_init");
+        find(c.easy_setopt, "curl_easy_setopt");
+        find(c.easy_perform, "curl_easy_perform");
+        find(c.easy_getinfo, "curl_easy_getinfo");
+        find(c.easy_strerror, "curl_easy_strerror");
+        find(c.easy_cleanup, "curl_easy_cleanup");
+        find(c.slist_append, "curl_slist_append");
+        find(c.slist_free_all, "curl_slist_free_all");
+        if (!all) {
+            c.error = std::string("the HTTP library ") + kCurlLibrary + " lacks a call we need";
+            return c;  // stays open: what it lacks is not going to appear
+        }
+        // It stays loaded to the end: its exit handlers and the TLS library's run at exit.
+        c.loaded = true;
+        return c;
+    }();
+    return lib;
+}
+}  // namespace
 
 HttpClient& HttpClient::shared() {
     static HttpClient client;
@@ -20,7 +81,8 @@ void HttpClient::send(HttpRequest request, Callback done) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!worker_.joinable()) {
         stopping_ = false;
-        curl_global_init(CURL_GLOBAL_DEFAULT);
+        const Curl& lib = curl_library();
+        if (lib.loaded) lib.global_init(CURL_GLOBAL_DEFAULT);
         // The TLS library cleans up at exit in a handler that curl_global_init registered; ours,
         // registered after it, runs first, so the worker has ended (and let go of its
         // per-thread state) by then.
@@ -58,7 +120,7 @@ void HttpClient::shutdown() {
     worker_.join();
     std::lock_guard<std::mutex> lock(mutex_);
     answers_.clear();
-    curl_global_cleanup();
+    if (curl_library().loaded) curl_library().global_cleanup();
 }
 
 void HttpClient::run() {
@@ -106,58 +168,63 @@ size_t write_body(char* data, size_t size, size_t count, void* context) {
 HttpResponse HttpClient::perform(const HttpRequest& request) {
     HttpResponse response;
     const auto start = std::chrono::steady_clock::now();
-    CURL* curl = curl_easy_init();
+    const Curl& lib = curl_library();
+    if (!lib.loaded) {
+        response.error = lib.error;
+        return response;
+    }
+    CURL* curl = lib.easy_init();
     if (!curl) {
         response.error = "cannot start an HTTP transfer";
         return response;
     }
     Sink sink{&response.body, request.max_answer_bytes};
     curl_slist* headers = nullptr;
-    for (const std::string& h : request.headers) headers = curl_slist_append(headers, h.c_str());
+    for (const std::string& h : request.headers) headers = lib.slist_append(headers, h.c_str());
 
-    curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    lib.easy_setopt(curl, CURLOPT_URL, request.url.c_str());
+    lib.easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     // A redirect never leaves https for plain http.
     const bool secure = request.url.rfind("https://", 0) == 0;
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 3L);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, request.timeout_seconds);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, request.connect_timeout_seconds);
-    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE,
-                     static_cast<curl_off_t>(request.max_answer_bytes));
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, write_body);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, keep_going);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &stopping_);
-    if (headers) curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    lib.easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
+    lib.easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    lib.easy_setopt(curl, CURLOPT_MAXREDIRS, 3L);
+    lib.easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    lib.easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    lib.easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    lib.easy_setopt(curl, CURLOPT_TIMEOUT, request.timeout_seconds);
+    lib.easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, request.connect_timeout_seconds);
+    lib.easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE,
+                    static_cast<curl_off_t>(request.max_answer_bytes));
+    lib.easy_setopt(curl, CURLOPT_WRITEFUNCTION, write_body);
+    lib.easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
+    lib.easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    lib.easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, keep_going);
+    lib.easy_setopt(curl, CURLOPT_XFERINFODATA, &stopping_);
+    if (headers) lib.easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
     if (request.method == "POST") {
-        curl_easy_setopt(curl, CURLOPT_POST, 1L);
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE,
-                         static_cast<curl_off_t>(request.body.size()));
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.c_str());
+        lib.easy_setopt(curl, CURLOPT_POST, 1L);
+        lib.easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE,
+                        static_cast<curl_off_t>(request.body.size()));
+        lib.easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.c_str());
     } else {
-        curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+        lib.easy_setopt(curl, CURLOPT_HTTPGET, 1L);
     }
 
-    const CURLcode rc = curl_easy_perform(curl);
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);
+    const CURLcode rc = lib.easy_perform(curl);
+    lib.easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);
     if (sink.overflow || rc == CURLE_FILESIZE_EXCEEDED) {
         response.error =
             "answer larger than " + std::to_string(request.max_answer_bytes) + " bytes";
         response.body.clear();
     } else if (rc != CURLE_OK) {
-        response.error = curl_easy_strerror(rc);
+        response.error = lib.easy_strerror(rc);
         response.body.clear();
     } else {
         response.ok = true;
     }
-    curl_slist_free_all(headers);
-    curl_easy_cleanup(curl);
+    lib.slist_free_all(headers);
+    lib.easy_cleanup(curl);
     response.seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return response;

@@ -156,6 +156,43 @@ bool decode_image(const uint8_t* data, size_t size, Image& out, std::string& err
     return true;
 }
 
+bool decode_png_words(const uint8_t* data, size_t size, int& width, int& height, TexelWords& out,
+                      std::string& error) {
+    out.clear();
+    width = height = 0;
+    if (!data || size == 0) {
+        error = "empty picture data";
+        return false;
+    }
+    if (size > kMaxImageFileBytes || size > static_cast<size_t>(INT32_MAX)) {
+        error = "picture data too large";
+        return false;
+    }
+    int w = 0, h = 0, channels = 0;
+    if (!check_png(data, size, w, h, error)) return false;
+    int got_w = 0, got_h = 0;
+    // stb_image allocates with malloc: its memory becomes the words' own.
+    uint8_t* decoded =
+        stbi_load_from_memory(data, static_cast<int>(size), &got_w, &got_h, &channels, 4);
+    if (!decoded) {
+        error = std::string("corrupt picture (") + stbi_failure_reason() + ")";
+        return false;
+    }
+    if (got_w != w || got_h != h) {
+        stbi_image_free(decoded);
+        error = "corrupt picture (its size changed while decoding)";
+        return false;
+    }
+    const size_t count = static_cast<size_t>(w) * h;
+    auto* words = reinterpret_cast<uint32_t*>(decoded);
+    premultiply(decoded, count, words);
+    out.words_.reset(words);
+    out.count_ = count;
+    width = w;
+    height = h;
+    return true;
+}
+
 bool png_is_prepared(const uint8_t* data, size_t size) {
     if (!data || size < sizeof kPngSignature ||
         std::memcmp(data, kPngSignature, sizeof kPngSignature) != 0)

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,32 @@ struct Image {
     void resize(int w, int h);  // zero-filled (transparent black)
 };
 
+// A picture as our rasteriser reads it: premultiplied 0xAARRGGBB words, rows top to bottom,
+// in memory of its own (a decoder's, taken over where it decoded into it).
+class TexelWords {
+public:
+    TexelWords() = default;
+    // `count` words, uninitialised; empty when the memory is not there.
+    explicit TexelWords(size_t count);
+    uint32_t* data() { return words_.get(); }
+    const uint32_t* data() const { return words_.get(); }
+    size_t size() const { return words_ ? count_ : 0; }
+    bool empty() const { return !words_; }
+    void clear() { words_.reset(), count_ = 0; }
+
+private:
+    friend bool decode_png_words(const uint8_t*, size_t, int&, int&, TexelWords&, std::string&);
+    struct Free {
+        void operator()(uint32_t* p) const;
+    };
+    std::unique_ptr<uint32_t, Free> words_;
+    size_t count_ = 0;
+};
+
+// Straight r, g, b, a bytes to premultiplied words, each channel rounded c * a / 255. `to` may
+// be `from` itself: every word goes where its four bytes were.
+void premultiply(const uint8_t* from, size_t count, uint32_t* to);
+
 // Largest side we accept from a file; anything bigger is refused before decoding.
 inline constexpr int kMaxImageSide = 8192;
 // Largest picture file we read.
@@ -33,6 +60,11 @@ inline constexpr size_t kMaxImageFileBytes = 64u << 20;
 // and checked before decoding. On failure returns false and sets `error` to a short reason;
 // `out` is left empty.
 bool decode_image(const uint8_t* data, size_t size, Image& out, std::string& error);
+
+// Decodes a PNG straight into the rasteriser's words: the decoder's own memory is turned into
+// them in place, so the picture is never held twice. As decode_image otherwise.
+bool decode_png_words(const uint8_t* data, size_t size, int& width, int& height, TexelWords& out,
+                      std::string& error);
 
 // Reads and decodes a picture file; errors name the file. `prepared`, when given, says whether
 // the file is a PNG already prepared for RGBA4444 textures (see kPreparedChunk).

@@ -1,11 +1,59 @@
 #include "platform/engine/image.h"
 
+#include <cstdlib>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 // Kept apart from the decoding and encoding in image.cpp, so that the asset compiler can build
 // this file into itself and prepare the sheets exactly as loading would.
 
 namespace engine {
+
+TexelWords::TexelWords(size_t count)
+    : words_(count ? static_cast<uint32_t*>(std::malloc(count * sizeof(uint32_t))) : nullptr),
+      count_(count) {}
+
+void TexelWords::Free::operator()(uint32_t* p) const {
+    std::free(p);
+}
+
+void premultiply(const uint8_t* from, size_t count, uint32_t* to) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    // Four pixels a step, in 16-bit lanes: the same rounding as below, alpha kept by
+    // multiplying it by 255 (which the rounding gives back exactly), red and blue swapped.
+    const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(128);
+    const __m128i alpha_lane = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+    const __m128i full = _mm_set1_epi16(255);
+    auto pre = [&](__m128i c) {
+        __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(c, 0xFF), 0xFF);
+        a = _mm_or_si128(_mm_andnot_si128(alpha_lane, a), _mm_and_si128(alpha_lane, full));
+        __m128i t = _mm_add_epi16(_mm_mullo_epi16(c, a), half);
+        t = _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+        // r, g, b, a to b, g, r, a in each pixel
+        return _mm_shufflehi_epi16(_mm_shufflelo_epi16(t, 0xC6), 0xC6);
+    };
+    for (; i + 4 <= count; i += 4, from += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+        const __m128i out =
+            _mm_packus_epi16(pre(_mm_unpacklo_epi8(v, zero)), pre(_mm_unpackhi_epi8(v, zero)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), out);
+    }
+#endif
+    for (; i < count; ++i, from += 4) {
+        const uint32_t a = from[3];
+        // Red and blue side by side in one word, each c * a + 128 in its own 16 bits (at most
+        // 65153), then (t + (t >> 8)) >> 8 in each half: c * a / 255 rounded, as for green.
+        const uint32_t rb = (uint32_t{from[0]} << 16 | from[2]) * a + 0x00800080u;
+        const uint32_t g = uint32_t{from[1]} * a + 0x80u;
+        const uint32_t pre_rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+        const uint32_t pre_g = ((g + (g >> 8)) >> 8) & 0xFFu;
+        to[i] = a << 24 | pre_rb | pre_g << 8;  // read before written: `to` may be `from`
+    }
+}
 
 void Image::resize(int w, int h) {
     width = w > 0 ? w : 0;

@@ -144,13 +144,15 @@ bool ScaledSprites::worth_making(const SpriteKey& key, bool at_scale) {
     if (key.width <= 0 || key.height <= 0 ||
         static_cast<int64_t>(key.width) * key.height > kMaxPixels)
         return false;
-    if (at_scale) return true;
+    const int64_t pixels = static_cast<int64_t>(key.width) * key.height;
+    const bool room = frame_ > 1 && (made_pixels_ == 0 || made_pixels_ + pixels <= kPixelsPerFrame);
+    if (at_scale) return room;
     // Made once it has kept its size for kSteadyFrames frames in a row.
     auto [at, fresh] = waiting_.try_emplace(key, Waiting{frame_, frame_});
     Waiting& w = at->second;
     if (!fresh && w.last + 1 != frame_) w.first = frame_;  // a gap: counted afresh
     w.last = frame_;
-    return frame_ - w.first + 1 >= kSteadyFrames;
+    return room && frame_ - w.first + 1 >= kSteadyFrames;
 }
 
 const ScaledSprite* ScaledSprites::make(const SpriteKey& key, const Texels& source) {
@@ -165,6 +167,7 @@ const ScaledSprite* ScaledSprites::make(const SpriteKey& key, const Texels& sour
     sprite->runs.find(sprite->pixels.data(), key.width, key.height);
     sprite->texels = Texels{sprite->pixels.data(), key.width, key.height, &sprite->runs};
     bytes_ += sprite->pixels.size() * sizeof(uint32_t);
+    made_pixels_ += static_cast<int64_t>(key.width) * key.height;
     const ScaledSprite* made = sprite.get();
     sprites_.emplace(key, std::move(sprite));
     return made;
@@ -185,6 +188,7 @@ void ScaledSprites::end_frame() {
     }
     for (auto it = waiting_.begin(); it != waiting_.end();)
         it = it->second.last + 1 < frame_ ? waiting_.erase(it) : std::next(it);
+    made_pixels_ = 0;
     ++frame_;
 }
 
@@ -192,6 +196,7 @@ void ScaledSprites::clear() {
     sprites_.clear();
     waiting_.clear();
     bytes_ = 0;
+    made_pixels_ = 0;
 }
 
 }  // namespace engine

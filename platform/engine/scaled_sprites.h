@@ -4,8 +4,9 @@
 // upright sprite shows at some pixel size is resampled once to that size, with an area filter
 // where it shrinks and the bilinear one where it grows, and drawn from that copy texel for
 // pixel from then on. A sprite drawn at the size the window's scale gives it is resampled as
-// soon as it shows; one at any other size (a pop, a zoom, a breathing title) once it has kept
-// its size for kSteadyFrames frames, so an animation is not resampled at every size it takes.
+// soon as it shows (but for the first frame, which is drawn filtered); one at any other size (a
+// pop, a zoom, a breathing title) once it has kept its size for kSteadyFrames frames, so an
+// animation is not resampled at every size it takes.
 // Copies nothing has drawn for a while are let go.
 #pragma once
 
@@ -49,7 +50,10 @@ public:
     // The copy for `key`, if it is made.
     const ScaledSprite* find(const SpriteKey& key);
     // Whether to make it now: when `at_scale`, or when the same key was asked about in each of
-    // the kSteadyFrames - 1 frames before; not where it would be too big.
+    // the kSteadyFrames - 1 frames before; not where it would be too big. Never in the first
+    // frame: a copy costs several times what filtering the sprite once does, and the window's
+    // first picture should not wait for them. After that at most kPixelsPerFrame pixels of
+    // copies a frame (but always one), so that no frame stalls on a whole screen of them.
     bool worth_making(const SpriteKey& key, bool at_scale);
     // Makes it from `source` (the whole picture).
     const ScaledSprite* make(const SpriteKey& key, const Texels& source);
@@ -62,6 +66,7 @@ public:
     static constexpr uint64_t kKeepFrames = 120;
     static constexpr uint64_t kSteadyFrames = 8;
     static constexpr size_t kMaxBytes = 96u << 20;
+    static constexpr int64_t kPixelsPerFrame = 1 << 20;
     // Sprites bigger than this are filtered as they are drawn (a copy would cost too much).
     static constexpr int64_t kMaxPixels = 4096 * 4096;
 
@@ -77,6 +82,7 @@ private:
     uint64_t frame_ = 1;
     uint64_t next_id_ = 1;
     size_t bytes_ = 0;
+    int64_t made_pixels_ = 0;  // of the copies made in this frame
 };
 
 }  // namespace engine

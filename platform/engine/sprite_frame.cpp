@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 namespace engine {
 
@@ -236,6 +237,22 @@ void SpriteFrameCache::remove_frame(const std::string& name) {
     }
     frames_.erase(it);
     ++generation_;
+}
+
+size_t SpriteFrameCache::release_pixels_of_unused_sheets() {
+    // References on each texture that come from the frames here (one a frame, its own).
+    std::unordered_map<const Texture*, int32_t> from_frames;
+    std::unordered_set<const SpriteFrame*> counted;
+    for (const auto& [name, frame] : frames_)
+        if (frame->texture() && counted.insert(frame.get()).second) ++from_frames[frame->texture()];
+    size_t released = 0;
+    TextureCache::shared().each([&](Texture& texture, int32_t cache_refs) {
+        const auto it = from_frames.find(&texture);
+        const int32_t frames = it == from_frames.end() ? 0 : it->second;
+        if (texture.reference_count() == cache_refs + frames && texture.release_pixels())
+            ++released;
+    });
+    return released;
 }
 
 void SpriteFrameCache::remove_unused_frames() {

@@ -85,6 +85,11 @@ public:
     void remove_frame(const std::string& name);
     // Drops the frames that only the cache holds; sheets that lost frames load again when asked.
     void remove_unused_frames();
+    // Lets go of the pixels of every picture file that nothing but caches and the frames of
+    // this cache hold (no sprite, label or particle shows it): the sheets of screens that are
+    // gone. Their frames stay; a picture is read again from its file when next drawn. Returns
+    // the number of textures that let their pixels go.
+    size_t release_pixels_of_unused_sheets();
     void remove_all();
     size_t size() const { return frames_.size(); }
     // Grows whenever a frame leaves the cache or a name is given another frame: a caller that

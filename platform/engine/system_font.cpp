@@ -2,17 +2,66 @@
 
 #include <SDL.h>
 #include <SDL_ttf.h>
+#include <dlfcn.h>
 
 #include <sys/stat.h>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <type_traits>
 #include <vector>
 
 namespace engine {
 
 namespace {
+// The font renderer is opened with the first system-font label, not linked: few screens show
+// one, and it brings ten libraries of its own to every start. These are the calls we make.
+struct Ttf {
+    bool loaded = false;
+    std::string error;
+    int (*init)() = nullptr;
+    int (*was_init)() = nullptr;
+    void (*quit)() = nullptr;
+    TTF_Font* (*open_font)(const char*, int) = nullptr;
+    void (*close_font)(TTF_Font*) = nullptr;
+    int (*line_skip)(const TTF_Font*) = nullptr;
+    SDL_Surface* (*render_blended)(TTF_Font*, const char*, SDL_Color) = nullptr;
+};
+
+constexpr const char* kTtfLibrary = "libSDL2_ttf-2.0.so.0";
+bool g_ttf_started = false;  // the library was opened and started
+
+const Ttf& ttf() {
+    static const Ttf lib = [] {
+        Ttf t;
+        void* handle = ::dlopen(kTtfLibrary, RTLD_NOW | RTLD_LOCAL);
+        if (!handle) {
+            const char* why = ::dlerror();
+            t.error = std::string("the font renderer cannot be loaded (") +
+                      (why ? why : kTtfLibrary) + ")";
+            return t;
+        }
+        bool all = true;
+        auto find = [&](auto& fn, const char* name) {
+            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(::dlsym(handle, name));
+            all = all && fn;
+        };
+        find(t.init, "TTF_Init");
+        find(t.was_init, "TTF_WasInit");
+        find(t.quit, "TTF_Quit");
+        find(t.open_font, "TTF_OpenFont");
+        find(t.close_font, "TTF_CloseFont");
+        find(t.line_skip, "TTF_FontLineSkip");
+        find(t.render_blended, "TTF_RenderUTF8_Blended");
+        t.loaded = all;
+        if (!all)
+            t.error = std::string("the font renderer ") + kTtfLibrary + " lacks a call we need";
+        return t;
+    }();
+    return lib;
+}
+
 std::map<std::pair<std::string, int>, TTF_Font*>& open_fonts() {
     static std::map<std::pair<std::string, int>, TTF_Font*> fonts;
     return fonts;
@@ -24,11 +73,17 @@ bool exists(const std::string& path) {
 }
 
 TTF_Font* font_for(const std::string& path, int size, std::string& error) {
-    if (!TTF_WasInit()) {
-        if (TTF_Init() != 0) {
+    const Ttf& lib = ttf();
+    if (!lib.loaded) {
+        error = lib.error;
+        return nullptr;
+    }
+    if (!lib.was_init()) {
+        if (lib.init() != 0) {
             error = std::string("cannot start the font renderer: ") + TTF_GetError();
             return nullptr;
         }
+        g_ttf_started = true;
         static bool registered = false;
         open_fonts();  // made before the exit handler, so it is still there when that runs
         if (!registered) std::atexit(close_system_fonts);  // fonts close before the program ends
@@ -38,7 +93,7 @@ TTF_Font* font_for(const std::string& path, int size, std::string& error) {
     auto& fonts = open_fonts();
     auto it = fonts.find(key);
     if (it != fonts.end()) return it->second;
-    TTF_Font* font = TTF_OpenFont(path.c_str(), size);
+    TTF_Font* font = lib.open_font(path.c_str(), size);
     if (!font) {
         error = path + ": " + TTF_GetError();
         return nullptr;
@@ -69,7 +124,7 @@ bool render_system_text(const std::string& text, const std::string& font_name, f
     const int points = static_cast<int>(std::lround(std::clamp(size, 1.0f, 512.0f)));
     TTF_Font* font = font_for(system_font_path(font_name), points, error);
     if (!font) return false;
-    const int line_height = std::max(1, TTF_FontLineSkip(font));
+    const int line_height = std::max(1, ttf().line_skip(font));
 
     std::vector<std::string> lines;
     size_t start = 0;
@@ -86,7 +141,7 @@ bool render_system_text(const std::string& text, const std::string& font_name, f
         SDL_Surface* s = nullptr;
         if (!line.empty()) {
             SDL_Surface* raw =
-                TTF_RenderUTF8_Blended(font, line.c_str(), SDL_Color{255, 255, 255, 255});
+                ttf().render_blended(font, line.c_str(), SDL_Color{255, 255, 255, 255});
             if (!raw) {
                 error = std::string("cannot draw text: ") + TTF_GetError();
                 for (SDL_Surface* d : drawn) SDL_FreeSurface(d);
@@ -124,9 +179,11 @@ bool render_system_text(const std::string& text, const std::string& font_name, f
 }
 
 void close_system_fonts() {
-    for (auto& [key, font] : open_fonts()) TTF_CloseFont(font);
+    if (!g_ttf_started) return;  // never opened: nothing to close, nothing to load for it
+    const Ttf& lib = ttf();
+    for (auto& [key, font] : open_fonts()) lib.close_font(font);
     open_fonts().clear();
-    if (TTF_WasInit()) TTF_Quit();
+    if (lib.was_init()) lib.quit();
 }
 
 }  // namespace engine

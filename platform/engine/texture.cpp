@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/engine/file_read.h"
 #include "platform/engine/image_formats.h"
 #include "platform/engine/log.h"
 
@@ -14,6 +15,7 @@ namespace engine {
 
 namespace {
 PixelFormat g_default_format = PixelFormat::RGBA8888;
+bool g_soft_layout = false;
 uint64_t g_next_serial = 1;
 // Never destroyed: a texture held by a cache or a sprite that outlives it (the program's
 // static objects go in no order worth relying on) still finds the list when it goes.
@@ -57,6 +59,12 @@ void Texture::set_default_format(PixelFormat format) {
 PixelFormat Texture::default_format() {
     return g_default_format;
 }
+void Texture::set_soft_layout(bool on) {
+    g_soft_layout = on;
+}
+bool Texture::soft_layout() {
+    return g_soft_layout;
+}
 
 void Texture::prepare(Image& image, PixelFormat format, bool prepared) {
     // A sheet the asset compiler prepared for RGBA4444 is already bled and quantised.
@@ -84,7 +92,45 @@ RefPtr<Texture> Texture::make_prepared(Image image, PixelFormat format, bool pre
     return t;
 }
 
+bool Texture::load_words(std::string& error) {
+    // Only a PNG the asset compiler prepared for the format in use needs nothing done to it.
+    if (format_ != PixelFormat::RGBA4444) return false;
+    std::string bytes;
+    if (!read_whole_file(path_, kMaxImageFileBytes, bytes, error)) return false;
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+    if (!png_is_prepared(data, bytes.size())) return false;
+    int w = 0, h = 0;
+    std::string why;
+    if (!decode_png_words(data, bytes.size(), w, h, soft_, why)) {
+        error = path_ + ": " + why;
+        return false;
+    }
+    if (width_ && (w != width_ || h != height_)) {
+        soft_.clear();
+        error = path_ + ": the picture changed its size";
+        return false;
+    }
+    width_ = w;
+    height_ = h;
+    prepared_ = true;
+    soft_version_ = version_;
+    return true;
+}
+
 RefPtr<Texture> Texture::load(const std::string& path, std::string& error) {
+    if (g_soft_layout && g_default_format == PixelFormat::RGBA4444) {
+        auto t = RefPtr<Texture>::adopt(new Texture());
+        t->path_ = path;
+        t->format_ = g_default_format;
+        error.clear();
+        if (t->load_words(error)) {
+            t->serial_ = g_next_serial++;
+            live_textures().push_back(t);
+            return t;
+        }
+        if (!error.empty()) return nullptr;
+        // Not prepared, or not a PNG: the general way below.
+    }
     Image image;
     bool prepared = false;
     if (!load_image_file(path, image, error, &prepared)) return nullptr;
@@ -158,6 +204,16 @@ SDL_Texture* Texture::sdl_texture(SDL_Renderer* renderer) {
     return gpu_;
 }
 
+bool Texture::release_pixels() {
+    if (path_.empty()) return false;
+    if (image_.empty() && soft_.empty()) return false;  // nothing held
+    image_ = Image{};
+    soft_.clear();
+    runs_made_ = false;
+    runs_ = TexelRuns{};
+    return true;
+}
+
 bool Texture::reload_pixels() {
     if (image_.empty() && !path_.empty()) {
         std::string error;
@@ -174,19 +230,17 @@ bool Texture::reload_pixels() {
 
 const uint32_t* Texture::soft_pixels() {
     if (!soft_.empty() && soft_version_ == version_) return soft_.data();
+    soft_.clear();
+    if (image_.empty() && !path_.empty() && prepared_ && g_soft_layout) {
+        std::string error;
+        if (load_words(error)) return soft_.data();
+        if (!error.empty()) engine::log_warning("texture: %s", error.c_str());
+    }
     if (!reload_pixels()) return nullptr;
     const size_t count = static_cast<size_t>(width_) * height_;
-    soft_.resize(count);
-    const uint8_t* p = image_.pixels.data();
-    for (size_t i = 0; i < count; ++i, p += 4) {
-        const uint32_t a = p[3];
-        // Rounded c * a / 255.
-        auto pre = [a](uint32_t c) {
-            const uint32_t t = c * a + 128;
-            return (t + (t >> 8)) >> 8;
-        };
-        soft_[i] = a << 24 | pre(p[0]) << 16 | pre(p[1]) << 8 | pre(p[2]);
-    }
+    soft_ = TexelWords(count);
+    if (soft_.empty()) return nullptr;
+    premultiply(image_.pixels.data(), count, soft_.data());
     soft_version_ = version_;
     // As for the renderer's copy: what a file holds can be read again.
     if (!path_.empty()) image_ = Image{};

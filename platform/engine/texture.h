@@ -55,6 +55,11 @@ public:
 
     static void set_default_format(PixelFormat format);
     static PixelFormat default_format();
+    // Whether our rasteriser draws the textures (the director says so when it starts): then
+    // a picture file the asset compiler prepared is decoded straight into soft_pixels()'
+    // words, and never held as an Image besides.
+    static void set_soft_layout(bool on);
+    static bool soft_layout();
 
     ~Texture() override;
 
@@ -64,12 +69,18 @@ public:
     const std::string& path() const { return path_; }
 
     // The picture in memory. Textures loaded from files let it go once the renderer holds a
-    // copy (it is read again from the file if another renderer needs it); made textures keep it.
+    // copy (it is read again from the file if another renderer needs it), or never make it
+    // where they are decoded straight into our rasteriser's words; made textures keep it.
     const Image& image() const { return image_; }
     bool has_pixels() const { return !image_.empty(); }
 
     // Replaces the picture (render-to-texture, captures, labels); the renderer copy follows.
     void update(Image image);
+    // Lets go of the pixels held in memory (the renderer's copy stays), where the picture
+    // comes from a file and is read again from it when next needed; false for a made one.
+    bool release_pixels();
+    // The bytes of pixels it holds in memory (the picture and our rasteriser's words).
+    size_t pixel_bytes() const { return image_.pixels.size() + soft_.size() * sizeof(uint32_t); }
 
     // The renderer's copy, made on first use. Null when the renderer refuses the texture.
     SDL_Texture* sdl_texture(SDL_Renderer* renderer);
@@ -99,6 +110,9 @@ private:
     void drop_gpu_copy();
     // Reads a file-backed picture again when its pixels were let go; false without pixels.
     bool reload_pixels();
+    // Decodes the picture file straight into soft_ where it needs no preparing; false where it
+    // does (or cannot be read: `error` then says why).
+    bool load_words(std::string& error);
 
     int width_ = 0;
     int height_ = 0;
@@ -111,7 +125,7 @@ private:
     bool prepared_ = false;  // the file holds the picture already prepared for RGBA4444
     uint64_t serial_ = 0;
     uint32_t version_ = 0;
-    std::vector<uint32_t> soft_;
+    TexelWords soft_;
     uint32_t soft_version_ = 0;
     TexelRuns runs_;
     bool runs_made_ = false;
@@ -140,6 +154,11 @@ public:
     void remove_unused();
     void remove_all();
     size_t size() const { return textures_.size(); }
+    // Calls fn(texture, references the cache holds on it) for every texture.
+    template <class Fn>
+    void each(Fn fn) {
+        for (auto& [key, texture] : textures_) fn(*texture, 1);
+    }
     const std::string& last_error() const { return last_error_; }
 
 private:

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <fstream>
 #include <set>
 
 #include "platform/engine/texture.h"
@@ -195,5 +198,94 @@ TEST(Image, TransparentEdgesTakeTheirNeighboursColour) {
     EXPECT_EQ(img.pixel(1, 0)[3], 0);
     EXPECT_EQ(img.pixel(3, 0)[0], 0) << "far from any colour: unchanged";
     EXPECT_EQ(img.pixel(0, 0)[3], 255);
+}
+}  // namespace
+
+namespace {
+// Premultiplied words are c * a / 255 rounded in every channel, alpha kept, for every pair of
+// channel and alpha, whatever the length (the wide steps and the pixels left after them), also
+// in place over the bytes they come from.
+TEST(Image, PremultipliedWordsRoundEveryChannelExactly) {
+    std::vector<uint8_t> bytes;
+    for (int a = 0; a < 256; ++a)
+        for (int c = 0; c < 256; ++c)
+            bytes.insert(bytes.end(), {static_cast<uint8_t>(c), static_cast<uint8_t>(255 - c),
+                                       static_cast<uint8_t>(c ^ 0x5A), static_cast<uint8_t>(a)});
+    auto exact = [](const uint8_t* p) {
+        const uint32_t a = p[3];
+        auto pre = [a](uint32_t c) { return (c * a * 2 + 255) / 510; };
+        return a << 24 | pre(p[0]) << 16 | pre(p[1]) << 8 | pre(p[2]);
+    };
+    for (size_t count : {size_t{65536}, size_t{1}, size_t{3}, size_t{7}, size_t{4097}}) {
+        std::vector<uint32_t> words(count);
+        engine::premultiply(bytes.data(), count, words.data());
+        int wrong = 0;
+        for (size_t i = 0; i < count; ++i) wrong += words[i] != exact(&bytes[i * 4]);
+        EXPECT_EQ(wrong, 0) << count << " pixels";
+    }
+    std::vector<uint8_t> in_place(bytes.begin(), bytes.begin() + 4 * 1001);
+    std::vector<uint32_t> apart(1001);
+    engine::premultiply(in_place.data(), 1001, apart.data());
+    std::vector<uint32_t> words(1001);
+    engine::premultiply(in_place.data(), 1001, reinterpret_cast<uint32_t*>(in_place.data()));
+    std::memcpy(words.data(), in_place.data(), in_place.size());
+    EXPECT_EQ(words, apart);
+}
+
+// Where our rasteriser draws, a sheet the asset compiler prepared is decoded straight into
+// its words, which are those the general way gives; a damaged one is refused at loading with
+// the file named, as before.
+TEST(Texture, APreparedSheetDecodesStraightIntoTheRasterisersWords) {
+    const std::string dir = fixtures::out_dir("texture-words");
+    engine::Image img;
+    img.resize(37, 5);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 37; ++x) {
+            uint8_t* p = img.pixel(x, y);
+            p[0] = static_cast<uint8_t>(x * 7), p[1] = static_cast<uint8_t>(y * 50);
+            p[2] = static_cast<uint8_t>(x * y), p[3] = static_cast<uint8_t>(x * 17 % 256);
+        }
+    engine::bleed_transparent_edges(img);
+    engine::quantize_rgba4444(img);
+    fixtures::write_png(dir + "/sheet.png", img);
+    std::vector<uint8_t> png = fixtures::read_bytes(dir + "/sheet.png");
+    ASSERT_TRUE(engine::mark_png_prepared(png));
+    auto write = [](const std::string& path, const std::vector<uint8_t>& bytes) {
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+    };
+    write(dir + "/sheet.png", png);
+    // The image data cut short (its chunk's length mended, so only the decoder can tell).
+    std::vector<uint8_t> broken = png;
+    const size_t idat = std::search(png.begin(), png.end(), "IDAT", "IDAT" + 4) - png.begin();
+    ASSERT_LT(idat, png.size());
+    const uint32_t length = uint32_t{png[idat - 4]} << 24 | uint32_t{png[idat - 3]} << 16 |
+                            uint32_t{png[idat - 2]} << 8 | png[idat - 1];
+    ASSERT_GT(length, 12u);
+    const uint32_t shorter = length / 2;
+    broken.erase(broken.begin() + static_cast<std::ptrdiff_t>(idat + 4 + shorter),
+                 broken.begin() + static_cast<std::ptrdiff_t>(idat + 4 + length));
+    for (int k = 0; k < 4; ++k)
+        broken[idat - 4 + k] = static_cast<uint8_t>(shorter >> (24 - 8 * k));
+    write(dir + "/broken.png", broken);
+
+    engine::Texture::set_default_format(engine::PixelFormat::RGBA4444);
+    std::string error;
+    engine::RefPtr<engine::Texture> general = engine::Texture::load(dir + "/sheet.png", error);
+    engine::Texture::set_soft_layout(true);
+    engine::RefPtr<engine::Texture> straight = engine::Texture::load(dir + "/sheet.png", error);
+    engine::RefPtr<engine::Texture> bad = engine::Texture::load(dir + "/broken.png", error);
+    engine::Texture::set_soft_layout(false);
+    engine::Texture::set_default_format(engine::PixelFormat::RGBA8888);
+    ASSERT_TRUE(general && straight);
+    EXPECT_FALSE(straight->has_pixels()) << "no Image besides the words";
+    EXPECT_EQ(straight->width(), 37);
+    EXPECT_EQ(straight->height(), 5);
+    const std::vector<uint32_t> want(general->soft_pixels(), general->soft_pixels() + 37 * 5);
+    const std::vector<uint32_t> got(straight->soft_pixels(), straight->soft_pixels() + 37 * 5);
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(bad, nullptr);
+    EXPECT_NE(error.find("broken.png"), std::string::npos) << error;
 }
 }  // namespace

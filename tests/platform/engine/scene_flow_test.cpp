@@ -9,7 +9,11 @@
 #include "platform/engine/actions.h"
 #include "platform/engine/director.h"
 #include "platform/engine/scene.h"
+#include "platform/engine/sprite.h"
+#include "platform/engine/sprite_frame.h"
+#include "platform/engine/texture.h"
 #include "platform/engine/transition.h"
+#include "tests/platform/engine/picture_fixtures.h"
 #include "tests/support/headless_run.h"
 
 using namespace engine;
@@ -182,4 +186,52 @@ TEST(SceneFlow, AReplaceThroughATransitionNotifiesAtItsStartAndEnd) {
     EXPECT_EQ(events, (Log{"a.exit", "b.arrived", "a.cleanup", "a.destroyed"}));
     EXPECT_EQ(static_cast<LoggingScene*>(d.running_scene())->name, "b");
     events.clear();
+}
+
+// The pictures of a screen that is gone give their memory back when the next screen has come
+// (not those it shows), and are read again, the same, when a screen shows them once more.
+TEST(SceneFlow, TheSheetsOfAGoneScreenLetTheirPixelsGo) {
+    const std::string dir = fixtures::out_dir("gone-sheets");
+    auto sheet = [&](const std::string& name, uint32_t colour) {
+        fixtures::write_png(dir + "/" + name + ".png", fixtures::solid(32, 32, colour));
+        fixtures::write_file(
+            dir + "/" + name + ".plist",
+            fixtures::plist("<dict><key>frames</key><dict><key>" + name +
+                            ".png</key><dict><key>frame</key><string>{{0,0},{32,32}}</string>"
+                            "<key>offset</key><string>{0,0}</string><key>sourceSize</key>"
+                            "<string>{32,32}</string></dict></dict><key>metadata</key><dict>"
+                            "<key>format</key><integer>2</integer><key>textureFileName</key>"
+                            "<string>" +
+                            name + ".png</string></dict></dict>"));
+        EXPECT_TRUE(SpriteFrameCache::shared().add_sheet(dir + "/" + name + ".plist"));
+        return SpriteFrameCache::shared().frame(name + ".png")->texture();
+    };
+    HeadlessRun run(64, 64);
+    run.director().set_design_resolution(64, 64);
+    Texture* a = sheet("a", 0xff3366ffu);
+    Texture* b = sheet("b", 0x20c040ffu);
+    auto screen = [](const char* frame) {
+        Scene* s = Scene::create();
+        Sprite* sprite = Sprite::create_with_frame_name(frame);
+        sprite->set_position({32, 32});
+        s->add_child(sprite);
+        return s;
+    };
+    Image first, again;
+    std::string error;
+    run.show(screen("a.png"));
+    run.step(2);
+    ASSERT_TRUE(run.director().capture_frame(first, error)) << error;
+    run.show(screen("b.png"));
+    run.step(2);
+    EXPECT_EQ(a->pixel_bytes(), 0u) << "the gone screen's sheet";
+    EXPECT_GT(b->pixel_bytes(), 0u) << "the sheet on show";
+    run.show(screen("a.png"));
+    run.step(2);
+    ASSERT_TRUE(run.director().capture_frame(again, error)) << error;
+    EXPECT_EQ(again.pixels, first.pixels);
+    EXPECT_GT(a->pixel_bytes(), 0u);
+    EXPECT_EQ(b->pixel_bytes(), 0u);
+    SpriteFrameCache::shared().remove_all();
+    TextureCache::shared().remove_all();
 }

@@ -385,7 +385,8 @@ TEST(PreparedPng, TheMarkIsFoundOnlyWhereItWasPut) {
 }
 
 // Sprites at another size than their texels' are drawn from copies resampled to that size:
-// at once where the window's scale gives them that size, otherwise once they keep a size for
+// from the second frame where the window's scale gives them that size (the first is drawn
+// filtered, not held up by copies), otherwise once they keep a size for
 // a few frames (not at every size of a zoom), texel for pixel from the copy; the tiles of a sprite
 // whose copy has come are drawn again; copies nothing draws are let go.
 TEST(SoftRenderer, SpritesAtAnotherSizeAreDrawnFromCopiesAtThatSize) {
@@ -409,7 +410,11 @@ TEST(SoftRenderer, SpritesAtAnotherSizeAreDrawnFromCopiesAtThatSize) {
     // 40 x 20 points from (16, 48) at 0.625: pixels 10 .. 35 across, 37 .. 49 down.
     add_quad(list, tex.get(), BlendMode::Alpha, 36, 58, 40, 20, 0, {255, 255, 255, 255});
     draw(r, canvas, list);
+    ASSERT_EQ(r.scaled_copies().count(), 0u) << "the first frame waits for no copy";
+    Canvas filtered = canvas;
+    EXPECT_FALSE(draw(r, canvas, list).empty()) << "the copy's tiles are drawn again";
     ASSERT_EQ(r.scaled_copies().count(), 1u) << "at the window's scale: copied at once";
+    EXPECT_NE(filtered.pixels, canvas.pixels) << "the first frame was filtered, not copied";
     std::vector<uint32_t> copy(25 * 12);
     const Texels source{tex->soft_pixels(), 40, 20, nullptr};
     resample_texels(source, 0, 0, 40, 20, 25, 12, false, false, copy.data());
