@@ -21,6 +21,8 @@
 #include "platform/desktop/desktop_platform.h"
 #include "platform/engine/desktop_window.h"
 #include "platform/engine/director.h"
+#include "platform/engine/durable_storage.h"
+#include "platform/engine/frame_loop.h"
 #include "platform/engine/kv_store.h"
 #include "platform/engine/log.h"
 #include "platform/engine/message_box.h"
@@ -39,6 +41,43 @@ namespace {
 
 constexpr int kDefaultWidth = 450;  // a 9:16 phone window
 constexpr int kDefaultHeight = 800;
+
+// How long the program took to end once asked (a signal, a closed window): on the monotonic
+// clock every program reads alike, so that a test can add what it sees after the exit.
+// A save that fails is told in the game's own notice. In a browser the notices' font comes
+// with the rest of the game, after the title: a notice due before it is there (a storage
+// refused at the start) waits for it, and one taken back meanwhile (saved again) is not shown.
+std::string g_held_notice;
+void show_save_notice(const char* text) {
+    if (engine::host_holds_input()) {
+        const bool taken_back =
+            g_held_notice == kQvSaveFailingText && std::string(text) == kQvSaveRecoveredText;
+        g_held_notice = taken_back ? "" : text;
+        return;
+    }
+    g_held_notice.clear();
+    qv_show_notice(text, 5.0f);
+}
+void show_held_notice() {
+    if (g_held_notice.empty() || engine::host_holds_input()) return;
+    const std::string text = std::move(g_held_notice);
+    show_save_notice(text.c_str());
+}
+
+// Ends a run that was asked to end (a stop signal, a closed window) with `status`. Only what
+// must outlast the program is done: a save still due is written, once; the system takes back
+// the window, the sound device and the memory at once, without waiting for the sound thread's
+// next turn or for every object to be destroyed. The log says how long the end took, on the
+// monotonic clock every program reads alike, so that a test can add what it sees after the exit.
+[[noreturn]] void end_when_asked(const std::string& why, const LoopOutcome& outcome, int status) {
+    qv_save_now();
+    const double now = monotonic_seconds();
+    engine::log_info("stop: %s at %.6f s, exit at %.6f s (%.1f ms; %.1f ms until the loop saw it)",
+                     why.c_str(), outcome.stop_asked, now, (now - outcome.stop_asked) * 1000.0,
+                     (outcome.stop_seen - outcome.stop_asked) * 1000.0);
+    std::fflush(nullptr);
+    std::_Exit(status);
+}
 
 }  // namespace
 
@@ -169,7 +208,9 @@ int run_app(int argc, char** argv) {
            QvPromptAnswer answer) { qv_show_dialog(title, text, buttons, std::move(answer)); },
         [](const std::string& text) { qv_show_notice(text); });
     // A save that fails is told in the game's own notice, once, and again when it goes through.
-    qv_set_save_notice([](const char* text) { qv_show_notice(text, 5.0f); });
+    qv_set_save_notice(show_save_notice);
+    // What the platform learns of its storage after a save (a browser's) goes the same way.
+    engine::set_persist_report([](bool ok, const char* reason) { qv_save_report(ok, reason); });
     desktop::install_platform();
     // The seed: the command line's, else the replayed recording's, else (a recorded run must
     // be replayable) one drawn from the clock and written at the head of the recording.
@@ -218,14 +259,13 @@ int run_app(int argc, char** argv) {
     play_settings.pace = o.autoplay_pace;
     auto autoplayer = std::make_shared<Autoplayer>(play_settings);
     const bool autoplay = o.autoplay;
-    if (autoplay) {
-        // Played headless for numbers only, nobody looks at the board: it is not drawn.
-        if (o.headless && o.screenshot.empty() && script.events.empty())
-            Block_play::set_painting(false);
-        loop.before_frame = [autoplayer](int frame, double dt) {
-            autoplayer->before_frame(frame, dt);
-        };
-    }
+    // Played headless for numbers only, nobody looks at the board: it is not drawn.
+    if (autoplay && o.headless && o.screenshot.empty() && script.events.empty())
+        Block_play::set_painting(false);
+    loop.before_frame = [autoplayer, autoplay](int frame, double dt) {
+        show_held_notice();
+        if (autoplay) autoplayer->before_frame(frame, dt);
+    };
     auto finish = [delegate, recorder, recording, autoplayer, autoplay,
                    program](const LoopOutcome& outcome) {
         engine::Director& d = engine::Director::shared();
@@ -233,14 +273,18 @@ int run_app(int argc, char** argv) {
         if (autoplay) autoplayer->report_unfinished();
         d.set_input_observer(nullptr);
         if (recording) recorded = recorder->finish(outcome.frames);
+        if (outcome.stop_signal) {
+            // Ended from outside, often by a session that is going away and will not wait;
+            // the status says why.
+            std::fprintf(stderr, "%s: ended by signal %d\n", program.c_str(), outcome.stop_signal);
+            end_when_asked("signal " + std::to_string(outcome.stop_signal), outcome,
+                           128 + outcome.stop_signal);
+        }
         if (d.is_started()) d.shutdown();
         release_picture_caches();
-        if (outcome.stop_signal) {
-            // Ended from outside: the shutdown above was the normal one; the status says why.
-            std::fprintf(stderr, "%s: ended by signal %d\n", program.c_str(), outcome.stop_signal);
-            return 128 + outcome.stop_signal;
-        }
-        return outcome.pictures_ok && recorded ? 0 : 1;
+        const int status = outcome.pictures_ok && recorded ? 0 : 1;
+        if (outcome.stop_asked > 0) end_when_asked("window closed", outcome, status);
+        return status;
     };
     auto animating = [delegate] { return delegate->is_animating(); };
     if (o.headless) return finish(run_game_loop(loop, animating));

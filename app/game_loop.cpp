@@ -1,12 +1,21 @@
 #include "app/game_loop.h"
 
 #include <signal.h>
+#include <time.h>
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <iterator>
 #include <memory>
+
+#ifndef __EMSCRIPTEN__
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <thread>
+#endif
 
 #include "app/input_recorder.h"
 #include "app/single_instance.h"
@@ -21,18 +30,70 @@
 #include "services/qv_time.h"
 
 namespace app {
+
+double monotonic_seconds() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 namespace {
 
 // A logout (SIGHUP, or SIGTERM from the session), `kill` or Ctrl-C asks the game to end; the
-// loop ends after the frame it is in, so nothing is left half-done, and the program then
-// shuts down as when the window is closed.
+// loop ends before its next frame, and the program then does only what must outlast it.
 volatile std::sig_atomic_t g_stop_signal = 0;
+timespec g_stop_time{};  // when the first of them came; written before the flag above
+#ifndef __EMSCRIPTEN__
+int g_stop_pipe = -1;  // the waker's pipe (write end), or -1
+#endif
 
 void on_stop_signal(int signal) {
+    if (!g_stop_signal) clock_gettime(CLOCK_MONOTONIC, &g_stop_time);  // safe in a handler
+    std::atomic_signal_fence(std::memory_order_release);
     g_stop_signal = signal;
-    // A system box the game waits for (a confirmation, the fatal-error message) goes at once.
+    // A system box the game waits for (the fatal-error message) goes at once.
     engine::end_system_box();
+#ifndef __EMSCRIPTEN__
+    // The loop may be waiting for its next frame or for window events: it is woken.
+    if (g_stop_pipe >= 0) {
+        const char byte = 1;
+        [[maybe_unused]] const ssize_t n = ::write(g_stop_pipe, &byte, 1);
+    }
+#endif
 }
+
+#ifndef __EMSCRIPTEN__
+// A handler may do next to nothing: it writes a byte to a pipe, and this thread, waiting on the
+// pipe, wakes the window's wait, so the loop sees the signal now and not at the end of its wait.
+class StopWaker {
+public:
+    StopWaker() {
+        if (::pipe2(fds_, O_CLOEXEC) != 0) return;
+        ::fcntl(fds_[1], F_SETFL, O_NONBLOCK);  // a handler never blocks on a full pipe
+        thread_ = std::thread([fd = fds_[0]] {
+            for (char byte = 0; ::read(fd, &byte, 1) == 1 && byte != 0;) engine::wake_window_wait();
+        });
+        g_stop_pipe = fds_[1];
+    }
+    ~StopWaker() {
+        g_stop_pipe = -1;
+        if (thread_.joinable()) {
+            const char end = 0;
+            ::fcntl(fds_[1], F_SETFL, 0);
+            [[maybe_unused]] const ssize_t n = ::write(fds_[1], &end, 1);
+            thread_.join();
+        }
+        for (int fd : fds_)
+            if (fd >= 0) ::close(fd);
+    }
+    StopWaker(const StopWaker&) = delete;
+    StopWaker& operator=(const StopWaker&) = delete;
+
+private:
+    int fds_[2] = {-1, -1};
+    std::thread thread_;
+};
+#endif
 
 // Catches the stop signals for as long as a loop runs; the old handlers come back after it.
 class StopSignals {
@@ -51,9 +112,20 @@ public:
     StopSignals(const StopSignals&) = delete;
     StopSignals& operator=(const StopSignals&) = delete;
 
+    // The signal that came (0: none) and when, on monotonic_seconds().
+    static int signal() { return g_stop_signal; }
+    static double time() {
+        std::atomic_signal_fence(std::memory_order_acquire);
+        return static_cast<double>(g_stop_time.tv_sec) +
+               static_cast<double>(g_stop_time.tv_nsec) * 1e-9;
+    }
+
 private:
     static constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
     struct sigaction old_[std::size(kSignals)]{};
+#ifndef __EMSCRIPTEN__  // a page has no signals
+    StopWaker waker_;   // there before the handlers are set, until after they are put back
+#endif
 };
 
 constexpr int kScriptTouch = 1;  // the mouse is touch 0; scripts use their own finger
@@ -137,17 +209,16 @@ public:
         if (!(d.is_started() && !quit_ && (s_.frames < 0 || out_.frames < s_.frames))) return false;
         // A browser paces the frames itself: a pass there never sleeps or waits.
         const bool paced = engine::host_paces_frames();
-        if (g_stop_signal) {
-            out_.stop_signal = g_stop_signal;
-            return false;
-        }
+        if (stopped()) return false;
         if (s_.recorder) s_.recorder->set_frame(out_.frames);
         if (take_come_forward_request()) engine::bring_window_forward();  // a second copy knocked
         if (!s_.headless && !animating_() && script_.finished()) {
             // In the background: no frames, but the window still closes and still shows
             // the last frame when it is uncovered.
             engine::wait_for_window_events(paced ? 0 : 100);
+            if (stopped()) return false;
             if (d.is_ending()) {
+                note_close();
                 d.shutdown();
                 return false;
             }
@@ -162,7 +233,9 @@ public:
             // A clock seen running back starts the frame's time afresh from now.
             last_ = std::min(last_, engine::steady_seconds());
             engine::wait_until(last_ + d.animation_interval());
-            if (!d.is_started()) return false;
+            if (!d.is_started() || stopped()) return false;
+            // A close seen while waiting: the frame below is the last, then the director ends.
+            if (d.is_ending()) note_close();
         }
         const double now = engine::steady_seconds();
         // A steady clock that ran back, or leapt ahead, moves the game by nothing or by one
@@ -176,7 +249,10 @@ public:
         qv_save_tick(now);  // a save that failed is tried again every few seconds
         d.step_frame(static_cast<float>(dt));
         qv_advance_clock(dt);
-        if (!d.is_started()) return false;  // the window was closed: the director has shut down
+        if (!d.is_started()) {  // the window was closed: the director has shut down
+            note_close();
+            return false;
+        }
         ++out_.frames;
         if (out_.frames == 1 && s_.verbose)
             engine::log_info("first frame %.1f ms after start",
@@ -203,6 +279,18 @@ public:
     }
 
 private:
+    // True once a stop signal came; the outcome then says which and when.
+    bool stopped() {
+        if (!StopSignals::signal()) return false;
+        out_.stop_signal = StopSignals::signal();
+        out_.stop_asked = StopSignals::time();
+        out_.stop_seen = monotonic_seconds();
+        return true;
+    }
+    void note_close() {
+        if (out_.stop_asked == 0) out_.stop_asked = out_.stop_seen = monotonic_seconds();
+    }
+
     StopSignals stop_signals_;  // caught for as long as the run lasts
     LoopSettings s_;
     std::function<bool()> animating_;

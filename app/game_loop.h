@@ -29,7 +29,15 @@ struct LoopOutcome {
     int frames = 0;           // frames drawn
     bool pictures_ok = true;  // every screenshot asked for was written
     int stop_signal = 0;      // the signal that ended the run (SIGTERM, SIGINT, SIGHUP), or 0
+    // When the signal came, or when the loop saw its window closed, on monotonic_seconds();
+    // 0 when the run ended otherwise.
+    double stop_asked = 0;
+    double stop_seen = 0;  // when the loop saw it (the frame under way had to end first)
 };
+
+// Seconds on the system's monotonic clock, the one every program on the machine reads alike
+// (a test that sends a signal compares its own times with the game's).
+double monotonic_seconds();
 
 // Runs until the end: the frames asked for, the script's quit, the window closed, or a stop
 // signal (SIGTERM, SIGINT, SIGHUP) at any time, in the background too. `animating` says

@@ -1,5 +1,6 @@
 #include "services/qv_save.h"
 
+#include "platform/engine/durable_storage.h"
 #include "platform/engine/kv_store.h"
 #include "platform/engine/log.h"
 
@@ -66,8 +67,9 @@ void qv_save_tick(double now_seconds) {
     if (s.next_retry < 0) s.next_retry = now_seconds + kQvSaveRetrySeconds;
     if (now_seconds < s.next_retry) return;
     s.next_retry = now_seconds + kQvSaveRetrySeconds;
-    // Only the store is tried again here; a refusal the platform reported stands until the
-    // platform reports a success.
+    // A failure the platform reported (a browser's storage) is the platform's to try again; it
+    // stands until the platform reports a success.
+    if (!s.platform_failure.empty()) engine::retry_persist();
     after_attempt(engine::KeyValueStore::shared().flush());
 }
 
@@ -76,8 +78,9 @@ void qv_save_report(bool ok, const std::string& reason) {
     if (ok) {
         s.platform_failure.clear();
     } else {
-        s.platform_failure = reason.empty() ? "the saved data could not be kept" : reason;
-        engine::log_warning("saving: %s", s.platform_failure.c_str());
+        const std::string why = reason.empty() ? "the saved data could not be kept" : reason;
+        if (why != s.platform_failure) engine::log_warning("saving: %s", why.c_str());
+        s.platform_failure = why;
     }
     after_attempt(ok && engine::KeyValueStore::shared().saved());
 }

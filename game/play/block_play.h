@@ -102,11 +102,7 @@ public:
     void cleanup() override;
 
     // ---- play core -------------------------------------------------------------------------
-    void init_elem();
     void update(float dt) override;  // the per-frame tick
-    void getnextBlock();
-    void turn_next_blk(float dt);
-    void begin_next_proc(float dt);
     void start_tick();
     void stop_tick();
     void start_clock();
@@ -114,34 +110,16 @@ public:
     bool tick_running() const { return tick_on_; }
     bool clock_running() const { return clock_on_; }
 
-    // ---- fall and speed (fall_speed.cpp) ------------------------------------------------------
-    // fall_interval (classic) or tick_interval (level-based) from the score or the clock.
-    void apply_speed_rule();
-    void fall_down_block();
-    void processBar(float dt);
-
     // ---- piece queue -----------------------------------------------------------------------
-    void fresh_next_block();
-    void getnextBlock_from_hold();
     void hold_block(QvMenu* button);
-    void updata_hold_block();
-    void updata_nextA_best_block();
-    void show_buttons_block();
     void best_block(QvMenu* button);
-    void call_block_final_stc(QvSprite* sprite);
-    void bestblk_ani_callback(QvSprite* sprite);
-    void go_best_blk(float dt);
 
     // ---- touch controls --------------------------------------------------------------------
     bool touch_began(engine::Touch* touch) override;
     void touch_moved(engine::Touch* touch) override;
     void touch_ended(engine::Touch* touch) override;
     void touch_cancelled(engine::Touch* touch) override;
-    void circle_action_and_sound();
     void circle_block(QvMenu* button);
-    void block_step_down(float dt);
-    void one_touch_put_blk(polar_coor& target, Rotation rotation);
-    void do_hint(float dt);
     void update_one_touch();
 
     // ---- keys and game controllers (key_controls.cpp) ---------------------------------------
@@ -157,11 +135,6 @@ public:
     // Shown once a key has been used in this game; it rests on the first suggestion of the
     // page on show until the keys move it.
     int highlight_slot() const;
-    // The row where the waiting piece of the one-touch types is shown: its top cell in the
-    // board's top row.
-    int waiting_row(const Block_entity& piece) const;
-    // Chooses the picked suggestion as a touch on it does; false when there is none.
-    bool choose_highlighted();
     // Seconds before a held arrow acts again the first time, and then between times.
     static constexpr float kKeyRepeatDelay = 0.17f;
     static constexpr float kKeyRepeatEvery = 0.05f;
@@ -175,6 +148,83 @@ public:
     // ---- tools -----------------------------------------------------------------------------
     void power_block(QvMenu* button);
     void melt_block(QvMenu* button);
+
+    // ---- screen ----------------------------------------------------------------------------
+    void buttonEnable(bool flag);
+    void update_coin_or_score();
+    void kill_line_effect();
+    void up_line_parti_effect(engine::Vec2f point);
+    void go_coin_store(QvMenu* button);
+    void do_pause(QvMenu* button);
+    // The game went to the background (the window lost the focus, was minimised, the page was
+    // hidden) or a controller was pulled out: a game in progress is paused, so the player comes
+    // back to the pause panel.
+    static void pause_in_progress();
+    void do_Share(QvMenu* button);
+    void do_MoreApps(QvMenu* button);
+
+    // ---- ready-go, clock, progress bar -----------------------------------------------------
+    void times(float dt);
+
+    // ---- time goal, win and loss (time_goal.cpp) -------------------------------------------
+    void win();
+    void lost(float dt);
+
+    // ---- pay (pay.cpp) ---------------------------------------------------------------------
+    int getStar_level() const;
+    // The date text of a best score: "24th December 2026", "1st", "2nd", "3rd" and so on.
+    static std::string top_score_date(int day, int month, int year);
+
+    // ---- results (results.cpp) -------------------------------------------------------------
+    void back_to_level(QvMenu* button);
+    void resetGame(QvMenu* button);
+
+    // ---- board painter ---------------------------------------------------------------------
+    void paint_board();
+
+    // What the game type, pack and level were when the scene was made.
+    int game_type() const { return game_type_; }
+    int pack() const { return pack_; }
+    int level() const { return level_; }
+
+private:
+    // The scene's own steps: what its schedules, callbacks, buttons and overlays run.
+    // ---- play core -------------------------------------------------------------------------
+    void init_elem();
+    void getnextBlock();
+    void turn_next_blk(float dt);
+    void begin_next_proc(float dt);
+
+    // ---- fall and speed (fall_speed.cpp) ------------------------------------------------------
+    // fall_interval (classic) or tick_interval (level-based) from the score or the clock.
+    void apply_speed_rule();
+    void fall_down_block();
+    void processBar(float dt);
+
+    // ---- piece queue -----------------------------------------------------------------------
+    void fresh_next_block();
+    void getnextBlock_from_hold();
+    void updata_hold_block();
+    void updata_nextA_best_block();
+    void show_buttons_block();
+    void call_block_final_stc(QvSprite* sprite);
+    void bestblk_ani_callback(QvSprite* sprite);
+    void go_best_blk(float dt);
+
+    // ---- touch controls --------------------------------------------------------------------
+    void circle_action_and_sound();
+    void block_step_down(float dt);
+    void one_touch_put_blk(polar_coor& target, Rotation rotation);
+    void do_hint(float dt);
+
+    // ---- keys and game controllers (key_controls.cpp) ---------------------------------------
+    // The row where the waiting piece of the one-touch types is shown: its top cell in the
+    // board's top row.
+    int waiting_row(const Block_entity& piece) const;
+    // Chooses the picked suggestion as a touch on it does; false when there is none.
+    bool choose_highlighted();
+
+    // ---- tools -----------------------------------------------------------------------------
     void star_tool_action(float dt);
     void power_down(float dt);
     void melt_static(float dt);
@@ -188,22 +238,10 @@ public:
     void init_main();
     void show_tool_price();
     void init_aph_ly();
-    void buttonEnable(bool flag);
     void auto_disable_func_button();
-    void update_coin_or_score();
     void effect_sound(const char* path);
-    void kill_line_effect();
-    void up_line_parti_effect(engine::Vec2f point);
     void go_top_score(QvMenu* button);
     void rank_of_score(QvMenu* button);
-    void go_coin_store(QvMenu* button);
-    void do_pause(QvMenu* button);
-    // The game went to the background (the window lost the focus, was minimised, the page was
-    // hidden) or a controller was pulled out: a game in progress is paused, so the player comes
-    // back to the pause panel.
-    static void pause_in_progress();
-    void do_Share(QvMenu* button);
-    void do_MoreApps(QvMenu* button);
 
     // ---- ready-go, clock, progress bar -----------------------------------------------------
     void ready_go(float dt);
@@ -213,7 +251,6 @@ public:
     void go_sound(float dt);
     void hide_sp(engine::Node* node);
     void end_ready();
-    void times(float dt);
     void init_process_bar();
 
     // ---- time goal, win and loss (time_goal.cpp) -------------------------------------------
@@ -221,18 +258,13 @@ public:
     bool time_is_up() const;
     // Wins or loses the level by its rows (and, in type 3, by the stones left).
     void end_at_time_goal();
-    void win();
-    void lost(float dt);
 
     // ---- pay (pay.cpp) ---------------------------------------------------------------------
-    int getStar_level() const;
     // Pays the coins of star level `n` over the best this level had, and keeps `n` as its best;
     // false (nothing paid) when `n` is no better. The caller saves.
     bool pay_star_improvement(int n);
     // Enters the classic score into the best scores with today's date, and saves.
     void refresh_max_score();
-    // The date text of a best score: "24th December 2026", "1st", "2nd", "3rd" and so on.
-    static std::string top_score_date(int day, int month, int year);
 
     // ---- results (results.cpp) -------------------------------------------------------------
     // The end's sound, the board dimmed and the buttons off.
@@ -255,21 +287,12 @@ public:
     void money_reward_ani(engine::Node* layer);
     void call_funP(QvMenu* button);
     void back_to_mainMenu(QvMenu* button);
-    void back_to_level(QvMenu* button);
-    void resetGame(QvMenu* button);
     void next_level(QvMenu* button);
 
     // ---- board painter ---------------------------------------------------------------------
-    void paint_board();
     void paint_demo_blk();
     void set_demo_bl_anchor_p(engine::Node* node, engine::Vec2f& offset) const;
 
-    // What the game type, pack and level were when the scene was made.
-    int game_type() const { return game_type_; }
-    int pack() const { return pack_; }
-    int level() const { return level_; }
-
-private:
     // ---- game state ------------------------------------------------------------------------
     uint32_t score = 0;
     int32_t level_index = 0;

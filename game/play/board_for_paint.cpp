@@ -52,7 +52,7 @@ void board_for_paint::fresh_board(const Board_entity* board, const Block_entity*
                 put(piece->position.x + j, piece->position.y + i, letter);
 }
 
-void board_for_paint::fresh_board(const Board_entity* board, Block_entity* const* pieces,
+void board_for_paint::fresh_board(const Board_entity* board, const Block_entity* const* pieces,
                                   int count) {
     fresh_board(board);
     for (int k = 0; k < count; ++k)

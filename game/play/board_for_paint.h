@@ -19,7 +19,7 @@ public:
     // The board with the piece's cells written over it.
     void fresh_board(const Board_entity* board, const Block_entity* piece);
     // The board with map cell 0 of each piece that is not null.
-    void fresh_board(const Board_entity* board, Block_entity* const* pieces, int count);
+    void fresh_board(const Board_entity* board, const Block_entity* const* pieces, int count);
 
     // The eight cell looks ("grid_I" ... "grid_O", "grid_N"), one state each.
     static void setgrid_sprite(QvSprite* sprite);

@@ -1,5 +1,6 @@
 // The board painter of the play screen: the board layer rebuilt at every repaint, and the
-// suggestion ghosts of the level-based types with their timer fills.
+// suggestion ghosts of the level-based types with their timer fills. It paints what the view
+// shows of the game and keeps nothing but its own nodes.
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
@@ -7,6 +8,7 @@
 #include "framework/qv_sprite.h"
 #include "game/play/block_play.h"
 #include "game/play/board_for_paint.h"
+#include "game/play/play_view.h"
 #include "platform/engine/progress_timer.h"
 
 namespace {
@@ -49,7 +51,8 @@ Ghost_anchor ghost_anchor(char kind) {
 }  // namespace
 
 void Block_play::set_demo_bl_anchor_p(engine::Node* node, engine::Vec2f& offset) const {
-    const Ghost_anchor a = ghost_anchor(current ? current->kind : 0);
+    const Block_entity* piece = Play_view(*this).piece();
+    const Ghost_anchor a = ghost_anchor(piece ? piece->kind : 0);
     if (a.set) node->set_anchor_point(a.anchor);
     offset = offset + a.offset;
 }
@@ -58,7 +61,7 @@ int Block_play::waiting_row(const Block_entity& piece) const {
     int top = 0;  // the highest filled row of the map
     for (int i = 0; i < 16; ++i)
         if (piece.map[i]) top = std::max(top, i / 4);
-    return board->rows - 1 - top;
+    return Play_view(*this).board().rows - 1 - top;
 }
 
 void Block_play::paint_board() {
@@ -67,33 +70,39 @@ void Block_play::paint_board() {
     board_layer = engine::Layer::create();
     add_child(board_layer, 2, kTagBoard);
 
+    const Play_view view(*this);
+    const Board_entity* board_shown = &view.board();
+    const Block_entity* piece = view.piece();
+    const engine::Vec2f origin = view.board_origin();
     board_for_paint* snapshot = board_for_paint::getInstance();
-    Block_entity* const melted[4] = {melt_cells[0], melt_cells[1], melt_cells[2], melt_cells[3]};
+    const Block_entity* const melted[4] = {view.melt_cell(0), view.melt_cell(1), view.melt_cell(2),
+                                           view.melt_cell(3)};
     int lowered = 0;  // rows the current piece is drawn below where it stands
-    if (melting) {
-        snapshot->fresh_board(board, melted, 4);
-    } else if (current && level_based()) {
+    if (view.melting()) {
+        snapshot->fresh_board(board_shown, melted, 4);
+    } else if (piece && level_based()) {
         // The piece waiting for a touch stands at the top of the well, whole, rather than
         // just above it with a row showing; a placement carries it down from there.
-        Block_entity shown(*current);
+        Block_entity shown(*piece);
         shown.position.y = std::min(shown.position.y, waiting_row(shown));
-        lowered = current->position.y - shown.position.y;
-        snapshot->fresh_board(board, &shown);
+        lowered = piece->position.y - shown.position.y;
+        snapshot->fresh_board(board_shown, &shown);
     } else {
-        snapshot->fresh_board(board, current);
+        snapshot->fresh_board(board_shown, piece);
     }
-    if (piece_mode == kModeBestBlock || piece_mode == kModeSettled) snapshot->fresh_board(board);
-    if (!level_based() && piece_mode == kModeMelt) snapshot->fresh_board(board, melted, 4);
-    snapshot->paintBoard(board_layer, board_origin.x + 25, board_origin.y + 25);
-    if (piece_mode == kModeDrill && current && !melting) {
+    const int mode = view.piece_mode();
+    if (mode == kModeBestBlock || mode == kModeSettled) snapshot->fresh_board(board_shown);
+    if (!level_based() && mode == kModeMelt) snapshot->fresh_board(board_shown, melted, 4);
+    snapshot->paintBoard(board_layer, origin.x + 25, origin.y + 25);
+    if (mode == kModeDrill && piece && !view.melting()) {
         // A bought drill shows on the piece it is in: a mark on each of its cells.
         for (int i = 0; i < 16; ++i) {
-            if (!current->map[i]) continue;
-            const int column = current->position.x + i % 4;
-            const int row = current->position.y - lowered + i / 4;
-            if (row < 0 || row > board->rows) continue;
+            if (!piece->map[i]) continue;
+            const int column = piece->position.x + i % 4;
+            const int row = piece->position.y - lowered + i / 4;
+            if (row < 0 || row > board_shown->rows) continue;
             QvSprite* mark = QvSprite::qvcreate(nullptr, 0, nullptr, "p6-23.png");
-            mark->set_position(board_origin + engine::Vec2f{column * 50.0f + 25, row * 50.0f + 25});
+            mark->set_position(origin + engine::Vec2f{column * 50.0f + 25, row * 50.0f + 25});
             mark->set_scale(0.8f);
             board_layer->add_child(mark, 30);
         }
@@ -101,20 +110,24 @@ void Block_play::paint_board() {
 }
 
 void Block_play::paint_demo_blk() {
-    if (!painting() || !board_layer || !current || page < 0 || page >= one_touch_block::kPageRoom)
+    const Play_view view(*this);
+    const Block_entity* piece = view.piece();
+    const int page_shown = view.page();
+    if (!painting() || !board_layer || !piece || page_shown < 0 ||
+        page_shown >= one_touch_block::kPageRoom)
         return;
-    const int number = ghost_number(current->kind);
-    const float left = progress_bar ? 100 - progress_bar->percentage() : 100;
+    const int number = ghost_number(piece->kind);
+    const float left = 100 - view.bar_percent();
     char ghost_frame[32], fill_frame[32];
     std::snprintf(ghost_frame, sizeof ghost_frame, "p14-0%d-01.png", number);
     std::snprintf(fill_frame, sizeof fill_frame, "p14-0%d-01a.png1", number);
     char highlight_frame[32];
     std::snprintf(highlight_frame, sizeof highlight_frame, "p14-0%d-01h.png", number);
     const int highlighted = highlight_slot();
-    const char kind = current->kind;
+    const char kind = piece->kind;
     const bool turns_half = kind == 'J' || kind == 'L' || kind == 'T';
     for (int slot = 0; slot < one_touch_block::kSlotRoom; ++slot) {
-        const Result_node& r = planner.pages[page][slot];
+        const Result_node& r = view.suggestion(page_shown, slot);
         if (r.empty()) continue;
         int a = 90 * r.rotation;
         if (turns_half) a += 180;
@@ -128,8 +141,8 @@ void Block_play::paint_demo_blk() {
         ghost->set_rotation(static_cast<float>(-a));
         engine::Vec2f offset{0, 0};
         set_demo_bl_anchor_p(ghost, offset);
-        const engine::Vec2f at =
-            board_origin + engine::Vec2f{50.0f * r.position.x, 50.0f * r.position.y} + offset;
+        const engine::Vec2f at = view.board_origin() +
+                                 engine::Vec2f{50.0f * r.position.x, 50.0f * r.position.y} + offset;
         ghost->set_position(at);
 
         QvSprite* fill_sprite = QvSprite::qvcreate(nullptr, 0, nullptr, fill_frame);

@@ -11,6 +11,7 @@
 #include "game/play/block_pause.h"
 #include "game/play/block_play.h"
 #include "game/play/play_routes.h"
+#include "game/play/play_view.h"
 #include "game/record/page_data.h"
 #include "platform/engine/director.h"
 #include "platform/engine/particle_system.h"
@@ -124,7 +125,8 @@ void Block_play::show_tool_price() {
     }
     QvMenu* corner = level_based() ? store_button : top_score_button;
     const engine::Vec2f shift = level_based() ? engine::Vec2f{-5, 0} : engine::Vec2f{-8, 0};
-    std::snprintf(text, sizeof text, "%u", level_based() ? record().coins : score);
+    std::snprintf(text, sizeof text, "%u",
+                  level_based() ? record().coins : Play_view(*this).score());
     QvLabelBMFont* counter = QvLabelBMFont::create(text, kFont);
     counter->set_position(corner->position() + shift +
                           engine::Vec2f{0, -button_height(corner) - 10});
@@ -189,7 +191,7 @@ void Block_play::auto_disable_func_button() {
 }
 
 void Block_play::update_coin_or_score() {
-    set_counter_text(level_based() ? record().coins : score);
+    set_counter_text(level_based() ? record().coins : Play_view(*this).score());
     show_classic_coins();
 }
 

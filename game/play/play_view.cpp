@@ -55,6 +55,9 @@ int Play_view::piece_mode() const {
 int Play_view::next_kind() const {
     return play_.next_kind;
 }
+const Block_entity* Play_view::melt_cell(int i) const {
+    return i >= 0 && i < 4 ? play_.melt_cells[i].get() : nullptr;
+}
 int Play_view::held_kind() const {
     return play_.held_kind;
 }

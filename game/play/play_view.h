@@ -1,7 +1,8 @@
 // What a player of the play scene can see, and nothing to change it with: the board, the piece,
 // the next and held kinds, the suggestions with their pages, the coins and which buttons take a
 // press, the clock and the outcome. The autoplayer reads the game through this alone and acts
-// through input, as a person does.
+// through input, as a person does; the board painter, the counter, the clock label, the result
+// and lost overlays, the debug log's trace, the tests and the benchmarks read it the same way.
 #pragma once
 
 #include <cstdint>
@@ -57,6 +58,8 @@ public:
     int piece_mode() const;
     int next_kind() const;  // index into Block_entity::kKinds
     int held_kind() const;  // kind number 1 to 7, 0 = the slot is empty
+    // Cell `i` (0 to 3) of a melting piece, or null.
+    const Block_entity* melt_cell(int i) const;
     bool hold_allowed() const;
     // Pieces the queue has brought into this game.
     uint32_t pieces_spawned() const;

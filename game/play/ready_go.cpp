@@ -9,6 +9,7 @@
 #include "framework/qv_menu.h"
 #include "framework/qv_sprite.h"
 #include "game/play/block_play.h"
+#include "game/play/play_view.h"
 #include "game/record/page_data.h"
 #include "platform/engine/actions.h"
 #include "platform/engine/log.h"
@@ -96,7 +97,8 @@ void Block_play::times(float dt) {
 
 void Block_play::show_clock_label() {
     if (!painting()) return;
-    const int shown = std::max(0, level_based() ? kLevelSeconds - clock_seconds : clock_seconds);
+    const int seconds = Play_view(*this).whole_seconds();
+    const int shown = std::max(0, level_based() ? kLevelSeconds - seconds : seconds);
     char text[16];
     std::snprintf(text, sizeof text, "%d:%02d", shown / 60, shown % 60);
     remove_child_by_tag(kTagClock);

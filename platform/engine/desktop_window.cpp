@@ -64,7 +64,22 @@ void wait_for_window_events(int timeout_ms) {
 
 namespace {
 double (*g_steady_clock)() = nullptr;
+
+// The event wake_window_wait pushes; SDL hands out its number once.
+Uint32 wake_event() {
+    static const Uint32 type = SDL_RegisterEvents(1);
+    return type;
+}
 }  // namespace
+
+void wake_window_wait() {
+    const Uint32 type = wake_event();
+    if (type == static_cast<Uint32>(-1)) return;
+    SDL_Event event{};
+    event.type = type;
+    SDL_PushEvent(&event);  // fails harmlessly when no window runs; ends a wait as any event
+                            // but motion does
+}
 
 double steady_seconds() {
     if (g_steady_clock) return g_steady_clock();

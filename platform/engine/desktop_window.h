@@ -37,4 +37,9 @@ void sleep_seconds(double seconds);
 inline constexpr double kLongestWait = 0.25;
 void wait_until(double deadline);
 
+// Ends the wait_until or wait_for_window_events under way at once (or the next one, when none
+// is): for news from another thread that the next frame must see without delay. Any thread may
+// call it; a signal handler may not (it hands the news to a thread of its own).
+void wake_window_wait();
+
 }  // namespace engine

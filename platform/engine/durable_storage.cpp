@@ -12,4 +12,7 @@ void persist_directory(const std::string& dir) {
     ::close(fd);
 }
 
+void set_persist_report(PersistReport /*report*/) {}  // nothing comes later on a desktop
+void retry_persist() {}
+
 }  // namespace engine

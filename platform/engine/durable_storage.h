@@ -10,4 +10,14 @@ namespace engine {
 // Makes the changes inside `dir` (names and contents) outlast the program.
 void persist_directory(const std::string& dir);
 
+// Where the changes last only once a copy made after persist_directory has gone through (a
+// browser's storage), how each copy went is reported here, later, on the main thread: a
+// failure with the reason in plain words, or a success after failures. A desktop's folder is
+// durable when persist_directory returns and reports nothing.
+using PersistReport = void (*)(bool ok, const char* reason);
+void set_persist_report(PersistReport report);
+
+// Makes the copy again after a reported failure (the save status's retry).
+void retry_persist();
+
 }  // namespace engine

@@ -73,8 +73,9 @@ Module.monitorRunDependencies = function (left) {
 };
 
 // Saves reach IndexedDB through this folder; copies run one at a time (see durable_storage).
-// Where the browser refuses it (a private window, storage switched off), the game is told, and
-// says so to the player once: progress lasts only until the page closes.
+// Where the browser refuses it (a private window, storage switched off) or cannot read it, the
+// game's save status is told once the game runs, and the game says so to the player; nothing
+// is copied to a storage whose save was not read, so this run never overwrites it.
 Module.rainfoldSaving = "ok";
 Module.preRun = Module.preRun || [];
 Module.preRun.push(function () {
@@ -94,7 +95,7 @@ Module.preRun.push(function () {
   addRunDependency("rainfold-saved-data");
   FS.syncfs(true, function (err) {
     if (err) refused("the saved data could not be read: " + (err.message || err));
-    else Module.rainfoldStorage = { busy: false, again: false, saved: 0, failed: 0 };
+    else Module.rainfoldStorage = { busy: false, again: false, saved: 0, failed: 0, failing: 0 };
     removeRunDependency("rainfold-saved-data");
   });
 });
@@ -120,17 +121,5 @@ Module.postRun = Module.postRun || [];
 Module.postRun.push(function () {
   Module.rainfoldRunning = true;
   rainfoldFitCanvas();
-  if (Module.rainfoldSaving !== "ok")
-    rainfoldNotice("This browser keeps no saved games here, so your progress ends when the page closes.");
+  if (Module.rainfoldSaving !== "ok") Module._rainfold_storage_result(1);
 });
-
-// A short word to the player over the game, once; it lets every touch through.
-function rainfoldNotice(text) {
-  var notice = document.getElementById("notice");
-  if (!notice || Module.rainfoldNoticeShown) return;
-  Module.rainfoldNoticeShown = text;
-  notice.textContent = text;
-  notice.hidden = false;
-  setTimeout(function () { notice.classList.add("gone"); }, 7000);
-  setTimeout(function () { notice.hidden = true; }, 8000);
-}

@@ -5,8 +5,10 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <ctime>
 #include <string>
+#include <thread>
 
 #include "platform/engine/desktop_window.h"
 #include "platform/engine/director.h"
@@ -117,5 +119,27 @@ TEST(Window, WaitingForTheNextFrameSleepsAndWakesForInput) {
     const double t1 = steady_seconds();
     wait_until(t1 + 5);
     EXPECT_LT(steady_seconds() - t1, 1.0) << "the press did not end the wait";
+    d.shutdown();
+}
+
+// News from another thread (the stop-signal handler's helper) ends a long wait for window
+// events at once rather than at its end.
+TEST(Window, AWakeFromAnotherThreadEndsTheWait) {
+    Director& d = Director::shared();
+    std::string error;
+    ASSERT_TRUE(d.start_window("Rainfold test", 450, 800, error)) << error;
+    d.run_with_scene(Scene::create());
+    d.step_frame(1.0f / 60);
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    std::thread waker([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        wake_window_wait();
+    });
+    const double t0 = steady_seconds();
+    wait_for_window_events(20000);
+    const double waited = steady_seconds() - t0;
+    waker.join();
+    EXPECT_LT(waited, 10.0) << "the wait ran its whole course";
     d.shutdown();
 }

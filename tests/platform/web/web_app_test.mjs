@@ -4,9 +4,9 @@
 // serves the whole game, so a reload with the network off reaches the title with the saved
 // progress and plays a Kids game by touches; hiding the page during play saves the record and
 // coming back shows the pause panel; turning the phone while the game loads throws nothing; a
-// second version's worker replaces the first's cache; a browser without storage still plays
-// and says so once. Pictures of the installed look and of a
-// phone held sideways land in --out.
+// second version's worker replaces the first's cache (a browser without storage is
+// storage_refused.mjs's). Pictures of the installed look and of a phone held sideways land in
+// --out.
 //
 //   node web_app_test.mjs --page DIR --tools DIR --out DIR
 import { cpSync, mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
@@ -295,26 +295,6 @@ try {
     await p.touchscreen.tap(40, 40);
     await p.waitForTimeout(500);
     check("in a browser tab the first touch takes the full screen", await p.evaluate(() => !!document.fullscreenElement));
-    await c.close();
-  }
-
-  // --- a browser that refuses its storage (a private window, site data blocked) ------------------
-  {
-    const { context: c, page: p } = await phone(browser, PHONES[0]);
-    await c.addInitScript(() => {
-      Object.defineProperty(window, "indexedDB", { get() { throw new DOMException("refused", "SecurityError"); } });
-    });
-    watch(p, "no storage");
-    await p.goto(url);
-    await firstFrame(p);
-    await p.waitForTimeout(1000);
-    const seen = await p.evaluate(() => {
-      const n = document.getElementById("notice");
-      return { shown: !n.hidden && n.getBoundingClientRect().height > 0, text: n.textContent, once: Module.rainfoldNoticeShown };
-    });
-    await shotPicture(p, "no-storage");
-    check("where the browser keeps no saved data the game still starts and says so once, in plain words",
-      seen.shown && /progress/.test(seen.text) && seen.once === seen.text, JSON.stringify(seen));
     await c.close();
   }
 
