@@ -55,7 +55,7 @@ web-bench: web
 	  $(WEB_TREE)/bench/web/rainfold-busy.data $(WEB_BENCH_DIR)/
 
 # Debian's emscripten finds its JavaScript helpers (acorn) among Debian's Node modules.
-web web-deps web-bench: export NODE_PATH := /usr/share/nodejs
+web web-deps web-bench test-web: export NODE_PATH := /usr/share/nodejs
 
 web-deps: web-packages
 	platform/web/build_deps.sh $(WEB_DEPS)
@@ -85,5 +85,6 @@ serve-web:
 
 # The browser test in headless Chromium (CI runs it after 'make test').
 test-web: web web-tools configure-test
+	cmake --build $(WEB_TREE) -j $(JOBS) --target rainfold-span-kernels-test
 	cmake --build $(TEST_DIR) -j $(JOBS) --target rainfold
 	cd $(TEST_DIR) && ctest --output-on-failure -L web
