@@ -8,11 +8,11 @@
 #include "game/record/page_data.h"
 #include "game/screens/block_main.h"
 #include "game/screens/play_routes_setup.h"
-#include "platform/engine/bmfont_cache.h"
-#include "platform/engine/log.h"
-#include "platform/engine/sound.h"
-#include "platform/engine/sprite_frame.h"
-#include "platform/engine/texture.h"
+#include "platform/engine/audio/sound.h"
+#include "platform/engine/core/log.h"
+#include "platform/engine/render/sprite_frame.h"
+#include "platform/engine/render/texture.h"
+#include "platform/engine/text/bmfont_cache.h"
 #include "services/qv_ads.h"
 
 namespace app {

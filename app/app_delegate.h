@@ -2,7 +2,7 @@
 // background (the window lost focus or was minimised) and brings it back.
 #pragma once
 
-#include "platform/engine/director.h"
+#include "platform/engine/scene/director.h"
 
 namespace app {
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/engine/user_dirs.h"
+#include "platform/engine/io/user_dirs.h"
 
 namespace app {
 namespace fs = std::filesystem;

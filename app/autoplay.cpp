@@ -12,8 +12,8 @@
 #include "game/play/play_view.h"
 #include "game/record/page_data.h"
 #include "game/search/one_touch_block.h"
-#include "platform/engine/director.h"
-#include "platform/engine/node.h"
+#include "platform/engine/scene/director.h"
+#include "platform/engine/scene/node.h"
 
 namespace app {
 namespace {

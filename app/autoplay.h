@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "app/autoplay_plan.h"
-#include "platform/engine/geometry.h"
+#include "platform/engine/core/geometry.h"
 
 namespace engine {
 class Scene;

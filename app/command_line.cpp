@@ -6,7 +6,7 @@
 #include <functional>
 #include <map>
 
-#include "platform/engine/director.h"
+#include "platform/engine/scene/director.h"
 
 namespace app {
 namespace {

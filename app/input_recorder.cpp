@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/engine/log.h"
+#include "platform/engine/core/log.h"
 
 namespace app {
 namespace {

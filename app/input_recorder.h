@@ -9,7 +9,7 @@
 #include <string>
 
 #include "app/input_script.h"
-#include "platform/engine/director.h"
+#include "platform/engine/scene/director.h"
 
 namespace app {
 

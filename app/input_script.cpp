@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "platform/engine/file_read.h"
+#include "platform/engine/io/file_read.h"
 #include "services/qv_time.h"
 
 namespace app {

@@ -28,7 +28,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/engine/keys.h"
+#include "platform/engine/input/keys.h"
 
 namespace app {
 

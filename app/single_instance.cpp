@@ -12,8 +12,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/engine/kv_store.h"
-#include "platform/engine/log.h"
+#include "platform/engine/core/log.h"
+#include "platform/engine/io/kv_store.h"
 
 namespace app {
 namespace {

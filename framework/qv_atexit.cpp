@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "framework/qv_plist.h"
-#include "platform/engine/bmfont_cache.h"
-#include "platform/engine/director.h"
-#include "platform/engine/sprite_frame.h"
-#include "platform/engine/texture.h"
+#include "platform/engine/render/sprite_frame.h"
+#include "platform/engine/render/texture.h"
+#include "platform/engine/scene/director.h"
+#include "platform/engine/text/bmfont_cache.h"
 
 namespace {
 

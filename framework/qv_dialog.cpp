@@ -8,12 +8,12 @@
 #include "framework/qv_label_bmfont.h"
 #include "framework/qv_menu.h"
 #include "framework/qv_plist.h"
-#include "platform/engine/director.h"
-#include "platform/engine/log.h"
-#include "platform/engine/scheduler.h"
-#include "platform/engine/sprite.h"
-#include "platform/engine/sprite_frame.h"
-#include "platform/engine/transition.h"
+#include "platform/engine/core/log.h"
+#include "platform/engine/render/sprite_frame.h"
+#include "platform/engine/scene/director.h"
+#include "platform/engine/scene/scheduler.h"
+#include "platform/engine/scene/transition.h"
+#include "platform/engine/sprites/sprite.h"
 
 namespace {
 

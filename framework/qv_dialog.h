@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/scene.h"
+#include "platform/engine/scene/scene.h"
 
 class QvMenu;
 

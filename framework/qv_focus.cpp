@@ -9,8 +9,8 @@
 #include "framework/qv_scene.h"
 #include "framework/qv_screen.h"
 #include "framework/qv_scroll_layer.h"
-#include "platform/engine/director.h"
-#include "platform/engine/draw_list.h"
+#include "platform/engine/render/draw_list.h"
+#include "platform/engine/scene/director.h"
 
 namespace {
 

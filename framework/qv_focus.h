@@ -15,8 +15,8 @@
 
 #include <vector>
 
-#include "platform/engine/keys.h"
-#include "platform/engine/scene.h"
+#include "platform/engine/input/keys.h"
+#include "platform/engine/scene/scene.h"
 
 class QvMenu;
 class QvScene;

@@ -2,7 +2,7 @@
 
 #include "framework/qv_report.h"
 
-#include "platform/engine/label_bmfont.h"
+#include "platform/engine/text/label_bmfont.h"
 
 const char* const QV_FNT_32 = "MFont/cg-32.fnt";
 const char* const QV_FNT_64 = "MFont/cg-64.fnt";

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "framework/qv_fnt_anchor.h"
-#include "platform/engine/label_bmfont.h"
-#include "platform/engine/node.h"
+#include "platform/engine/scene/node.h"
+#include "platform/engine/text/label_bmfont.h"
 
 // The standard font files.
 extern const char* const QV_FNT_32;

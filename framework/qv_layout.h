@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "platform/engine/plist.h"  // engine::Vec2f, engine::Rectf
+#include "platform/engine/io/plist.h"  // engine::Vec2f, engine::Rectf
 
 namespace engine {
 class Node;

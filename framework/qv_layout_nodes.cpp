@@ -2,8 +2,8 @@
 
 #include "framework/qv_report.h"
 #include "framework/qv_texts.h"
-#include "platform/engine/director.h"
-#include "platform/engine/node.h"
+#include "platform/engine/scene/director.h"
+#include "platform/engine/scene/node.h"
 
 using engine::Vec2f;
 

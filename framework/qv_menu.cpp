@@ -13,8 +13,8 @@
 #include "framework/qv_scene.h"
 #include "framework/qv_scroll_view.h"
 #include "framework/qv_texts.h"
-#include "platform/engine/director.h"
-#include "platform/engine/system_font.h"
+#include "platform/engine/scene/director.h"
+#include "platform/engine/text/system_font.h"
 #include "services/qv_msg.h"
 
 namespace qv {

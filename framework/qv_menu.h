@@ -5,7 +5,7 @@
 // lets go of its touch once the finger drags more than 30 points, so the view can scroll.
 #pragma once
 
-#include "platform/engine/menu.h"
+#include "platform/engine/ui/menu.h"
 
 class QvMenu;
 class QvScrollView;

@@ -7,7 +7,7 @@
 #include "framework/qv_label_bmfont.h"
 #include "framework/qv_menu.h"
 #include "framework/qv_sprite.h"
-#include "platform/engine/node.h"
+#include "platform/engine/scene/node.h"
 
 // A button from `frame` calling `method` of `target`, added to `parent` with `z` and `tag`.
 template <class T>

@@ -5,7 +5,7 @@
 
 #include "framework/qv_atexit.h"
 #include "framework/qv_report.h"
-#include "platform/engine/particle_system.h"
+#include "platform/engine/particles/particle_system.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include "framework/qv_report.h"
 #include "framework/qv_texts.h"
-#include "platform/engine/plist.h"
-#include "platform/engine/texture.h"
+#include "platform/engine/io/plist.h"
+#include "platform/engine/render/texture.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <set>
 #include <string>
 
-#include "platform/engine/sprite_frame.h"
+#include "platform/engine/render/sprite_frame.h"
 
 // Registers sheets without loading them: `name` itself when from and to are -1, otherwise
 // `name` is a printf format filled with each integer from `from` to `to`.

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "framework/qv_atexit.h"
-#include "platform/engine/log.h"
+#include "platform/engine/core/log.h"
 #include "services/qv_msg.h"
 
 namespace qv {

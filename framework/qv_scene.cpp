@@ -9,9 +9,9 @@
 #include "framework/qv_screen.h"
 #include "framework/qv_texts.h"
 #include "framework/qv_transition.h"
-#include "platform/engine/director.h"
-#include "platform/engine/log.h"
-#include "platform/engine/scene.h"
+#include "platform/engine/core/log.h"
+#include "platform/engine/scene/director.h"
+#include "platform/engine/scene/scene.h"
 
 namespace {
 

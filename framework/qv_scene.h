@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/scene.h"
+#include "platform/engine/scene/scene.h"
 
 // The side from which a new scene enters.
 enum SLIDE_ARRAY {

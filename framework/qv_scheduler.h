@@ -2,7 +2,7 @@
 // game's timers by more than one normal frame.
 #pragma once
 
-#include "platform/engine/scheduler.h"
+#include "platform/engine/scene/scheduler.h"
 
 // A scheduler that passes frame times up to 0.2 s unchanged and 1/60 s in place of longer ones.
 // It drives the scheduler it replaced first in every frame, so everything registered there keeps

@@ -5,8 +5,8 @@
 #include "framework/qv_atexit.h"
 #include "framework/qv_layout.h"
 #include "framework/qv_report.h"
-#include "platform/engine/director.h"
-#include "platform/engine/node.h"
+#include "platform/engine/scene/director.h"
+#include "platform/engine/scene/node.h"
 
 namespace {
 QvScissorStack* g_stack = nullptr;

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "platform/engine/geometry.h"
+#include "platform/engine/core/geometry.h"
 
 namespace engine {
 class Node;

@@ -11,7 +11,7 @@
 #include "framework/qv_init.h"
 #include "framework/qv_plist.h"
 #include "framework/qv_scene.h"
-#include "platform/engine/scene.h"
+#include "platform/engine/scene/scene.h"
 
 class QvLayer : public engine::Layer {
 public:

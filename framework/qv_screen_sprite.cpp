@@ -3,8 +3,8 @@
 #include <string>
 
 #include "framework/qv_layout.h"
-#include "platform/engine/render_texture.h"
-#include "platform/engine/sprite.h"
+#include "platform/engine/scene/render_texture.h"
+#include "platform/engine/sprites/sprite.h"
 
 engine::Sprite* qv_screen_sprite() {
     std::string error;

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "framework/qv_report.h"
-#include "platform/engine/actions.h"
-#include "platform/engine/director.h"
+#include "platform/engine/scene/actions.h"
+#include "platform/engine/scene/director.h"
 
 namespace {
 constexpr float kIndicatorSide = 12;

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "platform/engine/scene.h"
+#include "platform/engine/scene/scene.h"
 
 class QvScrollLayer;
 

@@ -1,7 +1,7 @@
 #include "framework/qv_scroll_view.h"
 
 #include "framework/qv_scissor.h"
-#include "platform/engine/director.h"
+#include "platform/engine/scene/director.h"
 
 namespace {
 // Ahead of the buttons inside it, sharing the touch with them.

@@ -2,7 +2,7 @@
 // around, clipped to the window. Buttons inside it give their touch up to the drag (see QvMenu).
 #pragma once
 
-#include "platform/engine/scene.h"
+#include "platform/engine/scene/scene.h"
 
 class QvScrollView : public engine::Layer {
 public:

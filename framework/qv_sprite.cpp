@@ -7,9 +7,9 @@
 #include "framework/qv_layout.h"
 #include "framework/qv_plist.h"
 #include "framework/qv_report.h"
-#include "platform/engine/sprite_frame.h"
-#include "platform/engine/system_font.h"
-#include "platform/engine/texture.h"
+#include "platform/engine/render/sprite_frame.h"
+#include "platform/engine/render/texture.h"
+#include "platform/engine/text/system_font.h"
 
 namespace {
 bool ends_in_one(const char* name) {

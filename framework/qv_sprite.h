@@ -8,7 +8,7 @@
 #include <string>
 
 #include "framework/qv_state_table.h"
-#include "platform/engine/sprite.h"
+#include "platform/engine/sprites/sprite.h"
 
 class QvSprite : public engine::Sprite {
 public:

@@ -5,7 +5,7 @@
 
 #include "framework/qv_report.h"
 #include "framework/qv_texts.h"
-#include "platform/engine/sprite_frame.h"
+#include "platform/engine/render/sprite_frame.h"
 
 // The records are made as they are used, inside storage reserved for the table's capacity: a
 // board repaint makes hundreds of sprites of one or eight states each, and building all 32

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/ref.h"
+#include "platform/engine/core/ref.h"
 
 namespace engine {
 class SpriteFrame;

@@ -2,7 +2,7 @@
 
 #include "framework/qv_scene.h"
 #include "framework/qv_scissor.h"
-#include "platform/engine/director.h"
+#include "platform/engine/scene/director.h"
 
 bool QvTransitionSlide::initSlide(float duration, engine::Scene* scene, engine::SlideFrom from,
                                   float gap) {

@@ -3,7 +3,7 @@
 // `gap` points stays uncovered between them while they slide.
 #pragma once
 
-#include "platform/engine/transition.h"
+#include "platform/engine/scene/transition.h"
 
 class QvTransitionSlide : public engine::TransitionSlideIn {
 public:

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/engine/http.h"
-#include "platform/engine/log.h"
+#include "platform/engine/core/log.h"
+#include "platform/engine/net/http.h"
 #include "services/qv_ads.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

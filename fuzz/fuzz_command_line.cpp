@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/command_line.h"
-#include "platform/engine/director.h"
+#include "platform/engine/scene/director.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<std::string> args(1);

@@ -9,13 +9,13 @@
 
 #include "framework/qv_atexit.h"
 #include "framework/qv_report.h"
-#include "platform/engine/director.h"
-#include "platform/engine/log.h"
-#include "platform/engine/message_box.h"
-#include "platform/engine/scene.h"
-#include "platform/engine/sprite.h"
-#include "platform/engine/sprite_frame.h"
-#include "platform/engine/texture.h"
+#include "platform/engine/core/log.h"
+#include "platform/engine/render/sprite_frame.h"
+#include "platform/engine/render/texture.h"
+#include "platform/engine/scene/director.h"
+#include "platform/engine/scene/scene.h"
+#include "platform/engine/sprites/sprite.h"
+#include "platform/engine/ui/message_box.h"
 #include "services/qv_msg.h"
 
 namespace {

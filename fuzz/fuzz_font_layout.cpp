@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/engine/bmfont.h"
-#include "platform/engine/text_layout.h"
+#include "platform/engine/text/bmfont.h"
+#include "platform/engine/text/text_layout.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     engine::BMFontData font;

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/engine/particle_config.h"
-#include "platform/engine/plist.h"
+#include "platform/engine/io/plist.h"
+#include "platform/engine/particles/particle_config.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -5,12 +5,12 @@
 #include <string>
 #include <string_view>
 
-#include "platform/engine/draw_list.h"
-#include "platform/engine/log.h"
-#include "platform/engine/particle_config.h"
-#include "platform/engine/particle_system.h"
-#include "platform/engine/plist.h"
-#include "platform/engine/texture.h"
+#include "platform/engine/core/log.h"
+#include "platform/engine/io/plist.h"
+#include "platform/engine/particles/particle_config.h"
+#include "platform/engine/particles/particle_system.h"
+#include "platform/engine/render/draw_list.h"
+#include "platform/engine/render/texture.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     engine::set_log_level(engine::LogLevel::Off);

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/engine/image.h"
+#include "platform/engine/io/image.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     engine::Image image;

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/engine/image.h"
-#include "platform/engine/texture.h"
+#include "platform/engine/io/image.h"
+#include "platform/engine/render/texture.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     engine::Image image;

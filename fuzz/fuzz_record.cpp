@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "game/record/page_data.h"
-#include "platform/engine/kv_store.h"
-#include "platform/engine/log.h"
+#include "platform/engine/core/log.h"
+#include "platform/engine/io/kv_store.h"
 #include "services/base64.h"
 #include "services/qv_data.h"
 #include "services/scramble.h"

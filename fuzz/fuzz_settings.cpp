@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/engine/log.h"
+#include "platform/engine/core/log.h"
 #include "services/settings.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

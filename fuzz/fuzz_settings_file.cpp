@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/engine/log.h"
+#include "platform/engine/core/log.h"
 #include "services/settings.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/engine/plist.h"
-#include "platform/engine/sprite_frame.h"
+#include "platform/engine/io/plist.h"
+#include "platform/engine/render/sprite_frame.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "platform/engine/kv_store.h"
+#include "platform/engine/io/kv_store.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using Store = engine::KeyValueStore;

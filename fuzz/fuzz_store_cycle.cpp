@@ -13,8 +13,8 @@
 #include "framework/qv_atexit.h"
 #include "game/record/page_data.h"
 #include "game/record/record_checks.h"
-#include "platform/engine/kv_store.h"
-#include "platform/engine/log.h"
+#include "platform/engine/core/log.h"
+#include "platform/engine/io/kv_store.h"
 #include "services/qv_data.h"
 
 namespace {

@@ -11,10 +11,10 @@
 #include <ctime>
 #include <utility>
 
-#include "platform/engine/director.h"
-#include "platform/engine/http.h"
-#include "platform/engine/kv_store.h"
-#include "platform/engine/log.h"
+#include "platform/engine/core/log.h"
+#include "platform/engine/io/kv_store.h"
+#include "platform/engine/net/http.h"
+#include "platform/engine/scene/director.h"
 #include "services/qv_bridge.h"
 #include "services/qv_random.h"
 #include "services/qv_time.h"

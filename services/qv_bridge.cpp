@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
-#include "platform/engine/director.h"
-#include "platform/engine/image.h"
-#include "platform/engine/kv_store.h"
-#include "platform/engine/log.h"
+#include "platform/engine/core/log.h"
+#include "platform/engine/io/image.h"
+#include "platform/engine/io/kv_store.h"
+#include "platform/engine/scene/director.h"
 #include "services/qv_msg.h"
 #include "services/qv_prompts.h"
 #include "services/settings.h"

@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <memory>
 
-#include "platform/engine/file_read.h"
-#include "platform/engine/kv_store.h"
-#include "platform/engine/texture.h"
+#include "platform/engine/io/file_read.h"
+#include "platform/engine/io/kv_store.h"
+#include "platform/engine/render/texture.h"
 #include "services/base64.h"
 
 void qv_data_save(const std::string& key, const void* bytes, int length) {

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/engine/log.h"
+#include "platform/engine/core/log.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "services/qv_prompts.h"
 
-#include "platform/engine/log.h"
+#include "platform/engine/core/log.h"
 
 namespace {
 QvDialogPresenter& dialog_presenter() {

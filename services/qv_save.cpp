@@ -1,8 +1,8 @@
 #include "services/qv_save.h"
 
-#include "platform/engine/durable_storage.h"
-#include "platform/engine/kv_store.h"
-#include "platform/engine/log.h"
+#include "platform/engine/core/log.h"
+#include "platform/engine/io/durable_storage.h"
+#include "platform/engine/io/kv_store.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include <sstream>
 #include <system_error>
 
-#include "platform/engine/file_read.h"
-#include "platform/engine/kv_store.h"
-#include "platform/engine/log.h"
-#include "platform/engine/user_dirs.h"
+#include "platform/engine/core/log.h"
+#include "platform/engine/io/file_read.h"
+#include "platform/engine/io/kv_store.h"
+#include "platform/engine/io/user_dirs.h"
 
 namespace settings {
 namespace {

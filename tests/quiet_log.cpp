@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 
-#include "platform/engine/log.h"
+#include "platform/engine/core/log.h"
 
 namespace {
 

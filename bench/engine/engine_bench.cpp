@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "bench/support/budget.h"
-#include "platform/engine/director.h"
-#include "platform/engine/draw_list.h"
-#include "platform/engine/ref.h"
-#include "platform/engine/scene.h"
-#include "platform/engine/scheduler.h"
+#include "platform/engine/core/ref.h"
+#include "platform/engine/render/draw_list.h"
+#include "platform/engine/scene/director.h"
+#include "platform/engine/scene/scene.h"
+#include "platform/engine/scene/scheduler.h"
 
 namespace {
 std::atomic<long> g_allocations{0};

@@ -17,8 +17,8 @@
 #include "bench/support/budget.h"
 #include "bench/support/busy_play.h"
 #include "game/play/block_play.h"
-#include "platform/engine/director.h"
-#include "platform/engine/image.h"
+#include "platform/engine/io/image.h"
+#include "platform/engine/scene/director.h"
 #include "tests/support/play_setup.h"
 
 namespace {

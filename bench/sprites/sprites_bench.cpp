@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "bench/support/budget.h"
-#include "platform/engine/draw_list.h"
-#include "platform/engine/particle_system.h"
-#include "platform/engine/sprite.h"
+#include "platform/engine/particles/particle_system.h"
+#include "platform/engine/render/draw_list.h"
+#include "platform/engine/sprites/sprite.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include "game/record/page_data.h"
 #include "game/screens/play_routes_setup.h"
 #include "platform/desktop/desktop_platform.h"
-#include "platform/engine/director.h"
-#include "platform/engine/kv_store.h"
-#include "platform/engine/texture.h"
+#include "platform/engine/io/kv_store.h"
+#include "platform/engine/render/texture.h"
+#include "platform/engine/scene/director.h"
 #include "tests/support/play_setup.h"
 
 namespace bench {

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "bench/support/busy_play.h"
-#include "platform/engine/director.h"
-#include "platform/engine/frame_loop.h"
+#include "platform/engine/scene/director.h"
+#include "platform/engine/scene/frame_loop.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "game/model/polar_coor.h"
-#include "platform/engine/ref.h"
+#include "platform/engine/core/ref.h"
 
 // The filled cells of one kind in one orientation, with the box the board scans and the span.
 struct piece_shape {

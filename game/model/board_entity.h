@@ -8,7 +8,7 @@
 
 #include "game/model/block_entity.h"
 #include "game/model/polar_coor.h"
-#include "platform/engine/ref.h"
+#include "platform/engine/core/ref.h"
 
 class Board_entity : public engine::Ref {
 public:

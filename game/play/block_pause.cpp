@@ -5,7 +5,7 @@
 #include "framework/qv_screen_sprite.h"
 #include "game/play/play_routes.h"
 #include "game/record/page_data.h"
-#include "platform/engine/sprite.h"
+#include "platform/engine/sprites/sprite.h"
 
 namespace {
 constexpr float kSlide = 0.5f, kGap = 8;

@@ -7,8 +7,8 @@
 #include "framework/qv_menu.h"
 #include "framework/qv_sprite.h"
 #include "game/record/page_data.h"
-#include "platform/engine/label_bmfont.h"
-#include "platform/engine/progress_timer.h"
+#include "platform/engine/sprites/progress_timer.h"
+#include "platform/engine/text/label_bmfont.h"
 #include "services/qv_ads.h"
 #include "services/qv_random.h"
 

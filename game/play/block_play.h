@@ -20,8 +20,8 @@
 #include "game/model/board_entity.h"
 #include "game/model/polar_coor.h"
 #include "game/search/one_touch_block.h"
-#include "platform/engine/geometry.h"
-#include "platform/engine/ref.h"
+#include "platform/engine/core/geometry.h"
+#include "platform/engine/core/ref.h"
 
 namespace engine {
 class LayerColor;

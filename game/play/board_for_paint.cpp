@@ -4,9 +4,9 @@
 
 #include "framework/qv_plist.h"
 #include "framework/qv_sprite.h"
-#include "platform/engine/scene.h"
-#include "platform/engine/sprite.h"
-#include "platform/engine/sprite_frame.h"
+#include "platform/engine/render/sprite_frame.h"
+#include "platform/engine/scene/scene.h"
+#include "platform/engine/sprites/sprite.h"
 
 namespace {
 constexpr const char* kSheet = "image/game_block.plist";

@@ -9,7 +9,7 @@
 #include "game/play/block_play.h"
 #include "game/play/board_for_paint.h"
 #include "game/play/play_view.h"
-#include "platform/engine/progress_timer.h"
+#include "platform/engine/sprites/progress_timer.h"
 
 namespace {
 int ghost_number(char kind) {

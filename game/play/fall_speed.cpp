@@ -3,7 +3,7 @@
 // included), and the progress bar's ticks that settle a piece of the level-based types the
 // player leaves alone.
 #include "game/play/block_play.h"
-#include "platform/engine/progress_timer.h"
+#include "platform/engine/sprites/progress_timer.h"
 
 namespace {
 // Speed thresholds of the classic type.

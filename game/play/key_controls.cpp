@@ -23,8 +23,8 @@
 #include "framework/qv_focus.h"
 #include "framework/qv_menu.h"
 #include "game/play/block_play.h"
-#include "platform/engine/director.h"
-#include "platform/engine/touch.h"
+#include "platform/engine/input/touch.h"
+#include "platform/engine/scene/director.h"
 
 namespace {
 

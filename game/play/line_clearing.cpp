@@ -4,7 +4,7 @@
 #include "game/play/block_play.h"
 #include "game/record/page_data.h"
 #include "game/record/record_checks.h"
-#include "platform/engine/log.h"
+#include "platform/engine/core/log.h"
 #include "services/qv_random.h"
 
 void Block_play::kill_line() {

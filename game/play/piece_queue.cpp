@@ -6,7 +6,7 @@
 #include "framework/qv_sprite.h"
 #include "game/play/block_play.h"
 #include "game/record/page_data.h"
-#include "platform/engine/particle_system.h"
+#include "platform/engine/particles/particle_system.h"
 #include "services/qv_random.h"
 
 namespace {

@@ -13,9 +13,9 @@
 #include "game/play/play_routes.h"
 #include "game/play/play_view.h"
 #include "game/record/page_data.h"
-#include "platform/engine/director.h"
-#include "platform/engine/particle_system.h"
-#include "platform/engine/sound.h"
+#include "platform/engine/audio/sound.h"
+#include "platform/engine/particles/particle_system.h"
+#include "platform/engine/scene/director.h"
 #include "services/qv_bridge.h"
 
 namespace {

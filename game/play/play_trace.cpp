@@ -15,8 +15,8 @@
 
 #include "game/play/block_play.h"
 #include "game/play/play_view.h"
-#include "platform/engine/keys.h"
-#include "platform/engine/log.h"
+#include "platform/engine/core/log.h"
+#include "platform/engine/input/keys.h"
 
 bool Block_play::tracing() {
     return engine::log_level() <= engine::LogLevel::Debug;

@@ -3,8 +3,8 @@
 #include "framework/qv_menu.h"
 #include "game/play/block_play.h"
 #include "game/record/page_data.h"
-#include "platform/engine/director.h"
-#include "platform/engine/progress_timer.h"
+#include "platform/engine/scene/director.h"
+#include "platform/engine/sprites/progress_timer.h"
 
 namespace {
 

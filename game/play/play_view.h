@@ -11,7 +11,7 @@
 #include "game/model/block_entity.h"
 #include "game/model/board_entity.h"
 #include "game/search/one_touch_block.h"
-#include "platform/engine/geometry.h"
+#include "platform/engine/core/geometry.h"
 
 class Block_play;
 class QvMenu;

@@ -11,9 +11,9 @@
 #include "game/play/block_play.h"
 #include "game/play/play_view.h"
 #include "game/record/page_data.h"
-#include "platform/engine/actions.h"
-#include "platform/engine/log.h"
-#include "platform/engine/progress_timer.h"
+#include "platform/engine/core/log.h"
+#include "platform/engine/scene/actions.h"
+#include "platform/engine/sprites/progress_timer.h"
 
 void Block_play::ready_go(float) {
     using namespace engine;

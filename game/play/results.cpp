@@ -12,7 +12,7 @@
 #include "game/play/play_routes.h"
 #include "game/play/play_view.h"
 #include "game/record/page_data.h"
-#include "platform/engine/actions.h"
+#include "platform/engine/scene/actions.h"
 
 namespace {
 constexpr const char* kFont = "MFont/cg-32.fnt";

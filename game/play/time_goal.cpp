@@ -3,7 +3,7 @@
 // outcome are results.cpp's.
 #include "game/play/block_play.h"
 #include "game/record/page_data.h"
-#include "platform/engine/actions.h"
+#include "platform/engine/scene/actions.h"
 
 bool Block_play::time_is_up() const {
     return level_based() && clock_seconds > kLevelSeconds - 1;

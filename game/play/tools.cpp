@@ -5,7 +5,7 @@
 #include "framework/qv_particle.h"
 #include "game/play/block_play.h"
 #include "game/record/page_data.h"
-#include "platform/engine/particle_system.h"
+#include "platform/engine/particles/particle_system.h"
 
 namespace {
 constexpr float kToolStep = 0.4f;

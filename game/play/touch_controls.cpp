@@ -6,8 +6,8 @@
 #include "framework/qv_menu.h"
 #include "game/play/block_play.h"
 #include "game/search/a_star.h"
-#include "platform/engine/progress_timer.h"
-#include "platform/engine/touch.h"
+#include "platform/engine/input/touch.h"
+#include "platform/engine/sprites/progress_timer.h"
 
 namespace {
 constexpr float kTapRadius = 30;

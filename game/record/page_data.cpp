@@ -5,8 +5,8 @@
 
 #include "framework/qv_atexit.h"
 #include "game/record/record_checks.h"
-#include "platform/engine/kv_store.h"
-#include "platform/engine/log.h"
+#include "platform/engine/core/log.h"
+#include "platform/engine/io/kv_store.h"
 #include "services/qv_data.h"
 #include "services/qv_save.h"
 

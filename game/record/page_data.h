@@ -11,7 +11,7 @@
 #include <string>
 #include <type_traits>
 
-#include "platform/engine/ref.h"
+#include "platform/engine/core/ref.h"
 #include "services/qv_iap.h"
 
 inline constexpr int kLevelSlots = 801;

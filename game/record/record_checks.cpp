@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "game/record/page_data.h"
-#include "platform/engine/log.h"
+#include "platform/engine/core/log.h"
 
 namespace {
 

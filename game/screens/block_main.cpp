@@ -12,9 +12,9 @@
 #include "game/screens/block_type_sel.h"
 #include "game/screens/play_start.h"
 #include "game/screens/screen_parts.h"
-#include "platform/engine/actions.h"
-#include "platform/engine/sprite_frame.h"
-#include "platform/engine/texture.h"
+#include "platform/engine/render/sprite_frame.h"
+#include "platform/engine/render/texture.h"
+#include "platform/engine/scene/actions.h"
 #include "services/qv_bridge.h"
 
 using namespace screens;

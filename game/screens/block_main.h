@@ -4,7 +4,7 @@
 
 #include "framework/qv_scene.h"
 #include "framework/qv_screen.h"
-#include "platform/engine/geometry.h"
+#include "platform/engine/core/geometry.h"
 
 class QvMenu;
 class QvSprite;

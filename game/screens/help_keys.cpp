@@ -5,8 +5,8 @@
 #include "framework/qv_focus.h"
 #include "framework/qv_label_bmfont.h"
 #include "framework/qv_layout.h"
-#include "platform/engine/director.h"
-#include "platform/engine/scene.h"
+#include "platform/engine/scene/director.h"
+#include "platform/engine/scene/scene.h"
 
 namespace screens {
 namespace {

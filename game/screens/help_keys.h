@@ -3,7 +3,7 @@
 // player has used a key or a controller (a phone player never sees it).
 #pragma once
 
-#include "platform/engine/node.h"
+#include "platform/engine/scene/node.h"
 
 namespace screens {
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "framework/qv_nodes.h"
-#include "platform/engine/node.h"
-#include "platform/engine/scene.h"
+#include "platform/engine/scene/node.h"
+#include "platform/engine/scene/scene.h"
 
 namespace screens {
 

@@ -12,7 +12,7 @@
 #include "game/screens/block_main.h"
 #include "game/screens/block_type_sel.h"
 #include "game/screens/screen_parts.h"
-#include "platform/engine/log.h"
+#include "platform/engine/core/log.h"
 #include "services/qv_save.h"
 
 using namespace screens;

@@ -2,8 +2,8 @@
 
 #include "platform/desktop/pictures_folder.h"
 #include "platform/desktop/web_pages.h"
-#include "platform/engine/choice_box.h"
-#include "platform/engine/log.h"
+#include "platform/engine/core/log.h"
+#include "platform/engine/ui/choice_box.h"
 #include "services/qv_prompts.h"
 
 namespace desktop {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/choice_box.h"
+#include "platform/engine/ui/choice_box.h"
 
 namespace desktop {
 

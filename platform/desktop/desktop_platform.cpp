@@ -8,7 +8,7 @@
 
 #include "platform/desktop/desktop_dialogs.h"
 #include "platform/desktop/desktop_store.h"
-#include "platform/engine/kv_store.h"
+#include "platform/engine/io/kv_store.h"
 #include "services/settings.h"
 
 namespace desktop {

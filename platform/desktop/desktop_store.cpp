@@ -1,7 +1,7 @@
 #include "platform/desktop/desktop_store.h"
 
 #include "platform/desktop/desktop_dialogs.h"
-#include "platform/engine/ref.h"
+#include "platform/engine/core/ref.h"
 
 namespace desktop {
 

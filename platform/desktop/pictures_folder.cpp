@@ -7,7 +7,7 @@
 #include <fstream>
 #include <system_error>
 
-#include "platform/engine/user_dirs.h"
+#include "platform/engine/io/user_dirs.h"
 
 namespace desktop {
 namespace {

@@ -2,7 +2,7 @@
 // own, platform/web/saved_data_place_web.cpp.)
 #include "platform/desktop/desktop_platform.h"
 #include "platform/desktop/pictures_folder.h"
-#include "platform/engine/kv_store.h"
+#include "platform/engine/io/kv_store.h"
 
 namespace desktop {
 

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "platform/desktop/web_pages.h"
-#include "platform/engine/log.h"
+#include "platform/engine/core/log.h"
 
 extern char** environ;
 

@@ -1,7 +1,7 @@
 // The canvas keeps what was drawn on it from one frame to the next (WebGL's
 // preserveDrawingBuffer), so the game draws again only where its picture changed and a frame
-// the same as the last one costs the page nothing (platform/engine/director.cpp asks
-// host_keeps_drawn_pixels() in platform/web/engine/frame_loop_web.cpp, which checks that the
+// the same as the last one costs the page nothing (platform/engine/scene/director.cpp asks
+// host_keeps_drawn_pixels() in platform/web/engine/scene/frame_loop_web.cpp, which checks that the
 // context really is so).
 (function () {
   var canvas = Module.canvas || document.getElementById("canvas");

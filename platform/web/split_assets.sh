@@ -1,7 +1,7 @@
 #!/bin/sh
 # Splits the browser build's assets in two: what the title screen needs comes with the page (the
 # first download), everything else moves to <later dir> and becomes a second package that the
-# page fetches once the title shows (platform/web/engine/frame_loop_web.cpp). The title needs
+# page fetches once the title shows (platform/web/engine/scene/frame_loop_web.cpp). The title needs
 # the sheets' property lists (every sheet is registered at start), its own sheet, the privacy
 # picture, the window icon and the sound that wakes the audio device; fonts' and particles'
 # descriptions are small and stay too. Until the rest has arrived the game holds back the player's input, so

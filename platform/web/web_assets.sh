@@ -2,7 +2,7 @@
 # Turns a copy of the game's built assets into the browser build's: every PNG becomes a
 # lossless WebP (the same pixels, -exact keeps the colour under transparent pixels that the
 # sheets' bleeding put there) and every WAV an Ogg Vorbis file, under the same name but for the
-# extension (the engine looks for these names first: platform/web/engine/image_formats_web.cpp).
+# extension (the engine looks for these names first: platform/web/engine/io/image_formats_web.cpp).
 # A sheet prepared for RGBA4444 keeps saying so, in the WebP's XMP chunk. Conversions are kept
 # in <cache> by the content of their source, so a rebuild converts only what changed.
 #

@@ -3,7 +3,7 @@
 #include <emscripten.h>
 
 #include "platform/desktop/web_pages.h"
-#include "platform/engine/log.h"
+#include "platform/engine/core/log.h"
 
 namespace desktop {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "game/play/block_play.h"
 #include "game/record/page_data.h"
-#include "platform/engine/kv_store.h"
+#include "platform/engine/io/kv_store.h"
 #include "tests/app/child_process.h"
 
 namespace testing_app {

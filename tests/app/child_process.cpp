@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "game/record/page_data.h"
-#include "platform/engine/kv_store.h"
+#include "platform/engine/io/kv_store.h"
 
 extern char** environ;
 

@@ -7,7 +7,7 @@
 #include "game/play/block_play.h"
 #include "game/record/page_data.h"
 #include "platform/desktop/desktop_dialogs.h"
-#include "platform/engine/transition.h"
+#include "platform/engine/scene/transition.h"
 #include "services/qv_bridge.h"
 #include "services/qv_prompts.h"
 #include "tests/app/screens_fixture.h"

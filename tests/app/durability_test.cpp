@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "game/record/page_data.h"
-#include "platform/engine/kv_store.h"
+#include "platform/engine/io/kv_store.h"
 #include "services/qv_data.h"
 #include "tests/app/child_process.h"
 

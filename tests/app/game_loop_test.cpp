@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <vector>
 
-#include "platform/engine/desktop_window.h"
-#include "platform/engine/scene.h"
+#include "platform/engine/scene/desktop_window.h"
+#include "platform/engine/scene/scene.h"
 #include "tests/support/headless_run.h"
 
 namespace app {

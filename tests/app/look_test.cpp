@@ -14,8 +14,8 @@
 #include "framework/qv_scene.h"
 #include "game/screens/block_main.h"
 #include "game/screens/store.h"
-#include "platform/engine/image.h"
-#include "platform/engine/span_kernels.h"
+#include "platform/engine/io/image.h"
+#include "platform/engine/render/span_kernels.h"
 #include "tests/app/title_fixture.h"
 
 namespace testing_app {

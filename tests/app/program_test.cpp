@@ -13,8 +13,8 @@
 #include <thread>
 
 #include "game/record/page_data.h"
-#include "platform/engine/image.h"
-#include "platform/engine/kv_store.h"
+#include "platform/engine/io/image.h"
+#include "platform/engine/io/kv_store.h"
 #include "services/qv_save.h"
 #include "tests/app/child_process.h"
 #include "tests/support/test_files.h"

@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/engine/image.h"
+#include "platform/engine/io/image.h"
 #include "tests/app/child_process.h"
 
 namespace testing_app {

@@ -8,8 +8,8 @@
 #include <sstream>
 #include <string>
 
-#include "platform/engine/image.h"
-#include "platform/engine/kv_store.h"
+#include "platform/engine/io/image.h"
+#include "platform/engine/io/kv_store.h"
 #include "tests/app/child_process.h"
 
 namespace testing_app {

@@ -11,7 +11,7 @@
 #include "framework/qv_msg.h"
 #include "framework/qv_sprite.h"
 #include "game/play/block_play.h"
-#include "platform/engine/sprite_frame.h"
+#include "platform/engine/render/sprite_frame.h"
 #include "tests/app/title_fixture.h"
 
 namespace testing_app {

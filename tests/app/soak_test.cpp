@@ -14,7 +14,7 @@
 #include <set>
 
 #include "game/record/page_data.h"
-#include "platform/engine/menu.h"
+#include "platform/engine/ui/menu.h"
 #include "tests/app/child_process.h"
 #include "tests/app/title_fixture.h"
 

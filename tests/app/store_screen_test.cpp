@@ -9,7 +9,7 @@
 #include "game/screens/block_type_sel.h"
 #include "game/screens/store.h"
 #include "platform/desktop/desktop_dialogs.h"
-#include "platform/engine/kv_store.h"
+#include "platform/engine/io/kv_store.h"
 #include "services/qv_save.h"
 #include "tests/app/screens_fixture.h"
 #include "tests/support/play_setup.h"

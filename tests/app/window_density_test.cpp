@@ -22,7 +22,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/engine/image.h"
+#include "platform/engine/io/image.h"
 #include "tests/app/child_process.h"
 #include "tests/app/title_fixture.h"
 

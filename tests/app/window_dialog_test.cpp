@@ -10,7 +10,7 @@
 #include "game/screens/block_type_sel.h"
 #include "game/screens/store.h"
 #include "platform/desktop/desktop_dialogs.h"
-#include "platform/engine/image.h"
+#include "platform/engine/io/image.h"
 #include "tests/app/real_window.h"
 #include "tests/app/screens_fixture.h"
 

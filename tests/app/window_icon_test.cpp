@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <sstream>
 
-#include "platform/engine/image.h"
+#include "platform/engine/io/image.h"
 #include "tests/app/real_window.h"
 
 namespace testing_app {

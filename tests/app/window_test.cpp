@@ -2,7 +2,7 @@
 // by the mouse through xdotool as a player would.
 #include <gtest/gtest.h>
 
-#include "platform/engine/image.h"
+#include "platform/engine/io/image.h"
 #include "tests/app/real_window.h"
 #include "tests/app/title_fixture.h"
 

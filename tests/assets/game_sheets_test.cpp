@@ -9,8 +9,8 @@
 
 #include "framework/qv_plist.h"
 #include "framework/qv_report.h"
-#include "platform/engine/sprite_frame.h"
-#include "platform/engine/texture.h"
+#include "platform/engine/render/sprite_frame.h"
+#include "platform/engine/render/texture.h"
 #include "tests/assets/built_assets.h"
 #include "tools/assetc/manifest.h"
 

@@ -15,9 +15,9 @@
 
 #include "framework/qv_plist.h"
 #include "framework/qv_report.h"
-#include "platform/engine/image.h"
-#include "platform/engine/sprite_frame.h"
-#include "platform/engine/texture.h"
+#include "platform/engine/io/image.h"
+#include "platform/engine/render/sprite_frame.h"
+#include "platform/engine/render/texture.h"
 
 namespace fw {
 

@@ -6,7 +6,7 @@
 #include "framework/qv_init.h"
 #include "framework/qv_scene.h"
 #include "framework/qv_scheduler.h"
-#include "platform/engine/director.h"
+#include "platform/engine/scene/director.h"
 
 namespace fw {
 

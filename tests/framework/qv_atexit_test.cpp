@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/director.h"
+#include "platform/engine/scene/director.h"
 
 namespace {
 

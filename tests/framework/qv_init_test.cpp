@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "framework/qv_scheduler.h"
-#include "platform/engine/director.h"
-#include "platform/engine/log.h"
-#include "platform/engine/scene.h"
+#include "platform/engine/core/log.h"
+#include "platform/engine/scene/director.h"
+#include "platform/engine/scene/scene.h"
 #include "tests/framework/framework_fixtures.h"
 
 namespace {

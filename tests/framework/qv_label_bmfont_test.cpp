@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/engine/bmfont_cache.h"
-#include "platform/engine/texture.h"
+#include "platform/engine/render/texture.h"
+#include "platform/engine/text/bmfont_cache.h"
 #include "tests/framework/framework_fixtures.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "framework/qv_layout.h"
 #include "framework/qv_menu.h"
 #include "framework/qv_plist.h"
-#include "platform/engine/node.h"
+#include "platform/engine/scene/node.h"
 #include "services/qv_msg.h"
 #include "tests/framework/scene_fixture.h"
 

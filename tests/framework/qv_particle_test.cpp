@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/engine/particle_system.h"
-#include "platform/engine/texture.h"
+#include "platform/engine/particles/particle_system.h"
+#include "platform/engine/render/texture.h"
 #include "tests/framework/framework_fixtures.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include "framework/qv_menu.h"
 #include "framework/qv_sprite.h"
 #include "framework/qv_texts.h"
-#include "platform/engine/sprite_frame.h"
-#include "platform/engine/texture.h"
+#include "platform/engine/render/sprite_frame.h"
+#include "platform/engine/render/texture.h"
 #include "tests/framework/framework_fixtures.h"
 
 namespace {

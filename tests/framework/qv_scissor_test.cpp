@@ -5,8 +5,8 @@
 
 #include "framework/qv_init.h"
 #include "framework/qv_layout.h"
-#include "platform/engine/director.h"
-#include "platform/engine/node.h"
+#include "platform/engine/scene/director.h"
+#include "platform/engine/scene/node.h"
 #include "tests/framework/framework_fixtures.h"
 
 namespace {

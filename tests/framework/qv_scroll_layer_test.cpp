@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "framework/qv_init.h"
-#include "platform/engine/director.h"
-#include "platform/engine/image.h"
-#include "platform/engine/scene.h"
+#include "platform/engine/io/image.h"
+#include "platform/engine/scene/director.h"
+#include "platform/engine/scene/scene.h"
 #include "tests/framework/framework_fixtures.h"
 
 namespace {
@@ -205,7 +205,7 @@ TEST_F(ScrollLayer, IndicatorSquaresStandInARowThatDoesNotScroll) {
 
 #include "framework/qv_menu.h"
 #include "framework/qv_plist.h"
-#include "platform/engine/sprite_frame.h"
+#include "platform/engine/render/sprite_frame.h"
 
 namespace {
 

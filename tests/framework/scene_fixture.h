@@ -11,8 +11,8 @@
 #include "framework/qv_scene.h"
 #include "framework/qv_scissor.h"
 #include "framework/qv_screen.h"
-#include "platform/engine/director.h"
-#include "platform/engine/scene.h"
+#include "platform/engine/scene/director.h"
+#include "platform/engine/scene/scene.h"
 #include "tests/framework/framework_fixtures.h"
 
 namespace fw {

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/engine/kv_store.h"
+#include "platform/engine/io/kv_store.h"
 
 namespace test_store {
 

@@ -9,9 +9,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/engine/director.h"
-#include "platform/engine/http.h"
-#include "platform/engine/kv_store.h"
+#include "platform/engine/io/kv_store.h"
+#include "platform/engine/net/http.h"
+#include "platform/engine/scene/director.h"
 #include "services/qv_bridge.h"
 #include "services/settings.h"
 #include "tests/services/fresh_store.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/director.h"
-#include "platform/engine/kv_store.h"
+#include "platform/engine/io/kv_store.h"
+#include "platform/engine/scene/director.h"
 #include "services/qv_iap.h"
 #include "services/qv_prompts.h"
 #include "services/settings.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/engine/kv_store.h"
+#include "platform/engine/io/kv_store.h"
 #include "services/base64.h"
 #include "tests/services/fresh_store.h"
 

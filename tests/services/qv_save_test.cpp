@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/kv_store.h"
+#include "platform/engine/io/kv_store.h"
 #include "tests/services/fresh_store.h"
 
 namespace fs = std::filesystem;

@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 
-#include "platform/engine/log.h"
+#include "platform/engine/core/log.h"
 #include "tests/services/fresh_store.h"
 
 namespace {

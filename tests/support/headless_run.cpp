@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <typeinfo>
 
-#include "platform/engine/ref.h"
+#include "platform/engine/core/ref.h"
 #include "services/qv_random.h"
 
 namespace test_support {

@@ -7,10 +7,10 @@
 #include <functional>
 #include <string>
 
-#include "platform/engine/director.h"
-#include "platform/engine/image.h"
-#include "platform/engine/node.h"
-#include "platform/engine/scene.h"
+#include "platform/engine/io/image.h"
+#include "platform/engine/scene/director.h"
+#include "platform/engine/scene/node.h"
+#include "platform/engine/scene/scene.h"
 
 namespace test_support {
 

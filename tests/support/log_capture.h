@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "platform/engine/log.h"
+#include "platform/engine/core/log.h"
 
 namespace test_support {
 

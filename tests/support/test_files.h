@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/engine/file_read.h"
+#include "platform/engine/io/file_read.h"
 
 namespace test_files {
 

@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <fstream>
 
-#include "platform/engine/image.h"
+#include "platform/engine/io/image.h"
 
 namespace assetc {
 

@@ -6,11 +6,11 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/engine/bmfont.h"
-#include "platform/engine/image.h"
-#include "platform/engine/particle_config.h"
-#include "platform/engine/plist.h"
-#include "platform/engine/sprite_frame.h"
+#include "platform/engine/io/image.h"
+#include "platform/engine/io/plist.h"
+#include "platform/engine/particles/particle_config.h"
+#include "platform/engine/render/sprite_frame.h"
+#include "platform/engine/text/bmfont.h"
 
 namespace {
 

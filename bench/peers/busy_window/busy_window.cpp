@@ -9,8 +9,8 @@
 #include <string>
 
 #include "bench/support/busy_play.h"
-#include "platform/engine/desktop_window.h"
-#include "platform/engine/director.h"
+#include "platform/engine/scene/desktop_window.h"
+#include "platform/engine/scene/director.h"
 
 int main(int argc, char** argv) {
     int width = 450, height = 800;

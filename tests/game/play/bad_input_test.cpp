@@ -1,6 +1,6 @@
 // Touches in odd places and at odd times: nothing crashes, the piece stays inside the board,
 // and nothing is paid or placed twice.
-#include "platform/engine/director.h"
+#include "platform/engine/scene/director.h"
 #include "tests/game/play/play_fixture.h"
 #include "tests/support/play_setup.h"
 

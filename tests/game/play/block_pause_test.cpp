@@ -9,7 +9,7 @@
 
 #include "framework/qv_menu.h"
 #include "framework/qv_sprite.h"
-#include "platform/engine/sprite.h"
+#include "platform/engine/sprites/sprite.h"
 #include "tests/game/play/play_fixture.h"
 #include "tests/support/play_setup.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "framework/qv_menu.h"
-#include "platform/engine/director.h"
+#include "platform/engine/scene/director.h"
 #include "tests/game/play/play_fixture.h"
 #include "tests/support/play_setup.h"
 #include "tests/support/virtual_pad.h"

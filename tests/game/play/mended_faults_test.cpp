@@ -11,19 +11,6 @@ namespace {
 
 class Mended : public PlayRun {
 protected:
-    // Ends a level of the given type at its 180 s mark with `lines` rows cleared.
-    void to_time_goal(int lines) {
-        through_countdown();
-        for (char& cell : Play_setup::board(*play()).cells) cell = 0;
-        Play_setup::lines_cleared(*play(), lines);
-        Play_setup::clock(*play(), 179.95f);
-        ASSERT_TRUE(until(
-            [&] {
-                return view_of(play()).play_state() == Block_play::kWon ||
-                       view_of(play()).play_state() == Block_play::kLost;
-            },
-            1));
-    }
     std::vector<int> stone_cells() {
         std::vector<int> cells;
         for (int i = 0; i < Board_entity::kStoredRows * 10; ++i)

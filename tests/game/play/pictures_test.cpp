@@ -1,7 +1,7 @@
 // Pictures of the play screen at the three window shapes, for people to look at
 // (test-output/play-pictures/), with a few checks that what must show does show.
 #include "framework/qv_menu.h"
-#include "platform/engine/sprite.h"
+#include "platform/engine/sprites/sprite.h"
 #include "tests/game/play/play_fixture.h"
 #include "tests/support/play_setup.h"
 

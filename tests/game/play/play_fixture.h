@@ -22,9 +22,9 @@
 #include "game/record/page_data.h"
 #include "game/screens/play_routes_setup.h"
 #include "platform/desktop/desktop_platform.h"
-#include "platform/engine/kv_store.h"
-#include "platform/engine/progress_timer.h"
-#include "platform/engine/texture.h"
+#include "platform/engine/io/kv_store.h"
+#include "platform/engine/render/texture.h"
+#include "platform/engine/sprites/progress_timer.h"
 #include "services/qv_random.h"
 #include "tests/game/record/fresh_record.h"
 #include "tests/support/headless_run.h"
@@ -96,6 +96,21 @@ protected:
     void through_countdown() {
         ASSERT_TRUE(until([&] { return view_of(play()).play_state() == Block_play::kPlaying; }, 3))
             << "the countdown never ended";
+    }
+    // Through the countdown, then on to the level's 180 s mark with an empty board and `lines`
+    // rows cleared: the won or lost end of a level without playing three minutes of it.
+    void to_time_goal(int lines) {
+        through_countdown();
+        for (char& cell : Play_setup::board(*play()).cells) cell = 0;
+        Play_setup::lines_cleared(*play(), lines);
+        Play_setup::clock(*play(), 179.95f);
+        ASSERT_TRUE(until(
+            [&] {
+                return view_of(play()).play_state() == Block_play::kWon ||
+                       view_of(play()).play_state() == Block_play::kLost;
+            },
+            1))
+            << "the level did not end at its time goal with " << lines << " rows";
     }
 
     // The design point of the centre of board cell (column, row).

@@ -6,8 +6,8 @@
 
 #include "framework/qv_label_bmfont.h"
 #include "framework/qv_menu.h"
-#include "platform/engine/sprite.h"
-#include "platform/engine/sprite_frame.h"
+#include "platform/engine/render/sprite_frame.h"
+#include "platform/engine/sprites/sprite.h"
 #include "tests/game/play/play_fixture.h"
 #include "tests/support/play_setup.h"
 

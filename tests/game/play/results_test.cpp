@@ -2,7 +2,7 @@
 // life per lost level, the best-score table with its dates, and the overlays.
 #include "framework/qv_label_bmfont.h"
 #include "framework/qv_menu.h"
-#include "platform/engine/sprite_frame.h"
+#include "platform/engine/render/sprite_frame.h"
 #include "services/qv_time.h"
 #include "tests/game/play/play_fixture.h"
 #include "tests/support/play_setup.h"
@@ -12,20 +12,6 @@ namespace {
 
 class Results : public PlayRun {
 protected:
-    // Plays a level of `type` to its 180 s mark with `lines` rows cleared.
-    void finish_level(int type, int lines) {
-        through_countdown();
-        for (char& cell : Play_setup::board(*play()).cells) cell = 0;
-        Play_setup::lines_cleared(*play(), lines);
-        Play_setup::clock(*play(), 179.95f);
-        ASSERT_TRUE(until(
-            [&] {
-                return view_of(play()).play_state() == Block_play::kWon ||
-                       view_of(play()).play_state() == Block_play::kLost;
-            },
-            1))
-            << "type " << type;
-    }
     std::string label(const engine::Node* overlay, int tag) {
         auto* l = overlay ? dynamic_cast<QvLabelBMFont*>(overlay->child_by_tag(tag)) : nullptr;
         return l ? l->getString() : "(none)";
@@ -48,7 +34,7 @@ TEST_F(Results, StarsPayOnlyTheImprovementAndAlwaysOpenTheNextLevel) {
         record().level_stars[index] = static_cast<int8_t>(c.old_stars);
         record().level_open[index + 1] = 0;
         start({.type = 1, .pack = 2, .level = 4, .coins = 10});
-        finish_level(1, c.lines);
+        to_time_goal(c.lines);
         Block_play* p = play();
         if (c.lines < 15) {
             EXPECT_EQ(view_of(p).play_state(), Block_play::kLost);

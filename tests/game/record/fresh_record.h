@@ -10,7 +10,7 @@
 #include <string>
 
 #include "game/record/page_data.h"
-#include "platform/engine/kv_store.h"
+#include "platform/engine/io/kv_store.h"
 
 namespace test_record {
 

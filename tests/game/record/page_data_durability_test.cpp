@@ -15,7 +15,7 @@
 
 #include "framework/qv_atexit.h"
 #include "game/record/page_data.h"
-#include "platform/engine/kv_store.h"
+#include "platform/engine/io/kv_store.h"
 #include "services/qv_iap.h"
 #include "tests/services/fresh_store.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "framework/qv_atexit.h"
-#include "platform/engine/kv_store.h"
+#include "platform/engine/io/kv_store.h"
 #include "services/base64.h"
 #include "services/qv_iap.h"
 #include "tests/services/fresh_store.h"

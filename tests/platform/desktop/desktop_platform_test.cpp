@@ -6,7 +6,7 @@
 #include <regex>
 
 #include "platform/desktop/desktop_dialogs.h"
-#include "platform/engine/kv_store.h"
+#include "platform/engine/io/kv_store.h"
 #include "services/settings.h"
 #include "tests/services/fresh_store.h"
 

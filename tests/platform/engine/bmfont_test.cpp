@@ -1,4 +1,4 @@
-#include "platform/engine/bmfont.h"
+#include "platform/engine/text/bmfont.h"
 
 #include <gtest/gtest.h>
 

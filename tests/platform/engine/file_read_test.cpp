@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/engine/file_read.h"
+#include "platform/engine/io/file_read.h"
 #include "tests/support/test_files.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/engine/http.h"
+#include "platform/engine/net/http.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>

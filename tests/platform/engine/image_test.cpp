@@ -1,4 +1,4 @@
-#include "platform/engine/image.h"
+#include "platform/engine/io/image.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <fstream>
 #include <set>
 
-#include "platform/engine/texture.h"
+#include "platform/engine/render/texture.h"
 #include "tests/platform/engine/picture_fixtures.h"
 
 namespace {

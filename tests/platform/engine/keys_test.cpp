@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/director.h"
-#include "platform/engine/gamepad.h"
-#include "platform/engine/keys.h"
-#include "platform/engine/scene.h"
-#include "platform/engine/transition.h"
+#include "platform/engine/input/gamepad.h"
+#include "platform/engine/input/keys.h"
+#include "platform/engine/scene/director.h"
+#include "platform/engine/scene/scene.h"
+#include "platform/engine/scene/transition.h"
 #include "tests/support/headless_run.h"
 #include "tests/support/virtual_pad.h"
 

@@ -1,4 +1,4 @@
-#include "platform/engine/kv_store.h"
+#include "platform/engine/io/kv_store.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/engine/log.h"
+#include "platform/engine/core/log.h"
 #include "tests/support/log_capture.h"
 
 namespace {

@@ -1,9 +1,9 @@
-#include "platform/engine/menu.h"
+#include "platform/engine/ui/menu.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/engine/draw_list.h"
-#include "platform/engine/progress_timer.h"
+#include "platform/engine/render/draw_list.h"
+#include "platform/engine/sprites/progress_timer.h"
 #include "tests/platform/engine/picture_fixtures.h"
 
 namespace {

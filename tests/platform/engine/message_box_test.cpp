@@ -1,4 +1,4 @@
-#include "platform/engine/message_box.h"
+#include "platform/engine/ui/message_box.h"
 
 #include <gtest/gtest.h>
 

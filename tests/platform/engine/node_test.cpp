@@ -2,8 +2,8 @@
 // nested parents, conversions both ways, bounding boxes; tags and the children's order.
 #include <gtest/gtest.h>
 
-#include "platform/engine/node.h"
-#include "platform/engine/scene.h"
+#include "platform/engine/scene/node.h"
+#include "platform/engine/scene/scene.h"
 #include "tests/support/headless_run.h"
 
 using namespace engine;

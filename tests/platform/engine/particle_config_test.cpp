@@ -1,4 +1,4 @@
-#include "platform/engine/particle_config.h"
+#include "platform/engine/particles/particle_config.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/engine/particle_emitter.h"
+#include "platform/engine/particles/particle_emitter.h"
 
 #include <gtest/gtest.h>
 

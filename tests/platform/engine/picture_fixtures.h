@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/file_read.h"
-#include "platform/engine/image.h"
+#include "platform/engine/io/file_read.h"
+#include "platform/engine/io/image.h"
 
 namespace fixtures {
 

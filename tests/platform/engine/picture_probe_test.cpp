@@ -5,11 +5,11 @@
 
 #include <cmath>
 
-#include "platform/engine/director.h"
-#include "platform/engine/progress_timer.h"
-#include "platform/engine/render_texture.h"
-#include "platform/engine/scene.h"
-#include "platform/engine/sprite.h"
+#include "platform/engine/scene/director.h"
+#include "platform/engine/scene/render_texture.h"
+#include "platform/engine/scene/scene.h"
+#include "platform/engine/sprites/progress_timer.h"
+#include "platform/engine/sprites/sprite.h"
 #include "tests/platform/engine/picture_fixtures.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/engine/plist.h"
+#include "platform/engine/io/plist.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/engine/progress_geometry.h"
+#include "platform/engine/render/progress_geometry.h"
 
 #include <gtest/gtest.h>
 

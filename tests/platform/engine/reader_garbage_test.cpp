@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/bmfont.h"
-#include "platform/engine/particle_config.h"
-#include "platform/engine/plist.h"
-#include "platform/engine/sprite_frame.h"
+#include "platform/engine/io/plist.h"
+#include "platform/engine/particles/particle_config.h"
+#include "platform/engine/render/sprite_frame.h"
+#include "platform/engine/text/bmfont.h"
 #include "tests/platform/engine/picture_fixtures.h"
 
 namespace {

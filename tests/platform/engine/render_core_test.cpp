@@ -5,10 +5,10 @@
 #include <array>
 #include <cmath>
 
-#include "platform/engine/director.h"
-#include "platform/engine/draw_list.h"
-#include "platform/engine/message_box.h"
-#include "platform/engine/scene.h"
+#include "platform/engine/render/draw_list.h"
+#include "platform/engine/scene/director.h"
+#include "platform/engine/scene/scene.h"
+#include "platform/engine/ui/message_box.h"
 #include "tests/support/headless_run.h"
 #include "tests/support/log_capture.h"
 

@@ -1,15 +1,15 @@
 // Pixel probes on a software renderer: sprite quads drawn with SDL_RenderGeometry land where
 // their frames say, colour and opacity multiply the picture, and render targets read back.
-#include "platform/engine/render_texture.h"
+#include "platform/engine/scene/render_texture.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
-#include "platform/engine/draw_list.h"
-#include "platform/engine/renderer.h"
-#include "platform/engine/sprite_geometry.h"
+#include "platform/engine/render/draw_list.h"
+#include "platform/engine/render/renderer.h"
+#include "platform/engine/render/sprite_geometry.h"
 #include "tests/platform/engine/picture_fixtures.h"
 
 namespace {

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/actions.h"
-#include "platform/engine/director.h"
-#include "platform/engine/scene.h"
-#include "platform/engine/sprite.h"
-#include "platform/engine/sprite_frame.h"
-#include "platform/engine/texture.h"
-#include "platform/engine/transition.h"
+#include "platform/engine/render/sprite_frame.h"
+#include "platform/engine/render/texture.h"
+#include "platform/engine/scene/actions.h"
+#include "platform/engine/scene/director.h"
+#include "platform/engine/scene/scene.h"
+#include "platform/engine/scene/transition.h"
+#include "platform/engine/sprites/sprite.h"
 #include "tests/platform/engine/picture_fixtures.h"
 #include "tests/support/headless_run.h"
 

@@ -3,12 +3,12 @@
 // capture. Writes showcase.png for people to look at.
 #include <gtest/gtest.h>
 
-#include "platform/engine/label_bmfont.h"
-#include "platform/engine/particle_system.h"
-#include "platform/engine/progress_timer.h"
-#include "platform/engine/render_texture.h"
-#include "platform/engine/scene.h"
-#include "platform/engine/sprite.h"
+#include "platform/engine/particles/particle_system.h"
+#include "platform/engine/scene/render_texture.h"
+#include "platform/engine/scene/scene.h"
+#include "platform/engine/sprites/progress_timer.h"
+#include "platform/engine/sprites/sprite.h"
+#include "platform/engine/text/label_bmfont.h"
 #include "tests/support/headless_run.h"
 
 namespace {

@@ -13,12 +13,12 @@
 #include <limits>
 #include <vector>
 
-#include "platform/engine/draw_list.h"
-#include "platform/engine/image.h"
-#include "platform/engine/render_choice.h"
-#include "platform/engine/scaled_sprites.h"
-#include "platform/engine/soft_renderer.h"
-#include "platform/engine/texture.h"
+#include "platform/engine/io/image.h"
+#include "platform/engine/render/draw_list.h"
+#include "platform/engine/render/render_choice.h"
+#include "platform/engine/render/scaled_sprites.h"
+#include "platform/engine/render/soft_renderer.h"
+#include "platform/engine/render/texture.h"
 
 using namespace engine;
 

@@ -1,4 +1,4 @@
-#include "platform/engine/sound.h"
+#include "platform/engine/audio/sound.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/image.h"
-#include "platform/engine/span_kernels.h"
-#include "platform/engine/texture.h"
+#include "platform/engine/io/image.h"
+#include "platform/engine/render/span_kernels.h"
+#include "platform/engine/render/texture.h"
 
 using namespace engine;
 

@@ -1,4 +1,4 @@
-#include "platform/engine/sprite_frame.h"
+#include "platform/engine/render/sprite_frame.h"
 
 #include <gtest/gtest.h>
 

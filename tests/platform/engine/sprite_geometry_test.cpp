@@ -1,8 +1,8 @@
-#include "platform/engine/sprite_geometry.h"
+#include "platform/engine/render/sprite_geometry.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/engine/system_font.h"
+#include "platform/engine/text/system_font.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
 // Sprites, batches, labels, progress timers and particle systems, read back from the draw list
 // they fill.
-#include "platform/engine/sprite.h"
+#include "platform/engine/sprites/sprite.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/engine/draw_list.h"
-#include "platform/engine/label_bmfont.h"
-#include "platform/engine/label_ttf.h"
-#include "platform/engine/particle_system.h"
-#include "platform/engine/progress_timer.h"
+#include "platform/engine/particles/particle_system.h"
+#include "platform/engine/render/draw_list.h"
+#include "platform/engine/sprites/progress_timer.h"
+#include "platform/engine/text/label_bmfont.h"
+#include "platform/engine/text/label_ttf.h"
 #include "tests/platform/engine/picture_fixtures.h"
 
 namespace {

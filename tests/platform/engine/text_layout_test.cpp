@@ -1,4 +1,4 @@
-#include "platform/engine/text_layout.h"
+#include "platform/engine/text/text_layout.h"
 
 #include <gtest/gtest.h>
 

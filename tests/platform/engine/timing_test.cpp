@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
-#include "platform/engine/actions.h"
-#include "platform/engine/director.h"
-#include "platform/engine/scene.h"
-#include "platform/engine/scheduler.h"
+#include "platform/engine/scene/actions.h"
+#include "platform/engine/scene/director.h"
+#include "platform/engine/scene/scene.h"
+#include "platform/engine/scene/scheduler.h"
 #include "tests/support/headless_run.h"
 
 using namespace engine;

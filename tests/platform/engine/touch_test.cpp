@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/director.h"
-#include "platform/engine/scene.h"
+#include "platform/engine/scene/director.h"
+#include "platform/engine/scene/scene.h"
 #include "tests/support/headless_run.h"
 
 using namespace engine;

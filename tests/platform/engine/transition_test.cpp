@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/director.h"
-#include "platform/engine/scene.h"
-#include "platform/engine/transition.h"
+#include "platform/engine/scene/director.h"
+#include "platform/engine/scene/scene.h"
+#include "platform/engine/scene/transition.h"
 #include "tests/support/headless_run.h"
 
 using namespace engine;

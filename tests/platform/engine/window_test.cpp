@@ -10,9 +10,9 @@
 #include <string>
 #include <thread>
 
-#include "platform/engine/desktop_window.h"
-#include "platform/engine/director.h"
-#include "platform/engine/scene.h"
+#include "platform/engine/scene/desktop_window.h"
+#include "platform/engine/scene/director.h"
+#include "platform/engine/scene/scene.h"
 
 using namespace engine;
 

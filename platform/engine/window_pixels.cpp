@@ -1,9 +1,0 @@
-#include "platform/engine/window_pixels.h"
-
-namespace engine {
-
-bool fit_window_pixels(int, int) {
-    return false;
-}
-
-}  // namespace engine
