@@ -9,6 +9,7 @@ namespace qv {
 namespace {
 
 ViewSource g_source = nullptr;
+const ViewFacts* g_scoped = nullptr;  // the innermost ScopedView's facts
 
 struct LayoutRecord {
     engine::Rectf content{-1, -1, -1, -1};
@@ -24,7 +25,48 @@ void set_view_source(ViewSource source) {
     g_source = source;
 }
 ViewFacts view_facts() {
+    if (g_scoped) return *g_scoped;
     return g_source ? g_source() : director_view_facts();
+}
+
+ScopedView::ScopedView(const ViewFacts& facts) : facts_(facts), outer_(g_scoped) {
+    g_scoped = &facts_;
+    qv_set_auto_max_pos_size();
+}
+
+ScopedView::~ScopedView() {
+    g_scoped = outer_;
+    qv_set_auto_max_pos_size();
+}
+
+namespace {
+constexpr float kDesignCentreX = 384, kDesignCentreY = 640;
+// Screen points kept clear beside the built area, so that what the reference phone shows a few
+// points from its edges stays clear of the narrowest phones' edges too.
+constexpr float kSideClear = 4;
+}  // namespace
+
+NarrowFit narrow_fit(const ViewFacts& shown, float width) {
+    NarrowFit fit;
+    fit.view = shown;
+    engine::Vec2f safe = shown.safe_size, safe_origin = shown.safe_origin;
+    if (safe.x <= 0 || safe.y <= 0) {
+        safe = shown.view;
+        safe_origin = shown.origin;
+    }
+    if (safe.x >= width || safe.x <= 2 * kSideClear || safe.y <= 0 || width <= 0) return fit;
+    const float s = (safe.x - 2 * kSideClear) / width;
+    // The safe part, less its sides, becomes `width` points wide, centred on the design area's
+    // middle like every view.
+    const float tall = safe.y / s;
+    const engine::Vec2f built_origin{kDesignCentreX - width / 2, kDesignCentreY - tall / 2};
+    fit.scale = s;
+    fit.offset = safe_origin + engine::Vec2f{kSideClear, 0} - built_origin * s;
+    fit.view.safe_size = engine::Vec2f{width, tall};
+    fit.view.safe_origin = built_origin;
+    fit.view.view = shown.view * (1 / s);
+    fit.view.origin = (shown.origin - fit.offset) * (1 / s);
+    return fit;
 }
 void reset_layout_record() {
     g_layout = LayoutRecord{};

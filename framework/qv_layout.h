@@ -30,6 +30,39 @@ void set_view_source(ViewSource source);  // null restores the director
 ViewFacts view_facts();
 ViewFacts director_view_facts();
 
+// A screen built for a view other than the one on show (a screen on a phone narrower than it is
+// drawn for is built for a wider view and shown scaled down whole): while a scope is alive every
+// layout function reads its facts, and the pos area follows them. Scopes nest.
+class ScopedView {
+public:
+    explicit ScopedView(const ViewFacts& facts);
+    ~ScopedView();
+    ScopedView(const ScopedView&) = delete;
+    ScopedView& operator=(const ScopedView&) = delete;
+
+private:
+    ViewFacts facts_;
+    const ViewFacts* outer_;
+};
+
+// The width of the reference phone's view (9:16), in design points: the screens that put their
+// parts side by side are drawn for it.
+constexpr float kReferenceWidth = 720;
+
+// How a screen fits a view narrower than it is drawn for (a phone taller than 9:16, which shows
+// less of the design's width): built for a view `width` points wide, centred as every view is
+// (720 is where the reference phone's view is), and as tall as the phone's shape makes it, then
+// shown scaled down whole, a few points clear of the sides, so nothing is cut off and every part
+// keeps its size against the others.
+struct NarrowFit {
+    float scale = 1;       // built points to screen points
+    engine::Vec2f offset;  // where the built origin lands on the screen
+    ViewFacts view;        // the view the screen is built for, in built points
+    bool scaled() const { return scale != 1; }
+};
+// For the view on show (its safe part): the view itself, unscaled, where it is wide enough.
+NarrowFit narrow_fit(const ViewFacts& shown, float width = kReferenceWidth);
+
 // Forgets the layout record (content rect, max pos size, old pos rect) for a fresh start in tests.
 void reset_layout_record();
 

@@ -9,6 +9,7 @@
 
 #include "framework/qv_focus.h"
 #include "framework/qv_init.h"
+#include "framework/qv_layout.h"
 #include "framework/qv_plist.h"
 #include "framework/qv_scene.h"
 #include "platform/engine/scene/scene.h"
@@ -31,7 +32,24 @@ public:
     // from the view) keeps the view it was built for while it is on the stack: a window that
     // changes shape then shows that view whole, scaled to fit, and nothing is rebuilt.
     virtual bool keeps_its_view() const { return false; }
+    // The narrowest view, in design points, the screen's parts fit as drawn (most are drawn
+    // side by side for the reference phone's qv::kReferenceWidth): on a narrower view (a taller
+    // phone) it is built for a view that wide and shown scaled down whole (qv::narrow_fit)
+    // rather than losing its sides. 0: the screen fits any width.
+    virtual float narrowest_view() const { return 0; }
+    // The view the screen was built for: the one on show, or the wider one of a narrow fit.
+    // Nodes a screen makes after its init() are placed in it (qv::ScopedView).
+    const qv::ViewFacts& built_view() const { return built_view_; }
+
+private:
+    friend void qv_build_for_view(QvLayer* layer, void (*build)(QvLayer*));
+    qv::ViewFacts built_view_;
 };
+
+// Runs `build` (the layer's init) for the view the layer is to be built for, and fits the layer
+// to the view on show; a scaled screen's full-screen pictures that `build` left as they were
+// then cover the whole view.
+void qv_build_for_view(QvLayer* layer, void (*build)(QvLayer*));
 
 // Builds screen X's scene: drops frames no longer in use, makes the layer and its scene (which
 // becomes the bottom of the stack when the stack is empty), runs the layer's init(), and gives
@@ -43,7 +61,7 @@ QvScene* qv_scene1(const char* name, QvCloneFunc clone) {
     QvScene* scene = QvScene::create(name, layer, clone);
     qv_set_first_scene_stack_item(scene);
     scene->add_child(layer);
-    layer->init();
+    qv_build_for_view(layer, [](QvLayer* l) { static_cast<X*>(l)->init(); });
     layer->autorelease();
     layer->set_back_key_enabled(true);
     layer->set_keys_enabled(true);

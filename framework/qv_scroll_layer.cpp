@@ -159,10 +159,19 @@ void QvScrollLayer::register_with_touch_dispatcher() {
     engine::Layer::register_with_touch_dispatcher();
 }
 
+namespace {
+// Where the touch is along the pages, in the units the layer moves in (its parent's: a screen
+// shown scaled down moves its pages in its own points).
+float swipe_x(const engine::Node* layer, engine::Touch* touch) {
+    const engine::Node* parent = layer->parent();
+    return parent ? parent->convert_to_node_space(touch->location()).x : touch->location().x;
+}
+}  // namespace
+
 bool QvScrollLayer::touch_began(engine::Touch* touch) {
     if (scrollTouch_ != -1) return false;
     scrollTouch_ = touch->id();
-    startSwipe_ = touch->location().x;
+    startSwipe_ = swipe_x(this, touch);
     state_ = 0;
     return true;
 }
@@ -177,7 +186,7 @@ void QvScrollLayer::claimTouch(engine::Touch* touch) {
 
 void QvScrollLayer::touch_moved(engine::Touch* touch) {
     if (touch->id() != scrollTouch_) return;
-    float x = touch->location().x;
+    float x = swipe_x(this, touch);
     if (state_ == 0) {
         if (std::fabs(x - startSwipe_) >= minimumTouchLengthToSlide_) {
             state_ = 1;
@@ -200,7 +209,7 @@ void QvScrollLayer::touch_moved(engine::Touch* touch) {
 void QvScrollLayer::touch_ended(engine::Touch* touch) {
     if (touch->id() != scrollTouch_) return;
     scrollTouch_ = -1;
-    float dx = touch->location().x - startSwipe_;
+    float dx = swipe_x(this, touch) - startSwipe_;
     int page = currentScreen_;
     bool far = std::fabs(dx) >= minimumTouchLengthToChangePage_;
     if (far) {

@@ -131,6 +131,7 @@ public:
     bool shows_focus() const override { return play_state == kLost || play_state == kWon; }
     // The game keeps the view it was laid out for: its board's height comes from it.
     bool keeps_its_view() const override { return true; }
+    float narrowest_view() const override { return qv::kReferenceWidth; }
     // The suggestion the keys have picked: its page and slot in planner.pages (-1: none yet).
     // Shown once a key has been used in this game; it rests on the first suggestion of the
     // page on show until the keys move it.
@@ -418,4 +419,5 @@ private:
     int level_ = 0;
     bool tick_on_ = false;
     bool clock_on_ = false;
+    engine::Vec2f built_centre() const { return built_view().origin + built_view().view * 0.5f; }
 };

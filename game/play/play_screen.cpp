@@ -10,6 +10,7 @@
 #include "framework/qv_sprite.h"
 #include "game/play/block_pause.h"
 #include "game/play/block_play.h"
+#include "game/play/play_fit.h"
 #include "game/play/play_routes.h"
 #include "game/play/play_view.h"
 #include "game/record/page_data.h"
@@ -66,8 +67,8 @@ void function_set::button_enable(QvMenu* button, bool enabled) const {
 
 void Block_play::init_main() {
     add_sprite(this, "p6-01.png");
-    add_sprite(this, "p6-03.png");
-    add_sprite(this, "p6-04.png");
+    QvSprite* well = add_sprite(this, "p6-03.png");
+    QvSprite* column = add_sprite(this, "p6-04.png");
     next_box = add_sprite(this, "p6-05.png1");
     clock_box = add_sprite(this, "p6-06.png1");
     QvSprite* frame = add_sprite(this, "p6-02.png1");
@@ -105,6 +106,9 @@ void Block_play::init_main() {
     level_label = number;
 
     board_origin = engine::Vec2f{qv_point_of("p6-02.png1").x - 250, qv_pos_origin().y};
+    // Built taller than the design area (a phone taller than 9:16): the pictures follow.
+    if (scale_x() != 1)
+        fit_play_backdrops(built_view(), well, column, frame, board_origin.y + board->rows * 50.0f);
 }
 
 void Block_play::show_tool_price() {

@@ -24,11 +24,11 @@ void Block_play::ready_go(float) {
 
     QvSprite* ready = QvSprite::qvcreate(nullptr, 0, nullptr, "00.png");
     add_child(ready, 4, kTagReady);
-    ready->set_position(qv_view_mm_relate(0, 0));
+    ready->set_position(built_centre());
     ready->set_scale(0.01f);
     QvSprite* go = QvSprite::qvcreate(nullptr, 0, nullptr, "01.png");
     add_child(go, 4, kTagGo);
-    go->set_position(qv_view_mm_relate(0, 0));
+    go->set_position(built_centre());
     go->set_scale(0.01f);
     go->set_visible(false);
 

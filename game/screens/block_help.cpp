@@ -44,6 +44,7 @@ bool Block_Help::init() {
 
 void Block_Help::refresh_keys_page(float) {
     if (!screens::help_shows_keys()) return;
+    const qv::ScopedView built_for(built_view());  // the page joins those init() placed
     const bool controller = screens::help_keys_for_controller();
     if (keys_holder_ && controller == keys_for_controller_) return;
     if (!keys_holder_) {

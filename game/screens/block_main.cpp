@@ -114,6 +114,7 @@ bool Block_Main::init() {
 }
 
 void Block_Main::BG(float) {
+    const qv::ScopedView built_for(built_view());  // they join what init() placed
     char name[32];
     for (int i = 13; i <= 15; ++i) {
         std::snprintf(name, sizeof name, "p1-%02d.png1", i);

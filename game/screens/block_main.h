@@ -32,6 +32,8 @@ public:
 
     // Builds the screen; false only when the base layer cannot be made.
     bool init();
+    // Its four small buttons stand apart down to about 540 points of width.
+    float narrowest_view() const override { return 560; }
 
     void do_play(QvMenu* button);
     void do_sound(QvMenu* button);

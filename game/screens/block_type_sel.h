@@ -31,6 +31,7 @@ public:
 
     // Builds the screen; false only when the base layer cannot be made.
     bool init();
+    float narrowest_view() const override { return qv::kReferenceWidth; }
 
     void do_play(QvMenu* button);
     void go_store(QvMenu* button);

@@ -20,6 +20,7 @@ public:
 
     // Builds the screen; false only when the base layer cannot be made.
     bool init();
+    float narrowest_view() const override { return qv::kReferenceWidth; }
 
     void back_play(QvMenu* button);
 

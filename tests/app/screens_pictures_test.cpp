@@ -53,6 +53,8 @@ TEST_P(ScreenPictures, PacksLevelsTopScoresAndStore) {
         open(Block_type_sel::__scene2(nullptr, 0));
         shoot("packs" + std::to_string(type));
         next_page();
+        EXPECT_EQ(layer<Block_type_sel>()->scroll_layer()->getCurrentScreen(), 1)
+            << "a swipe turns the page";
         shoot("packs" + std::to_string(type) + "_page2");
     }
 
@@ -63,6 +65,18 @@ TEST_P(ScreenPictures, PacksLevelsTopScoresAndStore) {
     tap(button(layer<Block_type_sel>()->scroll_layer()->getPage(0), 0));
     seconds(1.0f);
     shoot("packs_nolife", 8);
+    {
+        // The dimming behind the panel reaches every edge of the view, scaled screen or not.
+        const engine::Node* dim = layer<Block_type_sel>()->child_by_tag(Block_type_sel::kTagDim);
+        ASSERT_NE(dim, nullptr);
+        const engine::Vec2f lo = dim->convert_to_world_space({0, 0});
+        const engine::Vec2f hi = dim->convert_to_world_space(dim->content_size());
+        const engine::Vec2f o = qv_view_origin(), v = qv_view_size();
+        EXPECT_LE(lo.x, o.x + 0.5f);
+        EXPECT_LE(lo.y, o.y + 0.5f);
+        EXPECT_GE(hi.x, o.x + v.x - 0.5f);
+        EXPECT_GE(hi.y, o.y + v.y - 0.5f);
+    }
 
     r->game_type = 1;
     r->pack = 0;
@@ -113,7 +127,8 @@ TEST_P(ScreenPictures, PacksLevelsTopScoresAndStore) {
 
 INSTANTIATE_TEST_SUITE_P(WindowShapes, ScreenPictures,
                          ::testing::Values(Shape{"9x16", 720, 1280}, Shape{"3x5", 768, 1280},
-                                           Shape{"3x4", 960, 1280}),
+                                           Shape{"3x4", 960, 1280}, Shape{"9x19_5", 720, 1560},
+                                           Shape{"9x22", 720, 1760}),
                          [](const auto& shape) { return std::string("w") + shape.param.name; });
 
 }  // namespace

@@ -183,4 +183,48 @@ TEST_F(LayoutDeath, MissingSizesEndTheProgramNamingTheCall) {
     EXPECT_EXIT(qv_design_size(), ::testing::ExitedWithCode(1), "set_design_resolution");
 }
 
+TEST_F(Layout, ANarrowViewIsBuiltAtTheScreensWidthAndCoversTheScreenExactly) {
+    struct Case {
+        const char* name;
+        engine::Vec2f view, origin, safe, safe_origin;
+        bool scaled;
+        float width = qv::kReferenceWidth;  // the narrowest view the screen fits as drawn
+    } cases[] = {
+        {"9:16", {720, 1280}, {24, 0}, {0, 0}, {0, 0}, false},
+        {"3:4", {768, 1024}, {0, 128}, {0, 0}, {0, 0}, false},
+        {"9:19.5", {590.77f, 1280}, {88.62f, 0}, {0, 0}, {0, 0}, true},
+        {"9:19.5, notch", {590.77f, 1280}, {88.62f, 0}, {590.77f, 1157}, {88.62f, 52}, true},
+        {"9:22", {523.64f, 1280}, {122.18f, 0}, {0, 0}, {0, 0}, true},
+        {"9:22, built 560 wide", {523.64f, 1280}, {122.18f, 0}, {0, 0}, {0, 0}, true, 560},
+        {"9:19.5, built 560 wide", {590.77f, 1280}, {88.62f, 0}, {0, 0}, {0, 0}, false, 560},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qv::ViewFacts screen{{390, 844}, {768, 1280}, c.view,
+                                   c.origin,   c.safe,      c.safe_origin};
+        const qv::NarrowFit fit = qv::narrow_fit(screen, c.width);
+        EXPECT_EQ(fit.scaled(), c.scaled);
+        auto shown = [&](engine::Vec2f built) { return fit.offset + built * fit.scale; };
+        // The whole built view is the whole screen's view.
+        EXPECT_NEAR(shown(fit.view.origin).x, c.origin.x, 0.01);
+        EXPECT_NEAR(shown(fit.view.origin).y, c.origin.y, 0.01);
+        EXPECT_NEAR(shown(fit.view.origin + fit.view.view).x, c.origin.x + c.view.x, 0.01);
+        EXPECT_NEAR(shown(fit.view.origin + fit.view.view).y, c.origin.y + c.view.y, 0.01);
+        if (!c.scaled) continue;
+        // Built as wide as the screen needs, centred where every view is (the reference phone's
+        // starts at 24), and standing on the safe part's foot, a few points clear of its sides.
+        EXPECT_FLOAT_EQ(fit.view.safe_size.x, c.width);
+        EXPECT_FLOAT_EQ(fit.view.safe_origin.x, 384 - c.width / 2);
+        const engine::Vec2f safe = c.safe.x > 0 ? c.safe : c.view;
+        const engine::Vec2f safe_origin = c.safe.x > 0 ? c.safe_origin : c.origin;
+        const engine::Vec2f low = shown(fit.view.safe_origin);
+        const engine::Vec2f high = shown(fit.view.safe_origin + fit.view.safe_size);
+        EXPECT_NEAR(low.y, safe_origin.y, 0.01);
+        EXPECT_NEAR(high.y, safe_origin.y + safe.y, 0.01);
+        EXPECT_GT(low.x, safe_origin.x + 2);
+        EXPECT_LT(high.x, safe_origin.x + safe.x - 2);
+        EXPECT_NEAR(low.x - safe_origin.x, safe_origin.x + safe.x - high.x, 0.01);
+    }
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -57,7 +58,10 @@ protected:
 
     // Writes the record as the screens before play would, then opens the play scene in a
     // window of `width` x `height` pixels (720 x 1280 gives 25 rows).
-    void start(const Game_setup& s, int width = 720, int height = 1280) {
+    // `insets`: what a phone's notch and home indicator cover, in window points (top, right,
+    // bottom, left).
+    void start(const Game_setup& s, int width = 720, int height = 1280,
+               std::array<float, 4> insets = {}) {
         Game_record& r = *PageData::shareData();
         r.game_type = static_cast<uint8_t>(s.type);
         r.pack = s.pack;
@@ -73,6 +77,7 @@ protected:
         if (!assets_added) engine::add_resource_directory(RAINFOLD_ASSET_DIR);
         assets_added = true;
         run_ = std::make_unique<test_support::HeadlessRun>(width, height);
+        run_->director().set_safe_insets(insets[0], insets[1], insets[2], insets[3]);
         run_->seed(s.seed);
         test_support::open_play_scene(*run_);
     }
@@ -113,10 +118,9 @@ protected:
             << "the level did not end at its time goal with " << lines << " rows";
     }
 
-    // The design point of the centre of board cell (column, row).
+    // The design point on the screen of the centre of board cell (column, row).
     engine::Vec2f cell_point(int column, int row) {
-        return view_of(play()).board_origin() +
-               engine::Vec2f{column * 50.0f + 25, row * 50.0f + 25};
+        return view_of(play()).cell_point(column, row);
     }
     // The design point of the first filled cell of suggestion `r` for the current piece.
     engine::Vec2f suggestion_point(const Result_node& r) {

@@ -80,6 +80,44 @@ async function tapButton(page, tag) {
   const canvas = await page.evaluate(() => { const r = Module.canvas.getBoundingClientRect(); return [r.left, r.top]; });
   await page.touchscreen.tap(canvas[0] + found.x + found.w / 2, canvas[1] + found.y + found.h / 2);
 }
+// The board of the game in play, {x, y, w, h} in CSS pixels of the canvas, or null.
+const board = (page) => page.evaluate(() => {
+  const text = UTF8ToString(Module._rainfold_page_board());
+  if (!text) return null;
+  const css = Module.canvas.getBoundingClientRect().width / Module.canvas.width;
+  const [x, y, w, h] = text.split(",").map((v) => Number(v) * css);
+  return { x, y, w, h };
+});
+// Boxes of `list` (canvas CSS pixels) that leave the part of a phone of `size` no notch or home
+// indicator covers, the canvas standing at `at` on the screen.
+const outsideSafe = (list, size, at = [0, 0]) => list.filter((b) => b.y + at[1] < INSETS.top - 0.5 ||
+  b.y + b.h + at[1] > size.height - INSETS.bottom + 0.5 || b.x + at[0] < INSETS.left - 0.5 ||
+  b.x + b.w + at[0] > size.width - INSETS.right + 0.5);
+// From the title into the first level of Kids, by touches, through its count-down.
+async function playKids(page) {
+  await tapButton(page, KIDS);
+  await page.waitForTimeout(1200);
+  await tapButton(page, 0);  // the first pack
+  await page.waitForTimeout(1200);
+  await tapButton(page, 0);  // its first level
+  await page.waitForTimeout(4000);  // the count-down
+}
+// The play screen on a phone: the board whole inside the safe part of the canvas, and every
+// button of the game too.
+async function checkPlayScreen(page, size) {
+  const name = `${size.width} x ${size.height}`;
+  const shown = await board(page);
+  check(`${name}: the board in play is whole inside the safe area`,
+    shown !== null && shown.w > size.width / 2 && outsideSafe([shown], size).length === 0, JSON.stringify(shown));
+  const inPlay = await buttons(page);
+  const playOutside = outsideSafe(inPlay, size);
+  // A finger aimed at a button lands beside the board (its box holds a shadow's margin too).
+  const overBoard = shown ? inPlay.filter((b) => b.x + b.w / 2 < shown.x + shown.w + 10) : [];
+  check(`${name}: the play screen's buttons are inside the safe area, beside the board`,
+    inPlay.length >= 6 && playOutside.length === 0 && overBoard.length === 0,
+    `${inPlay.length} buttons; outside: ${JSON.stringify(playOutside)}; over the board: ${JSON.stringify(overBoard)}`);
+}
+
 // The saved data as IndexedDB holds it: the store file's time and contents.
 const storedInDb = (page) => page.evaluate(() => new Promise((done) => {
   const open = indexedDB.open("/save");
@@ -148,11 +186,16 @@ try {
       bars <= 0.02 && barsH <= 0.02 && fit.pixels[0] === Math.round(bw * 3) && fit.pixels[1] === Math.round(bh * 3),
       `${fit.box.join(", ")} on ${fit.view.join("x")}, ${fit.pixels.join("x")} pixels`);
     const all = await buttons(p);
-    const outside = all.filter((b) => b.y < INSETS.top - by || b.y + b.h > vh - INSETS.bottom - by ||
-      b.x < INSETS.left - bx || b.x + b.w > vw - INSETS.right - bx);
+    const outside = outsideSafe(all, size, [bx, by]);
     check(`${size.width} x ${size.height}: the title's buttons are inside the safe area`, all.length >= 8 && outside.length === 0,
       `${all.length} buttons; outside: ${JSON.stringify(outside)}`);
-    if (i > 0) await p.context().close();
+    if (i > 0) {
+      // (The first phone plays later, offline.)
+      await playKids(p);
+      await shotPicture(p, `play-${size.width}x${size.height}`);
+      await checkPlayScreen(p, size);
+      await p.context().close();
+    }
   }
 
   await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: 20000 });
@@ -180,17 +223,9 @@ try {
   const kept = await soundOff(page);
   check("offline, a reload starts the game with its saved progress", before === false && kept === true,
     `sound off before the touch: ${before}, after the reload: ${kept}`);
-  await tapButton(page, KIDS);
-  await page.waitForTimeout(1200);
-  await tapButton(page, 0);  // the first pack
-  await page.waitForTimeout(1200);
-  await tapButton(page, 0);  // its first level
-  await page.waitForTimeout(4000);  // the count-down
+  await playKids(page);
   const start = await shotPicture(page, "offline-kids");
-  const inPlay = await buttons(page);
-  const playOutside = inPlay.filter((b) => b.y < INSETS.top || b.y + b.h > PHONES[0].height - INSETS.bottom);
-  check("the play screen's buttons are inside the safe area too", inPlay.length >= 6 && playOutside.length === 0,
-    `${inPlay.length} buttons; outside: ${JSON.stringify(playOutside)}`);
+  await checkPlayScreen(page, PHONES[0]);
   // The piece waits over the board; a touch on one of its ghosts sends it there. The finger
   // tries along the board's lower part until the picture moves.
   let moved = false;
