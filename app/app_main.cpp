@@ -280,10 +280,10 @@ int run_app(int argc, char** argv) {
             end_when_asked("signal " + std::to_string(outcome.stop_signal), outcome,
                            128 + outcome.stop_signal);
         }
-        if (d.is_started()) d.shutdown();
-        release_picture_caches();
         const int status = outcome.pictures_ok && recorded ? 0 : 1;
         if (outcome.stop_asked > 0) end_when_asked("window closed", outcome, status);
+        if (d.is_started()) d.shutdown();
+        release_picture_caches();
         return status;
     };
     auto animating = [delegate] { return delegate->is_animating(); };

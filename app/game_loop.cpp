@@ -217,9 +217,8 @@ public:
             // the last frame when it is uncovered.
             engine::wait_for_window_events(paced ? 0 : 100);
             if (stopped()) return false;
-            if (d.is_ending()) {
+            if (d.is_ending()) {  // closed: the program ends it, window and all
                 note_close();
-                d.shutdown();
                 return false;
             }
             if (d.take_exposed()) d.redraw();
@@ -234,8 +233,12 @@ public:
             last_ = std::min(last_, engine::steady_seconds());
             engine::wait_until(last_ + d.animation_interval());
             if (!d.is_started() || stopped()) return false;
-            // A close seen while waiting: the frame below is the last, then the director ends.
-            if (d.is_ending()) note_close();
+            // A close seen while waiting ends the run before another frame; the program then
+            // ends with the window as it is (it is the system's to take away).
+            if (d.is_ending()) {
+                note_close();
+                return false;
+            }
         }
         const double now = engine::steady_seconds();
         // A steady clock that ran back, or leapt ahead, moves the game by nothing or by one
@@ -267,7 +270,7 @@ public:
     const LoopOutcome& finish() {
         engine::Director& d = engine::Director::shared();
         if (!s_.screenshot.empty()) {
-            if (d.is_started())
+            if (d.is_started() && !d.is_ending())
                 out_.pictures_ok &= write_screenshot(s_.screenshot);
             else {
                 engine::log_warning("no screenshot %s: the window was closed first",

@@ -180,7 +180,7 @@ TEST_F(BackgroundLoop, ClosingTheWindowEndsTheGameAtOnce) {
         },
         out);
     EXPECT_EQ(waits, 1);
-    EXPECT_FALSE(director().is_started()) << "the director shut down, as after a closed window";
+    EXPECT_GT(out.stop_asked, 0) << "the run ended on the close";
     EXPECT_EQ(out.frames, 0);
 }
 
