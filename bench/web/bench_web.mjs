@@ -8,7 +8,9 @@
 //   page of the same canvas size that draws every frame, measured in the same run;
 // - the frame rate of the busiest play screen (the benchmarks' nearly full Unblock board, its
 //   page built by `make web-bench`) with WebGL and the CPU slowed down 4 times, as a phone's
-//   is, and without WebGL (our rasteriser in WebAssembly) at the machine's speed.
+//   is, and without WebGL (our rasteriser in WebAssembly) at the machine's speed; and what the
+//   page's own thread spends on each of those frames with WebGL at 4 x, for here WebGL is
+//   SwiftShader, which draws on this machine's processor in the GPU process and sets the pace.
 //
 //   node bench_web.mjs <page dir> <tools dir> [busy play page dir]
 import { openBrowser, phoneContext, firstFrame, PHONE } from "../../platform/web/browser.mjs";
@@ -38,17 +40,27 @@ async function visit(context, url, link = LINK) {
 
 const server = await serve(pageDir);
 const url = `http://127.0.0.1:${server.address().port}/`;
+// What the server has sent, headers included: the page's requests and its service worker's
+// (which fetches the whole game for its cache, out of the page's sight).
+let sentOnClosed = 0;
+const sockets = new Set();
+server.on("connection", (socket) => {
+  sockets.add(socket);
+  socket.on("close", () => { sentOnClosed += socket.bytesWritten; sockets.delete(socket); });
+});
+const sent = () => [...sockets].reduce((sum, socket) => sum + socket.bytesWritten, sentOnClosed);
 const browser = await openBrowser(tools);
 try {
   // First visits, each in a new context (nothing cached), then a repeat visit in the same one.
   const firsts = [], repeats = [], before = [], whole = [];
   for (let i = 0; i < 3; i++) {
     const context = await phoneContext(browser);
+    const sentBefore = sent();
     const first = await visit(context, url);
     firsts.push(first.frame);
     before.push(first.wire());
     await first.page.waitForTimeout(6000);  // the title stands; the rest of the game comes
-    whole.push(first.wire());
+    whole.push(Math.max(first.wire(), sent() - sentBefore));
     await first.page.close();
     const again = await visit(context, url);
     repeats.push(again.frame);
@@ -110,11 +122,16 @@ async function busyFps(extra, throttle) {
     if (throttle > 1) await cdp.send("Emulation.setCPUThrottlingRate", { rate: throttle });
     await page.waitForTimeout(3000);
     const count = () => page.evaluate(() => [Module.rainfoldBusyFrames, performance.now()]);
+    // The page's main thread: the time of its tasks (as throttled), frame by frame.
+    await cdp.send("Performance.enable");
+    const busy = async () => (await cdp.send("Performance.getMetrics")).metrics.find((m) => m.name === "TaskDuration").value;
     const [f0, t0] = await count();
+    const b0 = await busy();
     await page.waitForTimeout(5000);
     const [f1, t1] = await count();
+    const b1 = await busy();
     const webgl = await page.evaluate(() => !!window.GLctx);
-    return { fps: (f1 - f0) / ((t1 - t0) / 1000), webgl };
+    return { fps: (f1 - f0) / ((t1 - t0) / 1000), webgl, threadMs: (b1 - b0) * 1000 / Math.max(1, f1 - f0) };
   } finally {
     await b.close();
     busyServer.close();
@@ -123,8 +140,11 @@ async function busyFps(extra, throttle) {
 if (busyDir) {
   const gl = await busyFps([], 4);
   const plain = await busyFps(["--disable-webgl"], 1);
-  console.error(`busy play: ${gl.fps.toFixed(1)} fps (${gl.webgl ? "WebGL" : "no WebGL!"}, CPU 4x slower), ` +
-    `${plain.fps.toFixed(1)} fps (${plain.webgl ? "WebGL!" : "our rasteriser"})`);
+  console.error(`busy play: ${gl.fps.toFixed(1)} fps (${gl.webgl ? "WebGL" : "no WebGL!"}, CPU 4x slower, ` +
+    `${gl.threadMs.toFixed(1)} ms of the page's thread a frame), ` +
+    `${plain.fps.toFixed(1)} fps (${plain.webgl ? "WebGL!" : "our rasteriser"}, ${plain.threadMs.toFixed(1)} ms a frame)`);
   budget("web_busy_play_fps_webgl_cpu_4x", gl.webgl ? gl.fps : 0, 58, "fps", 1, true);
   budget("web_busy_play_fps_without_webgl", plain.webgl ? 0 : plain.fps, 58, "fps", 1, true);
+  // A frame's share of the page's thread must fit in a 60 Hz frame on the slowed processor.
+  budget("web_busy_play_page_thread_webgl_cpu_4x", gl.webgl ? gl.threadMs : 1e3, 16.7, "ms", 1);
 }

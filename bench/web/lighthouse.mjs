@@ -1,6 +1,7 @@
 // Lighthouse (npm) on the browser build in Debian's headless Chromium, as a phone sees it
-// (Lighthouse's own mobile emulation): the page's accessibility, best practices and SEO. Each
-// score is a budget of points missing from 100; the audits that cost points are named.
+// (Lighthouse's own mobile emulation: a slow 4G link and a processor 4 times slower, simulated):
+// the page's performance, accessibility, best practices and SEO. Each score is a budget of
+// points missing from 100; the audits that cost points are named, and the load's figures shown.
 //
 //   node lighthouse.mjs <page dir> <tools dir> [report.json]
 import { writeFileSync } from "node:fs";
@@ -15,7 +16,7 @@ const { default: lighthouse } = await load("lighthouse", "core/index.js");
 const { launch } = await load("chrome-launcher", "dist/index.js");
 
 // Points each category may miss.
-const LIMITS = { accessibility: 5, "best-practices": 0, seo: 0 };
+const LIMITS = { performance: 10, accessibility: 5, "best-practices": 0, seo: 0 };
 
 const server = await serve(pageDir);
 const url = `http://127.0.0.1:${server.address().port}/`;
@@ -33,6 +34,9 @@ try {
 }
 const lhr = result.lhr;
 if (reportFile) writeFileSync(reportFile, result.report);
+const figures = ["first-contentful-paint", "largest-contentful-paint", "total-blocking-time", "speed-index",
+  "cumulative-layout-shift"].map((id) => `${id} ${lhr.audits[id].displayValue ?? lhr.audits[id].errorMessage}`);
+console.error(`lighthouse figures: ${figures.join(", ")}`);
 for (const [id, limit] of Object.entries(LIMITS)) {
   const category = lhr.categories[id];
   const score = Math.round(category.score * 100);

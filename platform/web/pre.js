@@ -33,11 +33,15 @@ function rainfoldCanvasSize() {
 }
 
 function rainfoldPlaceCanvas(size) {
-  var style = document.getElementById("canvas").style;
-  style.left = size.left + "px";
-  style.top = size.top + "px";
-  style.width = size.width + "px";
-  style.height = size.height + "px";
+  // The picture shown until the first frame lies where the game will.
+  ["canvas", "splash"].forEach(function (id) {
+    var element = document.getElementById(id);
+    if (!element) return;
+    element.style.left = size.left + "px";
+    element.style.top = size.top + "px";
+    element.style.width = size.width + "px";
+    element.style.height = size.height + "px";
+  });
   // Held sideways, the bar beside the game says how to get the whole screen.
   var turn = document.getElementById("turn");
   if (turn) {

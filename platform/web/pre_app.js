@@ -18,17 +18,23 @@
     restarting = true;
     location.reload();
   });
-  container.register("sw.js").then(function (registration) {
-    takeOver(registration.waiting);
-    registration.addEventListener("updatefound", function () {
-      var worker = registration.installing;
-      worker.addEventListener("statechange", function () {
-        if (worker.state === "installed") takeOver(worker);
+  // Once the game has drawn its first frame: a new worker fetches the whole game for its cache,
+  // which on a first visit would share the link with what the first frame waits for.
+  var register = function () {
+    container.register("sw.js").then(function (registration) {
+      takeOver(registration.waiting);
+      registration.addEventListener("updatefound", function () {
+        var worker = registration.installing;
+        worker.addEventListener("statechange", function () {
+          if (worker.state === "installed") takeOver(worker);
+        });
       });
+    }).catch(function (e) {
+      console.info("Rainfold: no offline copy in this browser: " + e);
     });
-  }).catch(function (e) {
-    console.info("Rainfold: no offline copy in this browser: " + e);
-  });
+  };
+  if (Module.rainfoldFirstFrame) register();
+  else window.addEventListener("rainfoldfirstframe", register, { once: true });
 })();
 
 // --- leaving and coming back -----------------------------------------------------------------

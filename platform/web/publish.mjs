@@ -92,6 +92,11 @@ export function publish(dir) {
   }
   names["rainfold.js"] = hashName(dir, "rainfold.js");
   rename(dir, "index.html", "rainfold.js", names["rainfold.js"]);
+  // The picture the page shows while the game loads.
+  if (existsSync(join(dir, "splash.webp"))) {
+    names["splash.webp"] = hashName(dir, "splash.webp");
+    rename(dir, "index.html", "splash.webp", names["splash.webp"]);
+  }
   precompress(dir);
   return names;
 }

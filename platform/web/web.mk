@@ -38,6 +38,8 @@ web: configure-play web-deps
 	cd $(WEB_DIR) && python3 /usr/share/emscripten/tools/file_packager.py rainfold-later.data \
 	  --preload $(abspath $(WEB_TREE))/later/assets@/assets --js-output=rainfold-later.js --no-node
 	cp platform/web/manifest.json $(PLAY_DIR)/web-icons/*.png $(WEB_DIR)/
+	platform/web/splash.sh $(PLAY_DIR)/assets/image/Block_main.png \
+	  $(PLAY_DIR)/assets/image/Block_main.plist $(WEB_DIR)/splash.webp
 	node platform/web/publish.mjs $(WEB_DIR)
 	@# Last: the service worker lists whatever build/web now holds.
 	node platform/web/write_service_worker.mjs $(WEB_DIR) $(RAINFOLD_VERSION)
@@ -53,7 +55,7 @@ web-bench: web
 	  $(WEB_TREE)/bench/web/rainfold-busy.data $(WEB_BENCH_DIR)/
 
 # Debian's emscripten finds its JavaScript helpers (acorn) among Debian's Node modules.
-web web-deps web-bench: export NODE_PATH := /usr/share/nodejs
+web web-deps web-bench test-web: export NODE_PATH := /usr/share/nodejs
 
 web-deps: web-packages
 	platform/web/build_deps.sh $(WEB_DEPS)
@@ -83,5 +85,6 @@ serve-web:
 
 # The browser test in headless Chromium (CI runs it after 'make test').
 test-web: web web-tools configure-test
+	cmake --build $(WEB_TREE) -j $(JOBS) --target rainfold-span-kernels-test
 	cmake --build $(TEST_DIR) -j $(JOBS) --target rainfold
 	cd $(TEST_DIR) && ctest --output-on-failure -L web

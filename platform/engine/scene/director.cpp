@@ -102,8 +102,10 @@ bool Director::start_window(const std::string& title, int width, int height, std
             height = static_cast<int>(width * design_.y / design_.x);
         }
     }
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (renderer_preference_ != "software" && host_has_gl_surface()) flags |= SDL_WINDOW_OPENGL;
     window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
-                               height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                               height, flags);
     if (!window_) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_VIDEO | kEventSubsystems);

@@ -20,6 +20,11 @@ bool host_paces_frames();
 // the same as the last draws and presents nothing.
 bool host_keeps_drawn_pixels();
 
+// True where the host has a GL surface ready for the window (a browser's canvas with its WebGL
+// context already made): the window is made for GL from the start, where a GL renderer would
+// otherwise make it again, which costs a browser a new drawing buffer twice.
+bool host_has_gl_surface();
+
 // True while the host holds the player's input back: a browser page whose first download held
 // only what the title needs, until the rest of the game has arrived. The events wait, in order.
 bool host_holds_input();

@@ -351,6 +351,7 @@ try {
   await page.waitForTimeout(1500);
   await touch(page, HELP);
   await page.waitForTimeout(1000);
+  const waitingWord = await page.evaluate(() => document.getElementById("waiting")?.textContent ?? "");
   const waited = await compare(page, await shot(page, "help-waiting"), refPng("title"));
   const arrivedBefore = await page.evaluate(() => FS.analyzePath("/assets/later.arrived").exists);
   release();
@@ -359,6 +360,9 @@ try {
   const opened = await compare(page, await shot(page, "help-after-wait"), refPng("help"));
   check("before the rest of the game arrives the title shows, and a touch on help waits for it",
     !arrivedBefore && alike(waited) && alike(opened), `waiting: ${fmt(waited)}; then: ${fmt(opened)}`);
+  const wordGone = await page.evaluate(() => !document.getElementById("waiting"));
+  check("the touch that waits is told so, and the word goes when the rest is there",
+    waitingWord === "Loading the rest of the game…" && wordGone, `word: "${waitingWord}", gone after: ${wordGone}`);
   await slow.close();
 
   // A browser without WebGL: the game's own rasteriser draws the whole picture, a pixel a point,

@@ -16,10 +16,11 @@ const dir = join(process.argv[2] || "/tmp", "serve-test");
 rmSync(dir, { recursive: true, force: true });
 mkdirSync(dir, { recursive: true });
 const big = (word) => Array.from({ length: 4000 }, (_, i) => `${word} ${i}`).join("\n");
-writeFileSync(join(dir, "index.html"), `<!doctype html><p>${big("page")}</p><script src="rainfold.js"></script>`);
+writeFileSync(join(dir, "index.html"), `<!doctype html><img src="splash.webp"><p>${big("page")}</p><script src="rainfold.js"></script>`);
 writeFileSync(join(dir, "rainfold.js"), `var w = 'rainfold.wasm', d = "rainfold.data";\n${big("//")}`);
 writeFileSync(join(dir, "rainfold.wasm"), big("wasm"));
 writeFileSync(join(dir, "rainfold.data"), big("data"));
+writeFileSync(join(dir, "splash.webp"), "RIFF....WEBP");
 writeFileSync(join(dir, "..", "secret.txt"), "outside");
 
 let passed = 0, failed = 0;
@@ -30,8 +31,8 @@ function check(what, ok, detail = "") {
 
 const names = publish(dir);
 const files = readdirSync(dir);
-check("the program, its data and its loader get names with their content's hash",
-  ["rainfold.js", "rainfold.wasm", "rainfold.data"].every((n) => /^rainfold\.[0-9a-f]{16}\.[a-z]+$/.test(names[n]) &&
+check("the program, its data, its loader and the loading picture get names with their content's hash",
+  ["rainfold.js", "rainfold.wasm", "rainfold.data", "splash.webp"].every((n) => /^(rainfold|splash)\.[0-9a-f]{16}\.[a-z]+$/.test(names[n]) &&
     files.includes(names[n]) && !files.includes(n)), Object.values(names).join(", "));
 const get = (server, path, headers = {}, method = "GET") => new Promise((ok, fail) => {
   const req = request({ host: "127.0.0.1", port: server.address().port, path, method, headers }, (res) => {
@@ -49,8 +50,8 @@ const server = await serve(dir);
 try {
   const page = await get(server, "/", { "accept-encoding": "gzip, deflate, br" });
   const text = decoded(page).toString();
-  check("the page names the hashed loader, and the loader the hashed program and data",
-    text.includes(`src="${names["rainfold.js"]}"`) &&
+  check("the page names the hashed loader and picture, and the loader the hashed program and data",
+    text.includes(`src="${names["rainfold.js"]}"`) && text.includes(`src="${names["splash.webp"]}"`) &&
     decoded(await get(server, `/${names["rainfold.js"]}`)).toString().includes(`'${names["rainfold.wasm"]}'`));
   // Each form a browser may ask for, and what must come back.
   for (const [accept, encoding] of [["gzip, deflate, br", "br"], ["gzip", "gzip"], ["br;q=0, gzip", "gzip"], ["identity", undefined], [undefined, undefined]]) {

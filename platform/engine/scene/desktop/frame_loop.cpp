@@ -17,6 +17,11 @@ bool host_keeps_drawn_pixels() {
     return false;
 }
 
+// A desktop's GL renderers find out for themselves whether they can draw.
+bool host_has_gl_surface() {
+    return false;
+}
+
 // A desktop has every file from the start.
 bool host_holds_input() {
     return false;
